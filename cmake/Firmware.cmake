@@ -1,0 +1,35 @@
+# PE32+ UEFI images built with clang for the x86_64-windows target and linked by lld-link.
+# Sources compile as object libraries; the link is a custom command, because the target
+# has no C runtime and CMake's own link rules assume one.
+include(firmware/Sources.cmake)
+
+find_program(KRX_LLD_LINK NAMES lld-link-14 lld-link REQUIRED)
+
+set(KRX_FIRMWARE_FLAGS
+  --target=x86_64-unknown-windows -ffreestanding -fno-exceptions -fno-rtti -mno-red-zone
+  -fno-stack-protector -fshort-wchar -fno-builtin -mgeneral-regs-only -O2
+  -Wglobal-constructors)
+
+# add_efi_image(NAME SUBSYSTEM ENTRY SOURCES...) -> ${CMAKE_BINARY_DIR}/NAME.efi
+function(add_efi_image NAME SUBSYSTEM ENTRY)
+  add_library(${NAME}_objects OBJECT ${ARGN})
+  target_include_directories(${NAME}_objects PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(${NAME}_objects PRIVATE ${KRX_FIRMWARE_FLAGS} ${KRX_DRIVER_WARNINGS})
+  set(image ${CMAKE_BINARY_DIR}/${NAME}.efi)
+  add_custom_command(
+    OUTPUT ${image}
+    COMMAND ${KRX_LLD_LINK} /nologo /subsystem:${SUBSYSTEM} /entry:${ENTRY} /nodefaultlib
+            /dll /machine:x64 /out:${image} $<TARGET_OBJECTS:${NAME}_objects>
+    DEPENDS $<TARGET_OBJECTS:${NAME}_objects>
+    COMMAND_EXPAND_LISTS
+    COMMENT "Linking ${NAME}.efi")
+  add_custom_target(${NAME} ALL DEPENDS ${image})
+endfunction()
+
+add_efi_image(KrxSetupDxe efi_boot_service_driver KrxSetupDxeEntry
+  ${KRX_DRIVER_SOURCES} ${KRX_FIRMWARE_SOURCES})
+
+# Test fixtures for the emulated firmware (board simulator driver, test application).
+if(EXISTS ${CMAKE_SOURCE_DIR}/e2e/Images.cmake)
+  include(e2e/Images.cmake)
+endif()

@@ -1,0 +1,3 @@
+list(APPEND KRX_DRIVER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
+)
