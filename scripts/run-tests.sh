@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Everything CI checks, in order; stops at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== host build and unit tests"
+cmake --preset host >/dev/null
+cmake --build --preset host -j"$jobs"
+ctest --preset host -j"$jobs"
+
+echo "== firmware image"
+cmake --preset firmware >/dev/null
+cmake --build --preset firmware -j"$jobs"
