@@ -1,5 +1,10 @@
 # Host build: the driver sources as a library, the simulated platform, the krx tool and
 # the tests.
+option(KRX_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KRX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 include(sim/Sources.cmake OPTIONAL)
 include(tools/Sources.cmake OPTIONAL)
 include(tests/Sources.cmake OPTIONAL)
