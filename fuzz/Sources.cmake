@@ -1,0 +1,6 @@
+# One libFuzzer target per outside input of the driver: fuzz/<target>.cpp with its seed corpus
+# in fuzz/corpus/<target>/.
+list(APPEND KRX_FUZZ_TARGETS
+)
+set(KRX_FUZZ_SUPPORT_SOURCES
+)
