@@ -1,0 +1,4 @@
+list(APPEND KRX_DRIVER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/TokenRows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TokenWriter.cpp
+)

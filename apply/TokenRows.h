@@ -1,0 +1,70 @@
+// The rows of the configuration-token pass as data: for each token, the field it comes
+// from, the setter that fixes its width, its id and the rule for when it is written.
+#pragma once
+
+#include "settings/SetupData.h"
+
+// Where a value lives in KRX_SETUP_DATA.
+struct TOKEN_FIELD {
+  UINT16 Offset;
+  UINT8 Width;  // 1, 2 or 4 bytes, little-endian
+};
+
+#define TOKEN_FIELD_OF(Name)                                     \
+  TOKEN_FIELD {                                                  \
+    offsetof(KRX_SETUP_DATA, Name), sizeof(KRX_SETUP_DATA::Name) \
+  }
+
+// Which setter a row calls; the setter fixes the width of the value.
+typedef UINT8 TOKEN_SETTER;
+inline constexpr TOKEN_SETTER TOKEN_SETTER_BOOL = 1;
+inline constexpr TOKEN_SETTER TOKEN_SETTER_UINT8 = 2;
+inline constexpr TOKEN_SETTER TOKEN_SETTER_UINT16 = 3;
+
+// A test on one field; a row is written only when all its tests hold.
+typedef UINT8 TOKEN_TEST;
+inline constexpr TOKEN_TEST TOKEN_TEST_NONE = 0;     // an unused slot
+inline constexpr TOKEN_TEST TOKEN_TEST_EQUALS = 1;   // field == Operand
+inline constexpr TOKEN_TEST TOKEN_TEST_DIFFERS = 2;  // field != Operand
+
+struct TOKEN_CONDITION {
+  TOKEN_FIELD Field;
+  TOKEN_TEST Test;
+  UINT32 Operand;
+};
+
+// What a row writes.
+typedef UINT8 TOKEN_VALUE;
+inline constexpr TOKEN_VALUE TOKEN_VALUE_FIELD = 0;     // the field, cut to the setter's width
+inline constexpr TOKEN_VALUE TOKEN_VALUE_SOC_CODE = 1;  // the SoC voltage code of the field
+inline constexpr TOKEN_VALUE TOKEN_VALUE_CONSTANT = 2;  // the row's Constant
+
+inline constexpr UINTN TOKEN_CONDITION_SLOTS = 2;
+
+struct TOKEN_ROW {
+  TOKEN_FIELD Field;
+  TOKEN_SETTER Setter;
+  UINT32 TokenId;
+  TOKEN_CONDITION When[TOKEN_CONDITION_SLOTS];
+  TOKEN_VALUE Value;
+  UINT8 Constant;
+};
+
+// A group of rows walked in order, entered only when its gate holds (TOKEN_TEST_NONE: always).
+struct TOKEN_GROUP {
+  TOKEN_CONDITION Gate;
+  const TOKEN_ROW *Rows;
+  UINTN RowCount;
+};
+
+extern const TOKEN_GROUP TokenGroups[];
+extern const UINTN TokenGroupCount;
+
+// The store selector every write and the store selection pass.
+inline constexpr UINT8 TOKEN_STORE_SELECTOR = 2;
+
+// SoC voltage code: the number of 6.25 mV steps below 1550 mV, in unsigned 32-bit
+// arithmetic with truncating division; the low 8 bits are written.
+inline constexpr UINT8 SocVoltageCode(UINT32 Millivolts) {
+  return static_cast<UINT8>(((1550u - Millivolts) * 160u) / 1000u);
+}

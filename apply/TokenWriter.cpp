@@ -1,0 +1,101 @@
+#include "apply/TokenWriter.h"
+
+#include "apply/TokenRows.h"
+#include "platform/Globals.h"
+
+TOKEN_SERVICES_PROTOCOL *gTokenServices;
+
+// The little-endian value of a field of the record.
+static UINT32 ReadTokenField(IN const KRX_SETUP_DATA *Record, IN TOKEN_FIELD Field) {
+  const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Record) + Field.Offset;
+  UINT32 Value = 0;
+  for (UINTN I = Field.Width; I > 0; I--) {
+    Value = (Value << 8) | Bytes[I - 1];
+  }
+  return Value;
+}
+
+// TRUE when the condition holds for the record (an unused slot always holds).
+static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
+                                   IN const TOKEN_CONDITION *Condition) {
+  UINT32 Value = ReadTokenField(Record, Condition->Field);
+  switch (Condition->Test) {
+    case TOKEN_TEST_EQUALS:
+      return Value == Condition->Operand ? TRUE : FALSE;
+    case TOKEN_TEST_DIFFERS:
+      return Value != Condition->Operand ? TRUE : FALSE;
+    default:
+      return TRUE;
+  }
+}
+
+// Issues the row's write when all its conditions hold. The write's own result is not
+// examined: a failing write does not stop the pass.
+static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP_DATA *Record,
+                          IN const TOKEN_ROW *Row) {
+  for (UINTN I = 0; I < TOKEN_CONDITION_SLOTS; I++) {
+    if (!TokenConditionHolds(Record, &Row->When[I])) {
+      return;
+    }
+  }
+  UINT32 Value = ReadTokenField(Record, Row->Field);
+  if (Row->Value == TOKEN_VALUE_SOC_CODE) {
+    Value = SocVoltageCode(Value);
+  } else if (Row->Value == TOKEN_VALUE_CONSTANT) {
+    Value = Row->Constant;
+  }
+  switch (Row->Setter) {
+    case TOKEN_SETTER_BOOL:
+      Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
+                           static_cast<BOOLEAN>(Value & 0xFF));
+      break;
+    case TOKEN_SETTER_UINT8:
+      Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
+                            static_cast<UINT8>(Value & 0xFF));
+      break;
+    case TOKEN_SETTER_UINT16:
+      Tokens->TokenSetUint16(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
+                             static_cast<UINT16>(Value & 0xFFFF));
+      break;
+    default:
+      break;
+  }
+}
+
+EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
+  if (Record == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (gTokenServices == NULL) {
+    VOID *Interface = NULL;
+    EFI_STATUS Status = gBS->LocateProtocol(const_cast<EFI_GUID *>(&TOKEN_SERVICES_PROTOCOL_GUID),
+                                            NULL, &Interface);
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
+    // A lookup that succeeds without an interface is treated as absent and retried next time.
+    if (Interface == NULL) {
+      return EFI_NOT_FOUND;
+    }
+    gTokenServices = static_cast<TOKEN_SERVICES_PROTOCOL *>(Interface);
+  }
+  TOKEN_SERVICES_PROTOCOL *Tokens = gTokenServices;
+
+  EFI_STATUS Status = Tokens->TokenBegin(Tokens);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  Tokens->TokenSelectStore(Tokens, TOKEN_STORE_SELECTOR);
+  for (UINTN G = 0; G < TokenGroupCount; G++) {
+    const TOKEN_GROUP *Group = &TokenGroups[G];
+    if (!TokenConditionHolds(Record, &Group->Gate)) {
+      continue;
+    }
+    for (UINTN R = 0; R < Group->RowCount; R++) {
+      WriteTokenRow(Tokens, Record, &Group->Rows[R]);
+    }
+  }
+  Tokens->TokenCommit(Tokens);
+  Tokens->TokenEnd(Tokens);
+  return EFI_SUCCESS;
+}

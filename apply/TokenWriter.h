@@ -1,0 +1,17 @@
+// Writes the memory, interconnect and voltage settings of a saved record into the
+// platform's configuration-token store through TokenServicesProtocol.
+#pragma once
+
+#include "settings/SetupData.h"
+#include "uefi/SiliconProtocols.h"
+
+// The token services interface, located on first use and kept for the life of the driver.
+extern TOKEN_SERVICES_PROTOCOL *gTokenServices;
+
+// One pass over Record: TokenBegin, TokenSelectStore(2), the writes of the token tables in
+// order, TokenCommit, TokenEnd.
+// Returns EFI_INVALID_PARAMETER for a null record (no protocol call), the status of a failed
+// protocol lookup (EFI_NOT_FOUND when the lookup yields no interface) or of a failed
+// TokenBegin (nothing written), and otherwise EFI_SUCCESS whatever the single writes
+// returned.
+EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record);
