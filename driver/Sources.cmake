@@ -1,3 +1,5 @@
 list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartUp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VendorDevicePath.cpp
 )

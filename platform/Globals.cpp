@@ -8,3 +8,5 @@ EFI_HII_DATABASE_PROTOCOL *gHiiDatabase;
 EFI_HII_CONFIG_ROUTING_PROTOCOL *gHiiConfigRouting;
 VOID *gHobList;
 PCD_PROTOCOL *gPcd;
+UINT32 gProcessorClass;
+UINT32 gProcessorCapability;

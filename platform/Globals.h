@@ -1,6 +1,7 @@
-// Driver-wide references, set by the image entry and kept for the life of the driver.
-// The simulator's image loader clears all of them before each start, as a fresh load
-// of the image would.
+// Driver-wide variables, set during the start and kept for the life of the driver.
+// Every driver-wide variable of the driver lives in platform/Globals.cpp and is declared
+// here; the simulator clears each of them before a start (sim/DriverState.cpp), as a fresh
+// load of the image would. A new driver-wide variable gets a line in both places.
 #pragma once
 
 #include "uefi/Hii.h"
@@ -16,3 +17,6 @@ extern EFI_HII_CONFIG_ROUTING_PROTOCOL *gHiiConfigRouting;
 extern VOID *gHobList;
 // Looked up on first use (see GetPcdProtocol).
 extern PCD_PROTOCOL *gPcd;
+// The processor classification cache (see GetProcessorClass): 0 until a class is found.
+extern UINT32 gProcessorClass;
+extern UINT32 gProcessorCapability;

@@ -1,0 +1,55 @@
+#include "driver/StartUp.h"
+
+#include "cpu/ProcessorClass.h"
+#include "platform/Pcd.h"
+#include "platform/PcdTokens.h"
+
+// The classes that get the page.
+static constexpr UINT32 kPageClasses = ProcClassF17M18 | ProcClassF17M18Id60 | ProcClassF17M30 |
+                                       ProcClassF17M70 | ProcClassF17M60 | ProcClassF19M50Pkg2 |
+                                       ProcClassF19M20 | ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
+                                       ProcClassF19M00Pkg7;
+static_assert(kPageClasses == 0x05FD4000);
+// Classes whose page needs the Vantorr capability instead of manual CPU overclocking.
+static constexpr UINT32 kVantorrGatedClasses = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
+static_assert(kVantorrGatedClasses == 0x01800000);
+
+EFI_STATUS CheckProcessorGate(IN UINT32 ProcessorClass, IN UINT32 ProcessorCapability) {
+  if ((ProcessorClass & kPageClasses) == 0) {
+    return EFI_UNSUPPORTED;
+  }
+  if ((ProcessorClass & kVantorrGatedClasses) != 0) {
+    // CAPABILITY_NOT_READ has this bit set.
+    return (ProcessorCapability & CAPABILITY_VANTORR) != 0 ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  }
+  if (ProcessorCapability == CAPABILITY_NOT_READ ||
+      (ProcessorCapability & CAPABILITY_MANUAL_CPU_OC) != 0) {
+    return EFI_SUCCESS;
+  }
+  return EFI_UNSUPPORTED;
+}
+
+// The page switch: the page exists only while the PCD protocol answers and token 982 is
+// FALSE. Without the protocol the switch cannot be read, so the page is not installed.
+static EFI_STATUS CheckPageSwitch(VOID) {
+  if (GetPcdProtocol() == NULL) {
+    return EFI_UNSUPPORTED;
+  }
+  return PcdGetBool(PCD_TOKEN_PAGE_DISABLED) ? EFI_UNSUPPORTED : EFI_SUCCESS;
+}
+
+EFI_STATUS RunStartUpSequence(VOID) {
+  EFI_STATUS Status = CheckPageSwitch();
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  UINT32 Capability = 0;
+  UINT32 ProcessorClass = GetProcessorClass(&Capability);
+  Status = CheckProcessorGate(ProcessorClass, Capability);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,6 @@
+#include "driver/VendorDevicePath.h"
+
+constexpr KRX_VENDOR_DEVICE_PATH KrxVendorDevicePath = {
+    {{HARDWARE_DEVICE_PATH, HW_VENDOR_DP, {sizeof(VENDOR_DEVICE_PATH), 0}}, KRX_SETUP_FORMSET_GUID},
+    {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, {sizeof(EFI_DEVICE_PATH_PROTOCOL), 0}},
+};

@@ -1,0 +1,21 @@
+// The variable-store file of `krx ... --nvram FILE`: a JSON document
+//   {"variables": [{"name": "KRX_SETUP", "guid": "5ED15DC0-...", "attributes": 7,
+//                   "data": "00ff..."}, ...]}
+// read before a boot and written back after it, so successive boots see what earlier ones
+// stored.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "sim/Platform.h"
+
+namespace sim {
+
+// The store in the file; nullopt when the file does not exist. Throws BoardError when the
+// file exists but is malformed.
+std::optional<VariableStore> LoadNvramFile(const std::string &Path);
+// Writes the store to the file (created or replaced). Throws BoardError on an I/O failure.
+void SaveNvramFile(const std::string &Path, const VariableStore &Store);
+
+}  // namespace sim

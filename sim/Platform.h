@@ -1,0 +1,244 @@
+// The simulated platform the driver runs on in host tests and tools: a real
+// EFI_SYSTEM_TABLE with boot and runtime services, pool accounting, a protocol database,
+// a variable store, a HOB list, the processor seam and the silicon protocols, all
+// answering from a Board, with a journal of every call and fault injection.
+//
+// Boot services have no context pointer, so one platform is current at a time: the most
+// recently constructed one still alive. Platforms nest like a stack (construct a second one
+// for the next boot, destroy it before the first).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/Board.h"
+#include "uefi/SystemTable.h"
+
+namespace sim {
+
+// One platform call as the driver made it.
+struct JournalEntry {
+  size_t Index = 0;     // 1-based position among all calls of this platform
+  std::string Service;  // "GetVariable", "LocateProtocol", "PcdGetBool", "ReadIoPort8", ...
+  std::string Key;      // main argument: variable name, protocol name, token, port, code ...
+  std::string Detail;   // the other arguments and results, human readable
+  EFI_STATUS Status = EFI_SUCCESS;  // returned status (EFI_SUCCESS for calls without one)
+  bool Failable = true;             // the call has a status the caller can see fail
+  bool Injected = false;            // a fault was injected into this call
+};
+
+// The variable store: names, GUIDs, attributes and data, in creation order.
+class VariableStore {
+ public:
+  const Variable *Find(std::u16string_view Name, const EFI_GUID &Guid) const;
+  Variable *Find(std::u16string_view Name, const EFI_GUID &Guid);
+  // Replaces a variable of the same name and GUID, or appends a new one.
+  void Put(Variable Value);
+  // True when a variable was removed.
+  bool Erase(std::u16string_view Name, const EFI_GUID &Guid);
+  const std::vector<Variable> &All() const { return Entries; }
+  bool Empty() const { return Entries.empty(); }
+
+ private:
+  std::vector<Variable> Entries;
+};
+
+class Platform;
+
+// A sim module plugs protocols into a platform (silicon services, PCD, HII database, token
+// store, ...). Modules are created by InstallModules (sim/Modules.cpp) after the platform's
+// own tables exist, and destroyed before them.
+class Module {
+ public:
+  virtual ~Module() = default;
+};
+
+// Adds every sim module to a new platform; each module reads the board to decide what it
+// installs. One line per module in sim/Modules.cpp.
+void InstallModules(Platform &P);
+
+// Handed out by BeginCall; passed back to EndCall.
+struct CallTicket {
+  size_t Index = 0;
+  bool Injected = false;          // the call must fail ...
+  EFI_STATUS InjectedStatus = 0;  // ... with this status
+};
+
+class Platform {
+ public:
+  // A platform whose variable store holds the board's variables.
+  explicit Platform(Board B);
+  // A platform over a carried variable store (the next boot of the same machine); the
+  // board's own variables are not added.
+  Platform(Board B, VariableStore Store);
+  ~Platform();
+  Platform(const Platform &) = delete;
+  Platform &operator=(const Platform &) = delete;
+
+  // The current platform; aborts the process when there is none.
+  static Platform &Current();
+  static Platform *CurrentOrNull();
+
+  const Board &GetBoard() const { return TheBoard; }
+  // Values read at call time (CPUID, MSRs, registers, capabilities, PCD tokens, topology)
+  // may be changed here between calls; protocol presence is fixed at construction.
+  Board &MutableBoard() { return TheBoard; }
+
+  EFI_SYSTEM_TABLE *SystemTable() { return &St; }
+  EFI_BOOT_SERVICES *BootServices() { return &Bs; }
+  EFI_RUNTIME_SERVICES *RuntimeServices() { return &Rt; }
+  EFI_HANDLE ImageHandle() const { return TheImageHandle; }
+
+  // ---- The driver ----
+  // Models a fresh load of the image: clears every driver-wide variable, then calls
+  // KrxSetupDxeEntry(ImageHandle, SystemTable) and returns its status.
+  EFI_STATUS StartDriver();
+  // Clears every driver-wide variable and points gImageHandle, gST, gBS and gRT at this
+  // platform, as the entry's first step does; for tests that call driver functions directly.
+  void BindDriver();
+
+  // ---- Journal ----
+  const std::vector<JournalEntry> &Journal() const { return Calls; }
+  size_t CallCount() const { return Calls.size(); }
+  size_t Count(std::string_view Service) const;
+  size_t Count(std::string_view Service, std::string_view Key) const;
+  // Forgets the journal; call numbering for faults starts again from 1.
+  void ClearJournal();
+  // One line per call: "  12 GetVariable KRX_SETUP 5ED1... size 0 -> EFI_BUFFER_TOO_SMALL".
+  std::string FormatJournal() const;
+
+  // ---- Fault injection ----
+  // The N-th call (counted over all services, from 1) fails with Status. A fault landing on
+  // a call that cannot fail (Failable false) is recorded and has no effect.
+  void FailCall(size_t N, EFI_STATUS Status);
+  // The N-th call (from 1) of one service fails with Status.
+  void FailService(std::string Service, size_t N, EFI_STATUS Status);
+  void ClearFaults();
+
+  // ---- Call recording, for sim modules ----
+  // Journals the start of a call and says whether it is to fail.
+  CallTicket BeginCall(std::string_view Service, std::string Key, std::string Detail = {},
+                       bool Failable = true);
+  // Records the returned status (and extra detail) of a call begun with BeginCall; returns
+  // Status so that a service can end with `return P.EndCall(T, Status);`.
+  EFI_STATUS EndCall(const CallTicket &Ticket, EFI_STATUS Status, std::string MoreDetail = {});
+  // A call that cannot fail (CPUID, PCD reads, CopyMem ...): journaled only.
+  void NoteCall(std::string_view Service, std::string Key, std::string Detail = {});
+
+  // ---- Pool ----
+  size_t PoolBytesOutstanding() const;
+  size_t PoolBlocksOutstanding() const { return Pool.size(); }
+  // FreePool calls with a pointer the pool never handed out (or already freed).
+  size_t BadFreeCount() const { return BadFrees; }
+  bool IsPoolBlock(const void *Buffer) const { return Pool.count(Buffer) != 0; }
+  // Allocates from the pool as the driver would (accounted, not journaled); for modules that
+  // return buffers the caller frees with FreePool. NULL only when Size is absurd.
+  void *PoolAllocate(size_t Size);
+
+  // ---- Protocol database ----
+  // Installs without journaling (platform set-up); creates a handle when Handle is NULL.
+  EFI_HANDLE InstallProtocol(const EFI_GUID &Guid, void *Interface, EFI_HANDLE Handle = nullptr);
+  bool UninstallProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid);
+  // First instance in installation order, NULL when absent.
+  void *FindProtocol(const EFI_GUID &Guid) const;
+  void *FindProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) const;
+  std::vector<EFI_HANDLE> HandlesWith(const EFI_GUID &Guid) const;
+  std::vector<EFI_HANDLE> AllHandles() const;
+  bool IsHandle(EFI_HANDLE Handle) const;
+
+  // ---- Variables ----
+  VariableStore &Variables() { return Store; }
+  const VariableStore &Variables() const { return Store; }
+
+  // ---- HOB list and configuration table ----
+  // Replaces the whole HOB list with raw bytes (copied to 8-byte aligned storage); the
+  // configuration table entry follows.
+  void SetHobList(const std::vector<UINT8> &Bytes);
+  // Inserts one complete HOB before the end HOB of the current list.
+  void AddHob(const std::vector<UINT8> &Hob);
+  const std::vector<UINT8> &HobListBytes() const { return HobBytes; }
+  void AddConfigurationTable(const EFI_GUID &Guid, void *Table);
+
+  // ---- CMOS and reset ----
+  UINT8 Cmos(UINT8 Index) const;
+  void SetCmos(UINT8 Index, UINT8 Value);
+  size_t ResetCount() const { return Resets; }
+  EFI_RESET_TYPE LastResetType() const { return LastReset; }
+
+  // ---- Modules ----
+  void AddModule(std::unique_ptr<Module> M);
+  template <class T>
+  T *FindModule() const {
+    for (const auto &M : Modules) {
+      if (auto *Found = dynamic_cast<T *>(M.get())) {
+        return Found;
+      }
+    }
+    return nullptr;
+  }
+
+  // ---- Used by the service implementations (sim/BootServices.cpp etc.) ----
+  struct Interface {
+    EFI_GUID Guid;
+    void *Pointer;
+  };
+  struct HandleRecord {
+    EFI_HANDLE Handle;
+    std::vector<Interface> Interfaces;
+  };
+  std::vector<HandleRecord> &HandleDatabase() { return HandleRecords; }
+  std::map<const void *, size_t> &PoolBlocks() { return Pool; }
+  void CountBadFree() { BadFrees++; }
+  void RecordReset(EFI_RESET_TYPE Type);
+  EFI_HANDLE NewHandle();
+  UINT8 &CmosIndexLatch() { return CmosIndex; }
+
+ private:
+  struct Fault {
+    std::string Service;  // empty: counted over all calls
+    size_t N;
+    EFI_STATUS Status;
+  };
+
+  void Build();
+  void PublishHobList();
+
+  Board TheBoard;
+  VariableStore Store;
+  EFI_SYSTEM_TABLE St{};
+  EFI_BOOT_SERVICES Bs{};
+  EFI_RUNTIME_SERVICES Rt{};
+  std::vector<EFI_CONFIGURATION_TABLE> ConfigTable;
+  EFI_HANDLE TheImageHandle = nullptr;
+  UINTN NextHandle = 1;
+  std::vector<HandleRecord> HandleRecords;
+  std::map<const void *, size_t> Pool;
+  size_t BadFrees = 0;
+  std::vector<JournalEntry> Calls;
+  std::map<std::string, size_t, std::less<>> ServiceCalls;
+  std::vector<Fault> Faults;
+  std::vector<UINT8> HobBytes;
+  std::vector<UINT64> HobStorage;
+  std::map<UINT8, UINT8> CmosBytes;
+  UINT8 CmosIndex = 0;
+  size_t Resets = 0;
+  EFI_RESET_TYPE LastReset = 0;
+  std::vector<std::unique_ptr<Module>> Modules;
+  Platform *Previous = nullptr;
+};
+
+// Clears every driver-wide variable of the driver (platform/Globals.cpp, the processor
+// caches, ...), as a fresh load of the image would leave them.
+void ResetDriverState();
+
+// The GUID of a protocol named in kProtocolNames (or "DevicePath", "HiiConfigAccess");
+// nullopt for an unknown name.
+std::optional<EFI_GUID> FindProtocolGuid(std::string_view Name);
+// The name of a known protocol GUID, else the GUID's registry text.
+std::string ProtocolName(const EFI_GUID &Guid);
+
+}  // namespace sim

@@ -1,0 +1,222 @@
+#include "sim/Text.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+struct StatusNameEntry {
+  EFI_STATUS Status;
+  const char *Name;
+};
+
+constexpr StatusNameEntry kStatusNames[] = {
+    {EFI_SUCCESS, "EFI_SUCCESS"},
+    {EFI_LOAD_ERROR, "EFI_LOAD_ERROR"},
+    {EFI_INVALID_PARAMETER, "EFI_INVALID_PARAMETER"},
+    {EFI_UNSUPPORTED, "EFI_UNSUPPORTED"},
+    {EFI_BAD_BUFFER_SIZE, "EFI_BAD_BUFFER_SIZE"},
+    {EFI_BUFFER_TOO_SMALL, "EFI_BUFFER_TOO_SMALL"},
+    {EFI_NOT_READY, "EFI_NOT_READY"},
+    {EFI_DEVICE_ERROR, "EFI_DEVICE_ERROR"},
+    {EFI_WRITE_PROTECTED, "EFI_WRITE_PROTECTED"},
+    {EFI_OUT_OF_RESOURCES, "EFI_OUT_OF_RESOURCES"},
+    {EFI_VOLUME_CORRUPTED, "EFI_VOLUME_CORRUPTED"},
+    {EFI_VOLUME_FULL, "EFI_VOLUME_FULL"},
+    {EFI_NO_MEDIA, "EFI_NO_MEDIA"},
+    {EFI_MEDIA_CHANGED, "EFI_MEDIA_CHANGED"},
+    {EFI_NOT_FOUND, "EFI_NOT_FOUND"},
+    {EFI_ACCESS_DENIED, "EFI_ACCESS_DENIED"},
+    {EFI_NO_RESPONSE, "EFI_NO_RESPONSE"},
+    {EFI_NO_MAPPING, "EFI_NO_MAPPING"},
+    {EFI_TIMEOUT, "EFI_TIMEOUT"},
+    {EFI_NOT_STARTED, "EFI_NOT_STARTED"},
+    {EFI_ALREADY_STARTED, "EFI_ALREADY_STARTED"},
+    {EFI_ABORTED, "EFI_ABORTED"},
+    {EFI_SECURITY_VIOLATION, "EFI_SECURITY_VIOLATION"},
+};
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') {
+    return C - '0';
+  }
+  if (C >= 'a' && C <= 'f') {
+    return C - 'a' + 10;
+  }
+  if (C >= 'A' && C <= 'F') {
+    return C - 'A' + 10;
+  }
+  return -1;
+}
+
+// Parses exactly Digits hex digits at Text[Pos].
+std::optional<UINT64> HexField(std::string_view Text, size_t Pos, size_t Digits) {
+  if (Pos + Digits > Text.size()) {
+    return std::nullopt;
+  }
+  UINT64 Value = 0;
+  for (size_t I = 0; I < Digits; I++) {
+    int D = HexDigit(Text[Pos + I]);
+    if (D < 0) {
+      return std::nullopt;
+    }
+    Value = (Value << 4) | static_cast<UINT64>(D);
+  }
+  return Value;
+}
+
+}  // namespace
+
+std::string StatusName(EFI_STATUS Status) {
+  for (const auto &Entry : kStatusNames) {
+    if (Entry.Status == Status) {
+      return Entry.Name;
+    }
+  }
+  char Text[40];
+  std::snprintf(Text, sizeof(Text), "EFI_STATUS(0x%llx)", static_cast<unsigned long long>(Status));
+  return Text;
+}
+
+std::optional<EFI_STATUS> ParseStatusName(std::string_view Name) {
+  for (const auto &Entry : kStatusNames) {
+    if (Name == Entry.Name) {
+      return Entry.Status;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string GuidText(const EFI_GUID &Guid) {
+  char Text[37];
+  std::snprintf(Text, sizeof(Text), "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                static_cast<unsigned>(Guid.Data1), Guid.Data2, Guid.Data3, Guid.Data4[0],
+                Guid.Data4[1], Guid.Data4[2], Guid.Data4[3], Guid.Data4[4], Guid.Data4[5],
+                Guid.Data4[6], Guid.Data4[7]);
+  return Text;
+}
+
+std::optional<EFI_GUID> ParseGuid(std::string_view Text) {
+  if (Text.size() != 36 || Text[8] != '-' || Text[13] != '-' || Text[18] != '-' ||
+      Text[23] != '-') {
+    return std::nullopt;
+  }
+  EFI_GUID Guid{};
+  auto D1 = HexField(Text, 0, 8);
+  auto D2 = HexField(Text, 9, 4);
+  auto D3 = HexField(Text, 14, 4);
+  if (!D1 || !D2 || !D3) {
+    return std::nullopt;
+  }
+  Guid.Data1 = static_cast<UINT32>(*D1);
+  Guid.Data2 = static_cast<UINT16>(*D2);
+  Guid.Data3 = static_cast<UINT16>(*D3);
+  static constexpr size_t kBytePos[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+  for (size_t I = 0; I < 8; I++) {
+    auto B = HexField(Text, kBytePos[I], 2);
+    if (!B) {
+      return std::nullopt;
+    }
+    Guid.Data4[I] = static_cast<UINT8>(*B);
+  }
+  return Guid;
+}
+
+std::string HexText(const std::vector<UINT8> &Bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string Text;
+  Text.reserve(Bytes.size() * 2);
+  for (UINT8 B : Bytes) {
+    Text.push_back(kDigits[B >> 4]);
+    Text.push_back(kDigits[B & 0xF]);
+  }
+  return Text;
+}
+
+std::optional<std::vector<UINT8>> ParseHex(std::string_view Text) {
+  std::vector<UINT8> Bytes;
+  int High = -1;
+  for (char C : Text) {
+    if (C == ' ') {
+      continue;
+    }
+    int D = HexDigit(C);
+    if (D < 0) {
+      return std::nullopt;
+    }
+    if (High < 0) {
+      High = D;
+    } else {
+      Bytes.push_back(static_cast<UINT8>((High << 4) | D));
+      High = -1;
+    }
+  }
+  if (High >= 0) {
+    return std::nullopt;
+  }
+  return Bytes;
+}
+
+std::u16string ToUtf16(std::string_view Text) {
+  std::u16string Result;
+  for (size_t I = 0; I < Text.size();) {
+    unsigned char C = static_cast<unsigned char>(Text[I]);
+    char32_t Code = C;
+    size_t Length = 1;
+    if (C >= 0xE0 && I + 2 < Text.size()) {
+      Code = ((C & 0x0Fu) << 12) | ((Text[I + 1] & 0x3Fu) << 6) | (Text[I + 2] & 0x3Fu);
+      Length = 3;
+    } else if (C >= 0xC0 && I + 1 < Text.size()) {
+      Code = ((C & 0x1Fu) << 6) | (Text[I + 1] & 0x3Fu);
+      Length = 2;
+    }
+    Result.push_back(static_cast<char16_t>(Code));
+    I += Length;
+  }
+  return Result;
+}
+
+std::string ToUtf8(std::u16string_view Text) {
+  std::string Result;
+  for (char16_t C : Text) {
+    if (C < 0x80) {
+      Result.push_back(static_cast<char>(C));
+    } else if (C < 0x800) {
+      Result.push_back(static_cast<char>(0xC0 | (C >> 6)));
+      Result.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+    } else {
+      Result.push_back(static_cast<char>(0xE0 | (C >> 12)));
+      Result.push_back(static_cast<char>(0x80 | ((C >> 6) & 0x3F)));
+      Result.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+    }
+  }
+  return Result;
+}
+
+std::optional<UINT64> ParseNumber(std::string_view Text) {
+  if (Text.empty()) {
+    return std::nullopt;
+  }
+  UINT64 Value = 0;
+  if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
+    if (Text.size() > 18) {
+      return std::nullopt;
+    }
+    return HexField(Text, 2, Text.size() - 2);
+  }
+  for (char C : Text) {
+    if (C < '0' || C > '9') {
+      return std::nullopt;
+    }
+    UINT64 Next = Value * 10 + static_cast<UINT64>(C - '0');
+    if (Next / 10 != Value) {
+      return std::nullopt;
+    }
+    Value = Next;
+  }
+  return Value;
+}
+
+}  // namespace sim

@@ -1,0 +1,10 @@
+// The krx subcommands. Each lives in its own file and adds itself to the program with one
+// registration function, called from tools/Main.cpp.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+// krx boards: the built-in boards.
+void AddBoardsCommand(CLI::App &App);
+// krx boot: the driver's start on a board.
+void AddBootCommand(CLI::App &App);

@@ -1,0 +1,6 @@
+# The krx command-line program.
+list(APPEND KRX_TOOL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Boards.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Boot.cpp
+)
