@@ -1,6 +1,7 @@
 #include "driver/StartUp.h"
 
 #include "cpu/ProcessorClass.h"
+#include "driver/BringUp.h"
 #include "platform/Pcd.h"
 #include "platform/PcdTokens.h"
 
@@ -47,6 +48,11 @@ EFI_STATUS RunStartUpSequence(VOID) {
   UINT32 Capability = 0;
   UINT32 ProcessorClass = GetProcessorClass(&Capability);
   Status = CheckProcessorGate(ProcessorClass, Capability);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  Status = RunSettingsBringUp();
   if (EFI_ERROR(Status)) {
     return Status;
   }

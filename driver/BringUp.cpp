@@ -1,0 +1,119 @@
+#include "driver/BringUp.h"
+
+#include "cpu/ProcessorClass.h"
+#include "lib/Memory.h"
+#include "platform/CpuAccess.h"
+#include "platform/Globals.h"
+#include "platform/Pool.h"
+#include "settings/Availability.h"
+#include "settings/SetupDefaults.h"
+#include "settings/SetupStore.h"
+
+// The platform's request to reset the settings: byte 1 of this variable equal to 1.
+static constexpr CHAR16 kCmosFailFlagName[] = u"CMOSfailflag";
+static constexpr EFI_GUID kCmosFailFlagGuid = {
+    0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
+
+// The same request through CMOS: index 0x9F holding 0x55.
+static constexpr UINT16 kCmosIndexPort = 0x72;
+static constexpr UINT16 kCmosDataPort = 0x73;
+static constexpr UINT8 kCmosForceDefaultsIndex = 0x9F;
+static constexpr UINT8 kCmosForceDefaultsValue = 0x55;
+
+// TRUE when CMOSfailflag fits the two-byte buffer and its byte 1 is 1. A longer variable does
+// not fit and does not count; the buffer starts at zero, so neither does a one-byte one.
+static BOOLEAN IsFailFlagSet(VOID) {
+  UINT8 Flag[2] = {0, 0};
+  UINTN Size = sizeof(Flag);
+  EFI_STATUS Status =
+      gRT->GetVariable(const_cast<CHAR16 *>(kCmosFailFlagName),
+                       const_cast<EFI_GUID *>(&kCmosFailFlagGuid), NULL, &Size, Flag);
+  return Status == EFI_SUCCESS && Flag[1] == 1;
+}
+
+static BOOLEAN IsCmosForceSet(VOID) {
+  WriteIoPort8(kCmosIndexPort, kCmosForceDefaultsIndex);
+  return ReadIoPort8(kCmosDataPort) == kCmosForceDefaultsValue;
+}
+
+// The processor-change rule, on a loaded record that no force-defaults source replaced: it
+// fires when the record's layout holds ProcessorClass and the stored class is neither 0 nor
+// the current class. The rebuild stores the current class, so the next start keeps it.
+static BOOLEAN IsProcessorChanged(IN const KRX_SETUP_DATA *Loaded, IN UINT32 CurrentClass) {
+  if (Loaded->RecordSize < offsetof(KRX_SETUP_DATA, ProcessorClass) + sizeof(UINT32)) {
+    return FALSE;
+  }
+  return Loaded->ProcessorClass != 0 && Loaded->ProcessorClass != CurrentClass;
+}
+
+// Rebuilds the record for the new processor, saves it and resets the platform. Returns
+// only when the reset returns: EFI_SUCCESS, or the status of a failing save.
+static EFI_STATUS RebuildForNewProcessor(IN OUT KRX_SETUP_DATA *Record) {
+  LoadSetupDefaults(Record);
+  ApplyAvailability(Record);
+  EFI_STATUS Status = SaveSetupVariable(Record);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  gRT->ResetSystem(EfiResetWarm, EFI_SUCCESS, 0, NULL);
+  return EFI_SUCCESS;
+}
+
+VOID MigrateSetupRecord(IN OUT KRX_SETUP_DATA *Record) {
+  UINT32 Size = Record->RecordSize;
+  if (Size >= KRX_SETUP_USED_SIZE) {
+    return;
+  }
+  KRX_SETUP_DATA Fresh;
+  ZeroMem(&Fresh, sizeof(Fresh));
+  LoadSetupDefaults(&Fresh);
+  ApplyAvailability(&Fresh);
+  CopyMem((UINT8 *)Record + Size, (const UINT8 *)&Fresh + Size, KRX_SETUP_USED_SIZE - Size);
+  Record->RecordSize = KRX_SETUP_USED_SIZE;
+}
+
+// The bring-up on the working record; see RunSettingsBringUp.
+static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
+  // Both sources are always read; either one forces the defaults.
+  BOOLEAN ForceDefaults = IsFailFlagSet();
+  if (IsCmosForceSet()) {
+    ForceDefaults = TRUE;
+  }
+
+  BOOLEAN Loaded = LoadSetupVariable(Record) == EFI_SUCCESS;
+  if (!Loaded || ForceDefaults) {
+    LoadSetupDefaults(Record);
+  }
+
+  UINT32 Capability = 0;
+  EFI_STATUS Status;
+  if (Loaded && !ForceDefaults && IsProcessorChanged(Record, GetProcessorClass(&Capability))) {
+    Status = RebuildForNewProcessor(Record);
+  } else {
+    ApplyAvailability(Record);
+    Status = SaveSetupVariable(Record);
+  }
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  if (Record->RecordSize < KRX_SETUP_USED_SIZE) {
+    MigrateSetupRecord(Record);
+    Status = SaveSetupVariable(Record);
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS RunSettingsBringUp(VOID) {
+  // Zero-filled, so that bytes no step writes hold 0 in a record built from defaults.
+  KRX_SETUP_DATA *Record = (KRX_SETUP_DATA *)AllocateZeroPool(sizeof(KRX_SETUP_DATA));
+  if (Record == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  EFI_STATUS Status = BringUpRecord(Record);
+  FreePool(Record);
+  return Status;
+}

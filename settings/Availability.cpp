@@ -1,0 +1,285 @@
+#include "settings/Availability.h"
+
+#include "cpu/ProcessorClass.h"
+#include "platform/Globals.h"
+#include "platform/Pcd.h"
+#include "platform/PcdTokens.h"
+#include "platform/Protocol.h"
+#include "settings/DisplayControl.h"
+#include "settings/SetupHobOverride.h"
+#include "uefi/SiliconProtocols.h"
+
+// Classes whose manual CPU overclocking page does not depend on capability bit 0.
+static constexpr UINT32 kCpuOcUngatedClasses = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
+static_assert(kCpuOcUngatedClasses == 0x01800000);
+// Classes that offer ECO mode and DRAM latency enhance.
+static constexpr UINT32 kEcoClasses = ProcClassF17M70 | ProcClassF19M20;
+static_assert(kEcoClasses == 0x00480000);
+// Classes with eight cores per complex; the others that reach the counts have four.
+static constexpr UINT32 kEightCoreComplexClasses =
+    ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60 | ProcClassF19M50Pkg2 | ProcClassF19M20 |
+    ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 | ProcClassF19M00Pkg7;
+static_assert(kEightCoreComplexClasses == 0x05FC0000);
+static constexpr UINT32 kFourCoreComplexClasses = ProcClassF17M18 | ProcClassF17M18Id60;
+static_assert(kFourCoreComplexClasses == 0x00014000);
+// Classes with the VDDG IOD voltage and the NUMA nodes-per-socket question.
+static constexpr UINT32 kVddgIodClasses =
+    ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7;
+static_assert(kVddgIodClasses == 0x044C0000);
+static constexpr UINT32 kGameModeClasses = ProcClassF17M30;
+
+// The DRAM latency capability: bit 31 of a silicon register.
+static constexpr UINT32 kDramLatencyRegister = 0x5D3C4;
+static constexpr UINT32 kDramLatencyBit = 0x80000000;
+
+// ECO levels: 2 offers the 65 W mode, 1 the 45 W mode, 0 none.
+struct ECO_THRESHOLDS {
+  UINT32 Level;
+  UINT32 Power;  // token 883, W
+  UINT32 Ppt;    // token 646, W
+  UINT32 Tdc;    // token 830, A
+  UINT32 Edc;    // token 143, A
+};
+static constexpr ECO_THRESHOLDS kEcoLevels[] = {
+    {2, 65, 87, 60, 90},
+    {1, 45, 60, 45, 65},
+};
+
+// Core topology services by class, tested in order.
+static constexpr UINT32 kCoreTopologyF19Classes = ProcClassF19M50Pkg2 | ProcClassF19M20 |
+                                                  ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
+                                                  ProcClassF19M00Pkg7;
+static_assert(kCoreTopologyF19Classes == 0x05E00000);
+static constexpr UINT32 kCoreTopologyF17Classes =
+    ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60;
+static_assert(kCoreTopologyF17Classes == 0x001C0000);
+
+// The core topology answer; every output starts at zero.
+struct CORE_TOPOLOGY {
+  UINT32 CcdMask;
+  UINT32 CoreDisableMask;
+  UINT8 Smt;
+};
+
+static inline bool InClasses(UINT32 ProcessorClass, UINT32 Mask) {
+  return (ProcessorClass & Mask) != 0;
+}
+
+static UINT8 CountBits(UINT32 Value) {
+  UINT8 Count = 0;
+  for (; Value != 0; Value &= Value - 1) {
+    Count++;
+  }
+  return Count;
+}
+
+// Step 3: the table rows, in order.
+static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
+  UINT8 *Bytes = (UINT8 *)Record;
+  for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
+    Bytes[Entry.Offset] =
+        (Entry.Enabled == 1 && InClasses(ProcessorClass, Entry.ClassMask)) ? 1 : 0;
+  }
+}
+
+// Step 5: capability bits only ever hide.
+static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
+                            IN UINT32 Capability) {
+  if (Capability == CAPABILITY_NOT_READ) {
+    return;
+  }
+  if ((Capability & CAPABILITY_MANUAL_CPU_OC) == 0 &&
+      !InClasses(ProcessorClass, kCpuOcUngatedClasses)) {
+    Record->CpuOverclockingFormVisible = 0;
+  }
+  if ((Capability & CAPABILITY_VANTORR) == 0) {
+    Record->VNTFormVisible = 0;
+  }
+  if ((Capability & CAPABILITY_GFX_OC) == 0) {
+    Record->GfxOverclockingFormVisible = 0;
+  }
+}
+
+// The ECO level the platform's power and current limits allow.
+static UINT32 ReadEcoLevel(VOID) {
+  for (const ECO_THRESHOLDS &Eco : kEcoLevels) {
+    if (PcdGet32(PCD_TOKEN_ECO_POWER) > Eco.Power && PcdGet32(PCD_TOKEN_ECO_PPT) > Eco.Ppt &&
+        PcdGet32(PCD_TOKEN_ECO_TDC) > Eco.Tdc && PcdGet32(PCD_TOKEN_ECO_EDC) > Eco.Edc) {
+      return Eco.Level;
+    }
+  }
+  return 0;
+}
+
+// Step 7: the capability word carries the ECO mode in its top byte and the level below.
+static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
+  Record->EcoModeCapability = (UINT32)Record->EcoMode << 24;
+  Record->EcoModeCapability |= ReadEcoLevel();
+  switch (Record->EcoModeCapability & 0x00FFFFFF) {
+    case 0:
+      Record->EcoModeVisible = 0;
+      break;
+    case 1:
+      Record->EcoModeVisible = 1;
+      Record->EcoModeShortListVisible = 1;
+      Record->EcoModeFullListVisible = 0;
+      break;
+    default:
+      Record->EcoModeVisible = 1;
+      Record->EcoModeFullListVisible = 1;
+      Record->EcoModeShortListVisible = 0;
+      break;
+  }
+}
+
+// Step 8. Without the silicon services the capability bit counts as clear.
+static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
+  SILICON_SERVICES_PROTOCOL *Silicon =
+      (SILICON_SERVICES_PROTOCOL *)LocateProtocolOrNull(SILICON_SERVICES_PROTOCOL_GUID);
+  UINT32 Value = 0;
+  if (Silicon != NULL) {
+    Silicon->ReadRegister(Silicon, 0, kDramLatencyRegister, &Value);
+  }
+  if ((Value & kDramLatencyBit) != 0) {
+    Record->DramLatencyEnhanceVisible = 1;
+    Record->DramLatencyEnhanceSnapshot = Record->DramLatencyEnhance;
+  } else {
+    Record->DramLatencyEnhanceVisible = 0;
+  }
+}
+
+// Step 10: the complex count from the fabric topology. Returns the status of the second
+// lookup when neither protocol is present.
+static EFI_STATUS ReadComplexCount(OUT UINTN *ComplexCount) {
+  *ComplexCount = 0;
+  VOID *Fabric = NULL;
+  VOID *Fabric2 = NULL;
+  EFI_STATUS Status =
+      gBS->LocateProtocol(const_cast<EFI_GUID *>(&FABRIC_TOPOLOGY_PROTOCOL_GUID), NULL, &Fabric);
+  if (EFI_ERROR(Status)) {
+    Fabric = NULL;
+  }
+  Status =
+      gBS->LocateProtocol(const_cast<EFI_GUID *>(&FABRIC_TOPOLOGY2_PROTOCOL_GUID), NULL, &Fabric2);
+  if (EFI_ERROR(Status)) {
+    Fabric2 = NULL;
+  }
+  if (Fabric == NULL && Fabric2 == NULL) {
+    return EFI_ERROR(Status) ? Status : EFI_NOT_FOUND;
+  }
+  UINTN Outputs[4] = {0, 0, 0, 0};
+  if (Fabric2 != NULL) {
+    FABRIC_TOPOLOGY2_PROTOCOL *Topology = (FABRIC_TOPOLOGY2_PROTOCOL *)Fabric2;
+    Topology->GetFabricInfo(Topology, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2], &Outputs[3]);
+    *ComplexCount = Outputs[1];
+  } else {
+    FABRIC_TOPOLOGY_PROTOCOL *Topology = (FABRIC_TOPOLOGY_PROTOCOL *)Fabric;
+    Topology->GetFabricInfo(Topology, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2]);
+    *ComplexCount = Outputs[0];
+  }
+  return EFI_SUCCESS;
+}
+
+// Step 11: the class's core topology service. EFI_SUCCESS with Topology filled, otherwise
+// the topology is unknown (no service for the class, service absent, or its call failed).
+static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *Topology) {
+  Topology->CcdMask = 0;
+  Topology->CoreDisableMask = 0;
+  Topology->Smt = 0;
+  if (InClasses(ProcessorClass, kCoreTopologyF19Classes) ||
+      InClasses(ProcessorClass, kCoreTopologyF17Classes)) {
+    const EFI_GUID &Guid = InClasses(ProcessorClass, kCoreTopologyF19Classes)
+                               ? CORE_TOPOLOGY_F19_PROTOCOL_GUID
+                               : CORE_TOPOLOGY_F17_PROTOCOL_GUID;
+    CORE_TOPOLOGY_PROTOCOL *Core = (CORE_TOPOLOGY_PROTOCOL *)LocateProtocolOrNull(Guid);
+    if (Core == NULL) {
+      return EFI_NOT_FOUND;
+    }
+    return Core->GetCoreTopology(Core, &Topology->CcdMask, &Topology->CoreDisableMask,
+                                 &Topology->Smt);
+  }
+  if (InClasses(ProcessorClass, kFourCoreComplexClasses)) {
+    CORE_TOPOLOGY_F17M18_PROTOCOL *Core =
+        (CORE_TOPOLOGY_F17M18_PROTOCOL *)LocateProtocolOrNull(CORE_TOPOLOGY_F17M18_PROTOCOL_GUID);
+    if (Core == NULL) {
+      return EFI_NOT_FOUND;
+    }
+    return Core->GetCoreTopology(Core, &Topology->CcdMask, &Topology->CoreDisableMask,
+                                 &Topology->Smt);
+  }
+  return EFI_UNSUPPORTED;
+}
+
+// Step 12: each count is written and then offered to the override before the next one.
+static VOID ApplyTopologyCounts(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
+                                IN const CORE_TOPOLOGY *Topology, IN UINTN ComplexCount) {
+  UINT8 Base = InClasses(ProcessorClass, kEightCoreComplexClasses) ? 8 : 4;
+  UINT8 Disabled = CountBits(Topology->CoreDisableMask);
+  // More disabled cores than a complex has leaves none, rather than a wrapped count.
+  Record->CoresPerComplex = Disabled < Base ? (UINT8)(Base - Disabled) : 0;
+  ApplySetupHobOverride(Record, offsetof(KRX_SETUP_DATA, CoresPerComplex));
+  Record->ComplexesPerCcd = (UINT8)ComplexCount;
+  ApplySetupHobOverride(Record, offsetof(KRX_SETUP_DATA, ComplexesPerCcd));
+  Record->CcdCount = CountBits(Topology->CcdMask);
+  ApplySetupHobOverride(Record, offsetof(KRX_SETUP_DATA, CcdCount));
+}
+
+EFI_STATUS ApplyAvailability(IN OUT KRX_SETUP_DATA *Record) {
+  UINT32 Capability = 0;
+  UINT32 ProcessorClass = GetProcessorClass(&Capability);
+  Record->ProcessorClass = ProcessorClass;
+
+  ApplyDisplayControlTable(Record, ProcessorClass);
+
+  Record->VddioCurrentValue = PcdGet16(PCD_TOKEN_VDDIO_CURRENT);
+  Record->VttCurrentValue = PcdGet16(PCD_TOKEN_VTT_CURRENT);
+  Record->VppCurrentValue = PcdGet16(PCD_TOKEN_VPP_CURRENT);
+
+  ApplyCapability(Record, ProcessorClass, Capability);
+
+  UINT8 GlidemarkCoreCount = PcdGet8(PCD_TOKEN_GLIDEMARK_CORE_COUNT);
+  if (GlidemarkCoreCount != 0) {
+    Record->GlidemarkCoreCount = GlidemarkCoreCount;
+  }
+
+  if (InClasses(ProcessorClass, kEcoClasses)) {
+    ApplyEcoLevel(Record);
+    ApplyDramLatency(Record);
+  }
+
+  if (Record->GnbFclkOcFlag == 0) {
+    Record->SocOverclockingVoltage = 0;
+  }
+
+  UINTN ComplexCount = 0;
+  EFI_STATUS Status = ReadComplexCount(&ComplexCount);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  CORE_TOPOLOGY Topology;
+  if (ReadCoreTopology(ProcessorClass, &Topology) == EFI_SUCCESS) {
+    ApplyTopologyCounts(Record, ProcessorClass, &Topology, ComplexCount);
+  } else {
+    Topology.Smt = 0;
+  }
+
+  if (Topology.Smt == 0) {
+    Record->CpuSmtCtrlVisible = 0;
+  }
+
+  if (InClasses(ProcessorClass, kVddgIodClasses)) {
+    Record->VddgIodVisible = 1;
+    Record->NpsCtrlVisible = 1;
+  } else {
+    Record->VddgIodVisible = 0;
+  }
+
+  if (InClasses(ProcessorClass, kGameModeClasses)) {
+    Record->GameModeCtrlVisible = 1;
+    Record->GameModeCtrlSnapshot = Record->GameModeCtrl;
+  } else {
+    Record->GameModeCtrlVisible = 0;
+  }
+  return EFI_SUCCESS;
+}
