@@ -8,3 +8,5 @@
 void AddBoardsCommand(CLI::App &App);
 // krx boot: the driver's start on a board.
 void AddBootCommand(CLI::App &App);
+// krx record: KRX_SETUP images as JSON, differences, the default record.
+void AddRecordCommand(CLI::App &App);

@@ -9,6 +9,7 @@ int main(int Argc, char **Argv) {
 
   AddBoardsCommand(App);
   AddBootCommand(App);
+  AddRecordCommand(App);
 
   CLI11_PARSE(App, Argc, Argv);
   return 0;

@@ -1,0 +1,116 @@
+// krx record: KRX_SETUP images as JSON and back, differences and the default record.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/SetupDefaults.h"
+#include "tools/Commands.h"
+#include "tools/RecordJson.h"
+
+namespace {
+
+std::vector<uint8_t> ReadImage(const std::string &Path) {
+  std::ifstream File(Path, std::ios::binary);
+  if (!File) {
+    throw CLI::RuntimeError("krx record: cannot read " + Path, 2);
+  }
+  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+}
+
+void WriteImage(const std::string &Path, const std::vector<uint8_t> &Image) {
+  std::ofstream File(Path, std::ios::binary | std::ios::trunc);
+  File.write(reinterpret_cast<const char *>(Image.data()),
+             static_cast<std::streamsize>(Image.size()));
+  if (!File) {
+    throw CLI::RuntimeError("krx record: cannot write " + Path, 2);
+  }
+}
+
+nlohmann::json ReadJson(const std::string &Path) {
+  std::ifstream File;
+  std::istream *In = &std::cin;
+  if (Path != "-") {
+    File.open(Path);
+    if (!File) {
+      throw CLI::RuntimeError("krx record: cannot read " + Path, 2);
+    }
+    In = &File;
+  }
+  try {
+    return nlohmann::json::parse(*In);
+  } catch (const nlohmann::json::parse_error &Error) {
+    throw CLI::RuntimeError("krx record: " + Path + ": " + Error.what(), 2);
+  }
+}
+
+void AddDecode(CLI::App &Record) {
+  auto *Decode = Record.add_subcommand("decode", "Print a raw KRX_SETUP image as JSON");
+  auto Image = std::make_shared<std::string>();
+  Decode->add_option("IMAGE", *Image, "Raw variable data (any length)")->required();
+  Decode->callback(
+      [Image] { std::cout << krx::DecodeRecordImage(ReadImage(*Image)).dump(2) << "\n"; });
+}
+
+void AddEncode(CLI::App &Record) {
+  auto *Encode = Record.add_subcommand("encode", "Write a raw KRX_SETUP image from JSON");
+  auto Json = std::make_shared<std::string>();
+  auto Output = std::make_shared<std::string>();
+  Encode->add_option("JSON", *Json, "Record as printed by krx record decode ('-' for stdin)")
+      ->required();
+  Encode->add_option("-o,--output", *Output, "Image file to write")->required();
+  Encode->callback([Json, Output] {
+    try {
+      WriteImage(*Output, krx::EncodeRecordImage(ReadJson(*Json)));
+    } catch (const krx::RecordJsonError &Error) {
+      throw CLI::RuntimeError("krx record encode: " + std::string(Error.what()), 2);
+    }
+  });
+}
+
+void AddDiff(CLI::App &Record) {
+  auto *Diff = Record.add_subcommand(
+      "diff", "Compare two raw KRX_SETUP images field by field (exit status 1 when they differ)");
+  auto A = std::make_shared<std::string>();
+  auto B = std::make_shared<std::string>();
+  Diff->add_option("A", *A, "First image")->required();
+  Diff->add_option("B", *B, "Second image")->required();
+  Diff->callback([A, B] {
+    auto Differences = krx::DiffRecordImages(ReadImage(*A), ReadImage(*B));
+    for (const auto &Difference : Differences) {
+      std::cout << Difference.Field << ": " << Difference.A << " -> " << Difference.B << "\n";
+    }
+    // Like diff(1): exit status 1 when the images differ.
+    if (!Differences.empty()) {
+      std::cout.flush();
+      std::exit(1);
+    }
+  });
+}
+
+void AddDefaults(CLI::App &Record) {
+  auto *Defaults = Record.add_subcommand(
+      "defaults", "Write the default record: a zero-filled record after the defaults routine");
+  auto Output = std::make_shared<std::string>();
+  Defaults->add_option("-o,--output", *Output, "Image file to write")->required();
+  Defaults->callback([Output] {
+    KRX_SETUP_DATA Data{};
+    LoadSetupDefaults(&Data);
+    const auto *Bytes = reinterpret_cast<const uint8_t *>(&Data);
+    WriteImage(*Output, std::vector<uint8_t>(Bytes, Bytes + sizeof(Data)));
+  });
+}
+
+}  // namespace
+
+void AddRecordCommand(CLI::App &App) {
+  auto *Record = App.add_subcommand("record", "KRX_SETUP images: decode, encode, diff, defaults");
+  Record->require_subcommand(1);
+  AddDecode(*Record);
+  AddEncode(*Record);
+  AddDiff(*Record);
+  AddDefaults(*Record);
+}

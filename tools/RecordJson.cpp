@@ -1,0 +1,225 @@
+#include "tools/RecordJson.h"
+
+#include <cstdio>
+
+#include "settings/SetupFields.h"
+#include "sim/Text.h"
+
+namespace krx {
+namespace {
+
+uint64_t ReadElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width) {
+  uint64_t Value = 0;
+  for (size_t Index = 0; Index < Width; Index++) {
+    Value |= static_cast<uint64_t>(Image[Offset + Index]) << (8 * Index);
+  }
+  return Value;
+}
+
+void WriteElement(std::vector<uint8_t> &Image, uint64_t Value, size_t Width) {
+  for (size_t Index = 0; Index < Width; Index++) {
+    Image.push_back(static_cast<uint8_t>(Value >> (8 * Index)));
+  }
+}
+
+size_t FieldSize(const SETUP_FIELD &Field) {
+  return size_t{Field.Width} * Field.Count;
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t> &Image, size_t Offset, size_t Length) {
+  return {Image.begin() + static_cast<std::ptrdiff_t>(Offset),
+          Image.begin() + static_cast<std::ptrdiff_t>(Offset + Length)};
+}
+
+bool IsReserved(const SETUP_FIELD &Field) {
+  return Field.Kind == SETUP_FIELD_RESERVED;
+}
+
+const SETUP_FIELD *FindField(const std::string &Name) {
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    if (Name == Field.Name) {
+      return &Field;
+    }
+  }
+  return nullptr;
+}
+
+uint64_t ElementValue(const nlohmann::json &Value, const std::string &Where, size_t Width) {
+  if (!Value.is_number_unsigned() && !(Value.is_number_integer() && Value.get<int64_t>() >= 0)) {
+    throw RecordJsonError(Where + ": expected a non-negative integer");
+  }
+  uint64_t Number = Value.get<uint64_t>();
+  if (Width < 8 && Number >> (8 * Width) != 0) {
+    throw RecordJsonError(Where + ": " + std::to_string(Number) + " does not fit in " +
+                          std::to_string(Width) + " bytes");
+  }
+  return Number;
+}
+
+std::vector<uint8_t> HexValue(const nlohmann::json &Value, const std::string &Where) {
+  if (!Value.is_string()) {
+    throw RecordJsonError(Where + ": expected a hex string");
+  }
+  auto Bytes = sim::ParseHex(Value.get<std::string>());
+  if (!Bytes) {
+    throw RecordJsonError(Where + ": not a hex string");
+  }
+  return *Bytes;
+}
+
+// Appends one field to Image; returns false when the field was given as a partial hex
+// string (it then must be the last field).
+bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
+                 std::vector<uint8_t> &Image) {
+  const std::string Name = Field.Name;
+  const size_t Size = FieldSize(Field);
+  if (Value.is_string()) {
+    std::vector<uint8_t> Bytes = HexValue(Value, Name);
+    if (Bytes.empty() || Bytes.size() > Size) {
+      throw RecordJsonError(Name + ": expected " + std::to_string(Size) + " bytes of hex");
+    }
+    Image.insert(Image.end(), Bytes.begin(), Bytes.end());
+    return Bytes.size() == Size;
+  }
+  if (IsReserved(Field)) {
+    throw RecordJsonError(Name + ": expected a hex string");
+  }
+  if (Field.Count == 1) {
+    WriteElement(Image, ElementValue(Value, Name, Field.Width), Field.Width);
+    return true;
+  }
+  if (!Value.is_array() || Value.size() != Field.Count) {
+    throw RecordJsonError(Name + ": expected an array of " + std::to_string(Field.Count) +
+                          " integers");
+  }
+  for (size_t Index = 0; Index < Field.Count; Index++) {
+    WriteElement(Image,
+                 ElementValue(Value[Index], Name + "[" + std::to_string(Index) + "]", Field.Width),
+                 Field.Width);
+  }
+  return true;
+}
+
+std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Field,
+                        size_t Offset) {
+  if (Offset + Field.Width > Image.size()) {
+    return "absent";
+  }
+  uint64_t Value = ReadElement(Image, Offset, Field.Width);
+  if (IsReserved(Field)) {
+    char Text[8];
+    std::snprintf(Text, sizeof(Text), "0x%02llx", static_cast<unsigned long long>(Value));
+    return Text;
+  }
+  return std::to_string(Value);
+}
+
+}  // namespace
+
+nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
+  nlohmann::ordered_json Json = nlohmann::ordered_json::object();
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    const size_t Size = FieldSize(Field);
+    if (Field.Offset >= Image.size()) {
+      break;
+    }
+    if (IsReserved(Field) || Field.Offset + Size > Image.size()) {
+      size_t Present = std::min(Size, Image.size() - Field.Offset);
+      Json[Field.Name] = sim::HexText(Slice(Image, Field.Offset, Present));
+    } else if (Field.Count == 1) {
+      Json[Field.Name] = ReadElement(Image, Field.Offset, Field.Width);
+    } else {
+      nlohmann::ordered_json Elements = nlohmann::ordered_json::array();
+      for (size_t Index = 0; Index < Field.Count; Index++) {
+        Elements.push_back(ReadElement(Image, Field.Offset + Index * Field.Width, Field.Width));
+      }
+      Json[Field.Name] = Elements;
+    }
+  }
+  if (Image.size() > KRX_SETUP_DATA_SIZE) {
+    Json[kTrailingKey] =
+        sim::HexText(Slice(Image, KRX_SETUP_DATA_SIZE, Image.size() - KRX_SETUP_DATA_SIZE));
+  }
+  return Json;
+}
+
+std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
+  if (!Json.is_object()) {
+    throw RecordJsonError("a record is a JSON object");
+  }
+  for (const auto &[Key, Value] : Json.items()) {
+    if (Key != kTrailingKey && FindField(Key) == nullptr) {
+      throw RecordJsonError(Key + ": not a field of KRX_SETUP_DATA");
+    }
+  }
+  std::vector<uint8_t> Image;
+  const char *EndedAt = nullptr;  // the field that ended the image early, if any
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    auto Value = Json.find(Field.Name);
+    if (EndedAt != nullptr) {
+      if (Value != Json.end()) {
+        throw RecordJsonError(std::string(Field.Name) + ": the image already ended at " + EndedAt);
+      }
+      continue;
+    }
+    if (Value == Json.end()) {
+      EndedAt = Field.Name;
+      continue;
+    }
+    if (!EncodeField(Field, *Value, Image)) {
+      EndedAt = Field.Name;
+    }
+  }
+  auto Trailing = Json.find(kTrailingKey);
+  if (Trailing != Json.end()) {
+    if (EndedAt != nullptr) {
+      throw RecordJsonError(std::string(kTrailingKey) + ": the image already ended at " + EndedAt);
+    }
+    std::vector<uint8_t> Bytes = HexValue(*Trailing, kTrailingKey);
+    Image.insert(Image.end(), Bytes.begin(), Bytes.end());
+  }
+  return Image;
+}
+
+std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
+                                               const std::vector<uint8_t> &B) {
+  std::vector<RecordDifference> Differences;
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    // Reserved ranges compare byte by byte, arrays element by element.
+    const size_t Width = IsReserved(Field) ? 1 : Field.Width;
+    const size_t Count = FieldSize(Field) / Width;
+    SETUP_FIELD Element = Field;
+    Element.Width = static_cast<UINT8>(Width);
+    for (size_t Index = 0; Index < Count; Index++) {
+      size_t Offset = Field.Offset + Index * Width;
+      std::string TextA = ElementText(A, Element, Offset);
+      std::string TextB = ElementText(B, Element, Offset);
+      if (TextA != TextB) {
+        std::string Name = Field.Name;
+        if (Count > 1) {
+          Name += "[" + std::to_string(Index) + "]";
+        }
+        Differences.push_back({Name, TextA, TextB});
+      }
+    }
+  }
+  size_t Longer = std::max(A.size(), B.size());
+  for (size_t Offset = KRX_SETUP_DATA_SIZE; Offset < Longer; Offset++) {
+    auto Text = [Offset](const std::vector<uint8_t> &Image) -> std::string {
+      if (Offset >= Image.size()) {
+        return "absent";
+      }
+      char Hex[8];
+      std::snprintf(Hex, sizeof(Hex), "0x%02x", Image[Offset]);
+      return Hex;
+    };
+    if (Text(A) != Text(B)) {
+      Differences.push_back(
+          {std::string(kTrailingKey) + "[" + std::to_string(Offset - KRX_SETUP_DATA_SIZE) + "]",
+           Text(A), Text(B)});
+    }
+  }
+  return Differences;
+}
+
+}  // namespace krx
