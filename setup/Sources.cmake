@@ -3,3 +3,11 @@ list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevicePathLength.cpp
 )
+list(APPEND KRX_DRIVER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EcoMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormUpdate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OpcodeBuffer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformOverlay.cpp
+)

@@ -1,0 +1,205 @@
+#include "setup/ConfigAccess.h"
+
+#include "apply/TokenWriter.h"
+#include "driver/Private.h"
+#include "lib/Memory.h"
+#include "lib/String16.h"
+#include "platform/Globals.h"
+#include "platform/Pool.h"
+#include "settings/Availability.h"
+#include "settings/SetupDefaults.h"
+#include "settings/SetupStore.h"
+#include "setup/BrowserSettings.h"
+#include "setup/ConfigHeader.h"
+#include "setup/CoreCountOptions.h"
+#include "setup/EcoMode.h"
+#include "setup/PlatformOverlay.h"
+#include "uefi/Ifr.h"
+
+BOOLEAN FormOpenListsBuilt;
+
+namespace {
+
+KRX_SETUP_DATA *WorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
+  return reinterpret_cast<KRX_SETUP_DATA *>(Private->SetupBuffer);
+}
+
+// Refills the working copy from the stored variable and returns the width to convert: the
+// stored size (at most 1020). A value longer than the record is read through a staging
+// buffer and its first 1020 bytes taken, as every other reader of the variable does, so the
+// browser shows the user's settings rather than defaults that a save would store over them.
+// When nothing can be read, the working copy holds the defaults with derived fields
+// recomputed and the width is 1020.
+UINTN RefillWorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
+  EFI_GUID Guid = KRX_SETUP_VARIABLE_GUID;
+  UINTN Size = KRX_SETUP_DATA_SIZE;
+  EFI_STATUS Status = gRT->GetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME), &Guid, NULL,
+                                       &Size, Private->SetupBuffer);
+  if (Status == EFI_BUFFER_TOO_SMALL) {
+    Status = LoadSetupVariable(WorkingCopy(Private));
+    Size = KRX_SETUP_DATA_SIZE;
+  }
+  if (EFI_ERROR(Status)) {
+    LoadSetupDefaults(WorkingCopy(Private));
+    ApplyAvailability(WorkingCopy(Private));
+    return KRX_SETUP_DATA_SIZE;
+  }
+  return Size < KRX_SETUP_DATA_SIZE ? Size : KRX_SETUP_DATA_SIZE;
+}
+
+// TRUE when a request names block elements or other elements after its header, so that it
+// is converted as it stands.
+BOOLEAN RequestHasElements(IN const CHAR16 *Request) {
+  if (StrFind16(Request, u"OFFSET") != NULL) {
+    return TRUE;
+  }
+  const CHAR16 *Path = StrFind16(Request, u"PATH");
+  return Path != NULL && StrFind16(Path, u"&") != NULL;
+}
+
+}  // namespace
+
+EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                                IN CONST EFI_STRING Request, OUT EFI_STRING *Progress,
+                                OUT EFI_STRING *Results) {
+  if (This == NULL || Progress == NULL || Results == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  KRX_SETUP_PRIVATE *Private = PrivateFromConfigAccess(This);
+  *Progress = Request;
+  const UINTN Width = RefillWorkingCopy(Private);
+
+  CHAR16 *Built = NULL;
+  if (Request == NULL) {
+    CHAR16 *Header = BuildSettingsConfigHdr(&KRX_SETUP_VARIABLE_GUID, Private->DriverHandle);
+    if (Header == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    Built = BuildWholeRecordRequest(Header, Width);
+    FreePool(Header);
+    if (Built == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+  } else if (!MatchesSettingsConfigHdr(Request, &KRX_SETUP_VARIABLE_GUID)) {
+    return EFI_NOT_FOUND;
+  } else if (!RequestHasElements(Request)) {
+    Built = BuildWholeRecordRequest(Request, Width);
+    if (Built == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+  }
+
+  const EFI_STATUS Status = Private->HiiConfigRouting->BlockToConfig(
+      Private->HiiConfigRouting, Built != NULL ? Built : Request, Private->SetupBuffer, Width,
+      Results, Progress);
+  FreePool(Built);
+
+  if (Request == NULL) {
+    *Progress = NULL;
+  } else if (StrFind16(Request, u"OFFSET") == NULL) {
+    *Progress = Request + StrLen16(Request);
+  }
+  return Status;
+}
+
+EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                              IN CONST EFI_STRING Configuration, OUT EFI_STRING *Progress) {
+  if (This == NULL || Configuration == NULL || Progress == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  KRX_SETUP_PRIVATE *Private = PrivateFromConfigAccess(This);
+  *Progress = Configuration;
+  if (!MatchesSettingsConfigHdr(Configuration, &KRX_SETUP_VARIABLE_GUID)) {
+    return EFI_NOT_FOUND;
+  }
+
+  UINTN BlockSize = KRX_SETUP_DATA_SIZE;
+  EFI_STATUS Status = Private->HiiConfigRouting->ConfigToBlock(
+      Private->HiiConfigRouting, Configuration, Private->SetupBuffer, &BlockSize, Progress);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  EFI_GUID Guid = KRX_SETUP_VARIABLE_GUID;
+  Status =
+      gRT->SetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME), &Guid,
+                       KRX_SETUP_VARIABLE_ATTRIBUTES, KRX_SETUP_DATA_SIZE, Private->SetupBuffer);
+  if (Status != EFI_SUCCESS) {
+    return Status;
+  }
+
+  // The overlay reaches the tokens only; the stored variable keeps the user's values.
+  ApplyPlatformOverlay(WorkingCopy(Private));
+  ApplySettingsToTokens(WorkingCopy(Private));
+  return EFI_SUCCESS;
+}
+
+namespace {
+
+BOOLEAN IsEcoModeQuestion(IN EFI_QUESTION_ID QuestionId) {
+  return QuestionId == KRX_QUESTION_ID_ECO_MODE_FULL ||
+         QuestionId == KRX_QUESTION_ID_ECO_MODE_SHORT;
+}
+
+// The VDDIO and ECO-mode questions recompute derived fields on restore-defaults only while
+// the stored record has VDDIO control and an ECO mode set.
+BOOLEAN IsGuardedDefaultsQuestion(IN EFI_QUESTION_ID QuestionId) {
+  return QuestionId >= KRX_QUESTION_ID_VDDIO_CONTROL &&
+         QuestionId <= KRX_QUESTION_ID_ECO_MODE_SHORT;
+}
+
+// The standard-defaults action on the working copy. A stored record that cannot be read
+// counts as one with neither VDDIO control nor ECO mode set.
+EFI_STATUS LoadStandardDefaults(IN OUT KRX_SETUP_DATA *Record, IN EFI_QUESTION_ID QuestionId) {
+  KRX_SETUP_DATA Stored;
+  ZeroMem(&Stored, sizeof Stored);
+  LoadSetupVariable(&Stored);
+  LoadSetupDefaults(Record);
+  if (IsGuardedDefaultsQuestion(QuestionId) &&
+      (Stored.VddioVoltageCtl == 0 || Stored.EcoMode == 0)) {
+    return EFI_SUCCESS;
+  }
+  return ApplyAvailability(Record);
+}
+
+}  // namespace
+
+EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                           IN EFI_BROWSER_ACTION Action, IN EFI_QUESTION_ID QuestionId,
+                           IN UINT8 Type, IN OUT EFI_IFR_TYPE_VALUE *Value,
+                           OUT EFI_BROWSER_ACTION_REQUEST *ActionRequest) {
+  if (This == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  KRX_SETUP_PRIVATE *Private = PrivateFromConfigAccess(This);
+  if (Action == EFI_BROWSER_ACTION_FORM_OPEN) {
+    if (!FormOpenListsBuilt) {
+      BuildCoreControlOptions(Private);
+      BuildCcdControlOptions(Private);
+      FormOpenListsBuilt = TRUE;
+    }
+    return EFI_SUCCESS;
+  }
+  if (Action == EFI_BROWSER_ACTION_FORM_CLOSE) {
+    return EFI_SUCCESS;
+  }
+
+  if (Value == NULL || ActionRequest == NULL ||
+      (Type == EFI_IFR_TYPE_STRING && Value->string == 0)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  KRX_SETUP_DATA *Record = WorkingCopy(Private);
+  if (!ReadBrowserSettings(Record)) {
+    return EFI_NOT_FOUND;
+  }
+  if ((Action == EFI_BROWSER_ACTION_CHANGING || Action == EFI_BROWSER_ACTION_CHANGED) &&
+      IsEcoModeQuestion(QuestionId)) {
+    ApplyEcoModeRules(Record);
+  } else if (Action == EFI_BROWSER_ACTION_DEFAULT_STANDARD) {
+    const EFI_STATUS Status = LoadStandardDefaults(Record, QuestionId);
+    if (EFI_ERROR(Status)) {
+      return Status;
+    }
+  }
+  WriteBrowserSettings(Record);
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,44 @@
+// The configuration-access handlers the setup browser calls: EFI_HII_CONFIG_ACCESS_PROTOCOL
+// members of the driver's private record.
+#pragma once
+
+#include "uefi/Hii.h"
+
+// The questions the handlers treat specially: VDDIO control and value, and the two ECO-mode
+// lists (both store EcoMode).
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VDDIO_CONTROL = 2001;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VDDIO_VALUE = 2002;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ECO_MODE_FULL = 2003;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ECO_MODE_SHORT = 2004;
+
+// Set once the first form open has built the run-time option lists; never cleared.
+extern BOOLEAN FormOpenListsBuilt;
+
+// Refills the working copy from KRX_SETUP (or, when it cannot be read, from the defaults and
+// the availability pass) and converts the requested part into Results, which the caller
+// releases. Request may be NULL (the whole record), a bare settings-store header (the whole
+// record), or a header with block elements (passed on unchanged).
+// Returns the status of BlockToConfig; EFI_INVALID_PARAMETER for a NULL This, Progress or
+// Results; EFI_NOT_FOUND for a request to another store; EFI_OUT_OF_RESOURCES.
+EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                                IN CONST EFI_STRING Request, OUT EFI_STRING *Progress,
+                                OUT EFI_STRING *Results);
+
+// Converts Configuration into the working copy, stores it in KRX_SETUP, lays the platform
+// values over the working copy only and writes the configuration tokens.
+// Returns EFI_SUCCESS once the variable is stored (whatever the token pass reports);
+// EFI_INVALID_PARAMETER for a NULL This, Configuration or Progress; EFI_NOT_FOUND for
+// another store; or the status of a failing ConfigToBlock or SetVariable.
+EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                              IN CONST EFI_STRING Configuration, OUT EFI_STRING *Progress);
+
+// FORM_OPEN builds the option lists once per boot; CHANGING and CHANGED of the ECO-mode
+// questions apply the ECO-mode rules to the browser's copy; DEFAULT_STANDARD loads the
+// defaults into it. Value and ActionRequest are never written.
+// Returns EFI_SUCCESS; EFI_INVALID_PARAMETER for a NULL This, Value or ActionRequest, or a
+// string value with string id 0; EFI_NOT_FOUND when the browser's copy cannot be read; or
+// the failing status of the availability pass on DEFAULT_STANDARD.
+EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                           IN EFI_BROWSER_ACTION Action, IN EFI_QUESTION_ID QuestionId,
+                           IN UINT8 Type, IN OUT EFI_IFR_TYPE_VALUE *Value,
+                           OUT EFI_BROWSER_ACTION_REQUEST *ActionRequest);

@@ -1,0 +1,179 @@
+#include "setup/CoreCountOptions.h"
+
+#include "cpu/ProcessorClass.h"
+#include "lib/Memory.h"
+#include "settings/SetupStore.h"
+#include "setup/FormSetIds.h"
+#include "setup/FormUpdate.h"
+#include "setup/OpcodeBuffer.h"
+
+constexpr CORE_COUNT_OPTION kCoreCountAutoOption = {9, 0};  // "Auto"
+
+constexpr CORE_COUNT_OPTION kCcdOptions[5] = {
+    {30, 1},  // "1 CCD"
+    {26, 2},  // "2 CCDs"
+    {27, 3},  // "3 CCDs"
+    {28, 4},  // "4 CCDs"
+    {29, 6},  // "6 CCDs"
+};
+
+constexpr CORE_COUNT_OPTION kOneComplexCoreOptions[7] = {
+    {33, 1},   // "ONE (1 + 0)"
+    {35, 3},   // "TWO (2 + 0)"
+    {36, 4},   // "THREE (3 + 0)"
+    {38, 6},   // "FOUR (4 + 0)"
+    {39, 8},   // "FIVE (5 + 0)"
+    {41, 9},   // "SIX (6 + 0)"
+    {42, 10},  // "SEVEN (7 + 0)"
+};
+
+constexpr CORE_COUNT_OPTION kTwoComplexCoreOptions[3] = {
+    {34, 2},  // "TWO (1 + 1)"
+    {37, 5},  // "FOUR (2 + 2)"
+    {40, 7},  // "SIX (3 + 3)"
+};
+
+constexpr CORE_COUNT_QUESTION kCcdControlQuestion = {KRX_LABEL_CCD_CONTROL_START,
+                                                     KRX_LABEL_CCD_CONTROL_END,
+                                                     KRX_QUESTION_ID_CCD_CONTROL,
+                                                     offsetof(KRX_SETUP_DATA, CpuCcdCtrl),
+                                                     24,
+                                                     25};  // "CCD Control"
+
+constexpr CORE_COUNT_QUESTION kCoreControlQuestion = {KRX_LABEL_CORE_CONTROL_START,
+                                                      KRX_LABEL_CORE_CONTROL_END,
+                                                      KRX_QUESTION_ID_CORE_CONTROL,
+                                                      offsetof(KRX_SETUP_DATA, CpuCoreCtrl),
+                                                      31,
+                                                      32};  // "Core control"
+
+namespace {
+
+// Classes whose one-complex list starts at "TWO (2 + 0)".
+constexpr UINT32 kCoreListFromTwoClasses = ProcClassF17M70 | ProcClassF17M60;
+static_assert(kCoreListFromTwoClasses == 0x00180000);
+// The class whose one-complex list leaves out the odd counts from 3 on.
+constexpr UINT32 kEvenCoreListClasses = ProcClassF19M20;
+
+template <UINTN N>
+constexpr UINTN CountOf(const CORE_COUNT_OPTION (&)[N]) {
+  return N;
+}
+
+// The three buffers of one run-time question.
+struct QUESTION_BUFFERS {
+  OpcodeBuffer *Start;
+  OpcodeBuffer *End;
+  OpcodeBuffer *Options;
+};
+
+VOID ReleaseQuestionBuffers(IN OUT QUESTION_BUFFERS *Buffers) {
+  FreeOpcodeBuffer(Buffers->Start);
+  FreeOpcodeBuffer(Buffers->End);
+  FreeOpcodeBuffer(Buffers->Options);
+}
+
+// The start and end buffers with their labels, and the options buffer with "Auto".
+// EFI_OUT_OF_RESOURCES releases whatever was built.
+EFI_STATUS CreateQuestionBuffers(IN const CORE_COUNT_QUESTION &Question,
+                                 OUT QUESTION_BUFFERS *Buffers) {
+  Buffers->Start = NewOpcodeBuffer();
+  Buffers->End = NewOpcodeBuffer();
+  Buffers->Options = NewOpcodeBuffer();
+  if (Buffers->Start == NULL || Buffers->End == NULL || Buffers->Options == NULL ||
+      AddLabelOpcode(Buffers->Start, Question.StartLabel) == NULL ||
+      AddLabelOpcode(Buffers->End, Question.EndLabel) == NULL ||
+      AddOneOfOptionOpcode(Buffers->Options, kCoreCountAutoOption.StringId, EFI_IFR_OPTION_DEFAULT,
+                           kCoreCountAutoOption.Value) == NULL) {
+    ReleaseQuestionBuffers(Buffers);
+    return EFI_OUT_OF_RESOURCES;
+  }
+  return EFI_SUCCESS;
+}
+
+BOOLEAN AddOption(IN OUT QUESTION_BUFFERS *Buffers, IN const CORE_COUNT_OPTION &Option) {
+  return AddOneOfOptionOpcode(Buffers->Options, Option.StringId, 0, Option.Value) != NULL;
+}
+
+// Adds the one-of with its options to the start buffer, splices it into the form and
+// releases the buffers.
+EFI_STATUS PublishQuestion(IN EFI_HII_HANDLE HiiHandle, IN const CORE_COUNT_QUESTION &Question,
+                           IN OUT QUESTION_BUFFERS *Buffers) {
+  EFI_STATUS Status = EFI_OUT_OF_RESOURCES;
+  if (AddOneOfOpcode(Buffers->Start, Question.QuestionId, Question.VarOffset, Question.Prompt,
+                     Question.Help, Buffers->Options) != NULL) {
+    Status = UpdateFormBetweenLabels(HiiHandle, Buffers->Start, Buffers->End);
+  }
+  ReleaseQuestionBuffers(Buffers);
+  return Status;
+}
+
+}  // namespace
+
+EFI_STATUS BuildCoreControlOptions(IN KRX_SETUP_PRIVATE *Private) {
+  KRX_SETUP_DATA Stored;
+  ZeroMem(&Stored, sizeof Stored);
+  EFI_STATUS Status = LoadSetupVariable(&Stored);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  QUESTION_BUFFERS Buffers;
+  Status = CreateQuestionBuffers(kCoreControlQuestion, &Buffers);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  const UINTN Count = Stored.CoresPerComplex;
+  BOOLEAN Added = TRUE;
+  if (Stored.ComplexesPerCcd == 1) {
+    const UINTN First = (Stored.ProcessorClass & kCoreListFromTwoClasses) != 0 ? 2 : 1;
+    const BOOLEAN EvenOnly = (Stored.ProcessorClass & kEvenCoreListClasses) != 0;
+    for (UINTN Entry = First; Added && Entry < Count && Entry <= CountOf(kOneComplexCoreOptions);
+         Entry++) {
+      if (EvenOnly && Entry >= 3 && Entry % 2 == 1) {
+        continue;
+      }
+      Added = AddOption(&Buffers, kOneComplexCoreOptions[Entry - 1]);
+    }
+  } else {
+    const UINTN Half = Count / 2;
+    for (UINTN Entry = 1; Added && Entry < Half && Entry <= CountOf(kTwoComplexCoreOptions);
+         Entry++) {
+      Added = AddOption(&Buffers, kTwoComplexCoreOptions[Entry - 1]);
+    }
+  }
+  if (!Added) {
+    ReleaseQuestionBuffers(&Buffers);
+    return EFI_OUT_OF_RESOURCES;
+  }
+  return PublishQuestion(Private->HiiHandle, kCoreControlQuestion, &Buffers);
+}
+
+EFI_STATUS BuildCcdControlOptions(IN KRX_SETUP_PRIVATE *Private) {
+  KRX_SETUP_DATA Stored;
+  ZeroMem(&Stored, sizeof Stored);
+  EFI_STATUS Status = LoadSetupVariable(&Stored);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  if (Stored.CcdCount <= 1) {
+    return EFI_SUCCESS;
+  }
+  QUESTION_BUFFERS Buffers;
+  Status = CreateQuestionBuffers(kCcdControlQuestion, &Buffers);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+
+  // Eight CCDs offer the same choices as six.
+  const UINTN Count = Stored.CcdCount == 8 ? 6 : Stored.CcdCount;
+  BOOLEAN Added = TRUE;
+  for (UINTN Entry = 1; Added && Entry < Count && Entry <= CountOf(kCcdOptions); Entry++) {
+    Added = AddOption(&Buffers, kCcdOptions[Entry - 1]);
+  }
+  if (!Added) {
+    ReleaseQuestionBuffers(&Buffers);
+    return EFI_OUT_OF_RESOURCES;
+  }
+  return PublishQuestion(Private->HiiHandle, kCcdControlQuestion, &Buffers);
+}

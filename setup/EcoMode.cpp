@@ -1,0 +1,33 @@
+#include "setup/EcoMode.h"
+
+// The controls' values: 15 Auto; 2 Advanced (NbioVNTCtl) and Manual (NbioVNTAdvancedCtl).
+constexpr ECO_MODE_RULE EcoModeRules[3] = {
+    // EcoMode  VNTCtl  VNTAdvancedCtl  PPT  TDC  EDC  top byte
+    {0, 15, 15, 0, 0, 0, 0},   // disabled
+    {1, 2, 2, 60, 45, 65, 1},  // 45 W
+    {2, 2, 2, 87, 60, 90, 2},  // 65 W
+};
+
+namespace {
+
+constexpr UINT8 VNT_CONTROL_MANUAL = 2;
+constexpr UINT32 ECO_CAPABILITY_LEVEL_MASK = 0x00FFFFFF;
+
+}  // namespace
+
+VOID ApplyEcoModeRules(IN OUT KRX_SETUP_DATA *Record) {
+  for (const ECO_MODE_RULE &Rule : EcoModeRules) {
+    if (Rule.EcoMode == Record->EcoMode) {
+      Record->NbioVNTCtl = Rule.NbioVNTCtl;
+      Record->NbioVNTAdvancedCtl = Rule.NbioVNTAdvancedCtl;
+      Record->NbioSocketPPTLimit = Rule.NbioSocketPPTLimit;
+      Record->NbioTDCVDDLimit = Rule.NbioTDCVDDLimit;
+      Record->NbioEDCVDDLimit = Rule.NbioEDCVDDLimit;
+      Record->EcoModeCapability = (Record->EcoModeCapability & ECO_CAPABILITY_LEVEL_MASK) |
+                                  static_cast<UINT32>(Rule.CapabilityTopByte) << 24;
+      return;
+    }
+  }
+  Record->NbioVNTCtl = VNT_CONTROL_MANUAL;
+  Record->NbioVNTAdvancedCtl = VNT_CONTROL_MANUAL;
+}

@@ -1,0 +1,22 @@
+// The ECO-mode rules: the Vantorr controls and limits that follow from the ECO mode.
+#pragma once
+
+#include "settings/SetupData.h"
+
+// Limits and controls for one ECO mode.
+struct ECO_MODE_RULE {
+  UINT8 EcoMode;
+  UINT8 NbioVNTCtl;
+  UINT8 NbioVNTAdvancedCtl;
+  UINT32 NbioSocketPPTLimit;  // W
+  UINT32 NbioTDCVDDLimit;     // A
+  UINT32 NbioEDCVDDLimit;     // A
+  UINT8 CapabilityTopByte;    // the top byte of EcoModeCapability
+};
+
+extern const ECO_MODE_RULE EcoModeRules[3];
+
+// Rewrites the Vantorr controls, the three limits and the top byte of EcoModeCapability of
+// Record for its EcoMode. An EcoMode without a rule sets both controls to 2 and leaves the
+// rest alone; the low 24 bits of EcoModeCapability are never touched.
+VOID ApplyEcoModeRules(IN OUT KRX_SETUP_DATA *Record);

@@ -1,0 +1,21 @@
+// Identity of the driver's form set and the ids its run-time parts refer to: the form-set
+// GUID, the settings varstore id, the core-count form and its label pairs.
+#pragma once
+
+#include "driver/VendorDevicePath.h"
+#include "uefi/Ifr.h"
+
+// The form-set GUID is KRX_SETUP_FORMSET_GUID (driver/VendorDevicePath.h); it is also the
+// package-list GUID.
+
+// The varstore of the form set that holds KRX_SETUP.
+inline constexpr EFI_VARSTORE_ID KRX_SETUP_VARSTORE_ID = 0xF000;
+
+// "CPU Core Count Control": the form that receives the run-time CCD and core questions.
+inline constexpr EFI_FORM_ID KRX_CORE_COUNT_FORM_ID = 25;
+
+// Label pairs of the core-count form, in the order they stand there.
+inline constexpr UINT16 KRX_LABEL_CCD_CONTROL_START = 8201;
+inline constexpr UINT16 KRX_LABEL_CCD_CONTROL_END = 8202;
+inline constexpr UINT16 KRX_LABEL_CORE_CONTROL_START = 8199;
+inline constexpr UINT16 KRX_LABEL_CORE_CONTROL_END = 8200;

@@ -1,0 +1,23 @@
+// The platform values that a save lays over the working copy before the token pass: VDDG,
+// VDDP and the DRAM latency setting, read from the platform configuration database.
+#pragma once
+
+#include "settings/SetupData.h"
+
+// One overlaid field.
+struct PLATFORM_OVERLAY_ROW {
+  UINT16 Package2Classes;  // the row applies only on these package-type-2 classes; 0: always
+  UINTN Token;
+  UINT8 TokenWidth;    // 1 (Get8) or 4 (Get32)
+  UINT32 SkipValue;    // a token holding this value changes nothing
+  UINT16 FieldOffset;  // where the value goes
+  UINT8 FieldWidth;
+  UINT16 ControlOffset;  // a control byte set to 1 with it, or NO_OVERLAY_CONTROL
+};
+
+inline constexpr UINT16 NO_OVERLAY_CONTROL = 0xFFFF;
+
+extern const PLATFORM_OVERLAY_ROW PlatformOverlayRows[4];
+
+// Reads the tokens of the rows that apply, in row order, into Record.
+VOID ApplyPlatformOverlay(IN OUT KRX_SETUP_DATA *Record);
