@@ -13,10 +13,16 @@
 
 namespace {
 
+// CLI11 prints nothing for a RuntimeError, so the message goes to stderr here.
+[[noreturn]] void Fail(const std::string &Message) {
+  std::cerr << "krx record: " << Message << "\n";
+  throw CLI::RuntimeError(2);
+}
+
 std::vector<uint8_t> ReadImage(const std::string &Path) {
   std::ifstream File(Path, std::ios::binary);
   if (!File) {
-    throw CLI::RuntimeError("krx record: cannot read " + Path, 2);
+    Fail("cannot read " + Path);
   }
   return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
 }
@@ -26,7 +32,7 @@ void WriteImage(const std::string &Path, const std::vector<uint8_t> &Image) {
   File.write(reinterpret_cast<const char *>(Image.data()),
              static_cast<std::streamsize>(Image.size()));
   if (!File) {
-    throw CLI::RuntimeError("krx record: cannot write " + Path, 2);
+    Fail("cannot write " + Path);
   }
 }
 
@@ -36,14 +42,14 @@ nlohmann::json ReadJson(const std::string &Path) {
   if (Path != "-") {
     File.open(Path);
     if (!File) {
-      throw CLI::RuntimeError("krx record: cannot read " + Path, 2);
+      Fail("cannot read " + Path);
     }
     In = &File;
   }
   try {
     return nlohmann::json::parse(*In);
   } catch (const nlohmann::json::parse_error &Error) {
-    throw CLI::RuntimeError("krx record: " + Path + ": " + Error.what(), 2);
+    Fail(Path + ": " + Error.what());
   }
 }
 
@@ -66,7 +72,7 @@ void AddEncode(CLI::App &Record) {
     try {
       WriteImage(*Output, krx::EncodeRecordImage(ReadJson(*Json)));
     } catch (const krx::RecordJsonError &Error) {
-      throw CLI::RuntimeError("krx record encode: " + std::string(Error.what()), 2);
+      Fail(Error.what());
     }
   });
 }
