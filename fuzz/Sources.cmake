@@ -1,6 +1,7 @@
 # One libFuzzer target per outside input of the driver: fuzz/<target>.cpp with its seed corpus
 # in fuzz/corpus/<target>/.
 list(APPEND KRX_FUZZ_TARGETS
+  fuzz_device_path
 )
 set(KRX_FUZZ_SUPPORT_SOURCES
 )

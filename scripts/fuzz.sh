@@ -2,16 +2,17 @@
 # Builds the libFuzzer targets (preset "fuzz", clang-14 with ASan and UBSan) and runs each one
 # for a bounded time, starting from its seed corpus in fuzz/corpus/<target>/.
 #
-#   scripts/fuzz.sh [--seconds N] [--parallel P] [--no-build] [TARGET...]
+#   scripts/fuzz.sh [--seconds N] [--parallel P] [--build-dir DIR] [--no-build] [TARGET...]
 #
 #   --seconds N    run time per target (default 60)
 #   --parallel P   targets run at once (default: the number of cores, at most 6)
-#   --no-build     use the targets already in build/fuzz
+#   --build-dir D  build and run in D instead of build/fuzz
+#   --no-build     use the targets already built
 #   TARGET...      a subset of the targets (default: all of them)
 #
 # A longer local run: scripts/fuzz.sh --seconds 600 --parallel 6
-# New inputs go to build/fuzz/corpus/<target>/, crashes, leaks and hangs to
-# build/fuzz/artifacts/<target>/; the seed corpus in the repository is only read. The script
+# New inputs go to <build dir>/corpus/<target>/, crashes, leaks and hangs to
+# <build dir>/artifacts/<target>/; the seed corpus in the repository is only read. The script
 # fails when any target reports a crash, a hang, a leak or a sanitizer finding, and prints one
 # line per target with its executions.
 set -euo pipefail
@@ -21,11 +22,13 @@ seconds=60
 parallel=$(nproc)
 [ "$parallel" -gt 6 ] && parallel=6
 build=1
+dir=build/fuzz
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
+    --build-dir) dir=$2; shift 2 ;;
     --no-build) build=0; shift ;;
     -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
@@ -33,10 +36,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-dir=build/fuzz
 if [ "$build" -eq 1 ]; then
-  cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j"$(nproc)"
+  cmake --preset fuzz -B "$dir" >/dev/null
+  cmake --build "$dir" --target fuzz -j"$(nproc)"
 fi
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt" || true)
