@@ -2,6 +2,7 @@
 # in fuzz/corpus/<target>/.
 list(APPEND KRX_FUZZ_TARGETS
   fuzz_device_path
+  fuzz_hob_list
 )
 set(KRX_FUZZ_SUPPORT_SOURCES
 )
