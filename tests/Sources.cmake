@@ -1,4 +1,7 @@
 # The GoogleTest tests (one binary, krx_tests).
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupRecordTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordJsonTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/RecordJson.cpp
 )

@@ -1,0 +1,145 @@
+// The settings record: its default image and what the defaults routine leaves alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/DisplayControl.h"
+#include "settings/SetupDefaults.h"
+#include "settings/SetupFields.h"
+
+namespace {
+
+using Image = std::vector<UINT8>;
+
+Image Bytes(const KRX_SETUP_DATA &Record) {
+  const auto *Raw = reinterpret_cast<const UINT8 *>(&Record);
+  return Image(Raw, Raw + sizeof(Record));
+}
+
+struct BYTE_RUN {
+  size_t First;
+  std::vector<UINT8> Values;  // one value repeats over Count bytes when Count > 0
+  size_t Count = 0;
+};
+
+// The default record, byte by byte, as the layout documents it; every byte not listed is 0.
+Image ExpectedDefaultImage() {
+  const std::vector<BYTE_RUN> Runs = {
+      {48, {1}},
+      {72, {255}, 7},                   // overclock switch, clock, Tcl..Tras
+      {80, {57}},                       // Trc
+      {81, {255}, 2},                   // TrrdS, TrrdL
+      {84, {26}},                       // Tfaw
+      {85, {255}, 2},                   // TwtrS, TwtrL
+      {88, {18}},                       // Twr
+      {93, {3}},                        // TrdrdScL
+      {95, {3}},                        // TwrwrScL
+      {97, {0x38, 0x01}},               // Trfc 312
+      {100, {0xC0, 0x00}},              // Trfc2 192
+      {103, {0x84, 0x00}},              // Trfc4 132
+      {106, {255}, 14},                 // ProcODT .. Gear Down Mode
+      {121, {255}, 2},                  // Power Down Enable, CAD bus timing Ctl
+      {126, {255}, 10},                 // drive strengths, data bus, Rtt*, fabric clock
+      {137, {255}},                     // FclkAuxOption
+      {142, {15}, 2},                   // Vantorr mode and limits
+      {164, {15}},                      // scalar Ctl
+      {165, {0x64, 0x00, 0x00, 0x00}},  // scalar 100
+      {185, {0xBC, 0x02, 0x00, 0x00}},  // VDDP 700
+      {190, {0xBC, 0x02, 0x00, 0x00}},  // VDDG CCD 700
+      {347, {15}},                      // LN2 mode
+      {348, {0x38, 0x02, 0x00, 0x00}},  // RecordSize 568
+      {352, {0xBC, 0x02, 0x00, 0x00}},  // VDDG IOD 700
+      {360, {7}},                       // NUMA nodes per socket
+  };
+  Image Expected(KRX_SETUP_DATA_SIZE, 0);
+  for (const BYTE_RUN &Run : Runs) {
+    if (Run.Count > 0) {
+      std::fill_n(Expected.begin() + static_cast<long>(Run.First), Run.Count, Run.Values[0]);
+    } else {
+      std::copy(Run.Values.begin(), Run.Values.end(),
+                Expected.begin() + static_cast<long>(Run.First));
+    }
+  }
+  return Expected;
+}
+
+// Bytes the defaults routine never writes: reserved ranges, the processor class, visibility
+// bytes, the ECO capability word, the topology counts, the latency snapshot and the tail.
+std::set<size_t> BytesWithoutDefault() {
+  const std::vector<std::pair<size_t, size_t>> Ranges = {
+      {0, 37},    {49, 50},   {67, 71},   {105, 105}, {120, 120}, {139, 141},
+      {221, 326}, {340, 346}, {356, 357}, {361, 367}, {565, 566}, {568, 1019},
+  };
+  std::set<size_t> Result;
+  for (auto [First, Last] : Ranges) {
+    for (size_t Offset = First; Offset <= Last; Offset++) {
+      Result.insert(Offset);
+    }
+  }
+  return Result;
+}
+
+TEST(SetupDefaults, ZeroFilledRecordBecomesTheDefaultImage) {
+  KRX_SETUP_DATA Record{};
+  EXPECT_EQ(LoadSetupDefaults(&Record), EFI_SUCCESS);
+  Image Actual = Bytes(Record);
+  Image Expected = ExpectedDefaultImage();
+  for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
+    EXPECT_EQ(Actual[Offset], Expected[Offset]) << "byte " << Offset;
+  }
+}
+
+TEST(SetupDefaults, StoredImageKeepsEveryByteWithoutDefault) {
+  KRX_SETUP_DATA Record;
+  std::memset(&Record, 0xA5, sizeof(Record));
+  LoadSetupDefaults(&Record);
+  Image Actual = Bytes(Record);
+  Image Defaults = ExpectedDefaultImage();
+  std::set<size_t> Kept = BytesWithoutDefault();
+  for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
+    UINT8 Expected = Kept.count(Offset) ? 0xA5 : Defaults[Offset];
+    EXPECT_EQ(Actual[Offset], Expected) << "byte " << Offset;
+  }
+  // Among the reset fields: those whose default is 0 although the page shows another value.
+  EXPECT_EQ(Record.VttAdjustValue, 0u);
+  EXPECT_EQ(Record.GameModeCtrlSnapshot, 0);
+  EXPECT_EQ(Record.GlidemarkCoreCount, 0);
+}
+
+TEST(SetupRecord, PerCoreRowsEndTheUsedPart) {
+  KRX_SETUP_DATA Record{};
+  Record.PerCoreGlidemarkSign[63] = 1;
+  Record.PerCoreGlidemarkMagnitude[63] = 0x1E02;
+  Record.DramLatencyEnhance = 0x11;
+  Record.GlidemarkCoreCount = 0x22;
+  Image Raw = Bytes(Record);
+  EXPECT_EQ(Raw[435], 1);
+  EXPECT_EQ(Raw[562], 0x02);
+  EXPECT_EQ(Raw[563], 0x1E);
+  EXPECT_EQ(Raw[564], 0x11);
+  EXPECT_EQ(Raw[567], 0x22);
+}
+
+// The field table's visibility bytes are the table rows' bytes plus the three set by rules.
+TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
+  std::set<size_t> FromFields;
+  std::set<std::string> Names;
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    EXPECT_TRUE(Names.insert(Field.Name).second) << Field.Name;
+    if (Field.Kind == SETUP_FIELD_VISIBILITY) {
+      EXPECT_EQ(Field.Width * Field.Count, 1) << Field.Name;
+      EXPECT_TRUE(std::string(Field.Name).ends_with("Visible")) << Field.Name;
+      FromFields.insert(Field.Offset);
+    }
+  }
+  std::set<size_t> Expected = {325, 326, 356};
+  for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
+    EXPECT_TRUE(Expected.insert(Entry.Offset).second) << Entry.Name;
+  }
+  EXPECT_EQ(FromFields, Expected);
+}
+
+}  // namespace
