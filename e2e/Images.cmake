@@ -1,0 +1,44 @@
+# Fixture images for the emulated firmware (QEMU + OVMF): the board simulator driver that
+# stands in for the board's silicon services, and the test boot application. The e2e tests
+# (e2e/test_*.py) put both on the boot disk next to KrxSetupDxe.efi.
+set(KRX_FIXTURE_COMMON
+  ${CMAKE_SOURCE_DIR}/e2e/fixture/DebugConsole.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/fixture/FwCfg.cpp
+  ${CMAKE_SOURCE_DIR}/firmware/Intrinsics.cpp)
+
+add_efi_image(KrxTestApp efi_application KrxTestAppEntry
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/TestApp.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/FormSetLookup.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/ImageFiles.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/LoadOptions.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableReport.cpp
+  ${KRX_FIXTURE_COMMON})
+# The image link reads the object files; make the link wait for them.
+add_dependencies(KrxTestApp KrxTestApp_objects)
+
+# The board table comes from the host simulator's board files.
+file(GLOB KRX_BOARD_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/boards/*.json)
+if(NOT KRX_BOARD_FILES)
+  message(STATUS "No board files in sim/boards: the board simulator image is not built")
+  return()
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(KRX_BOARD_TABLE ${CMAKE_BINARY_DIR}/generated/e2e/BoardTable.cpp)
+add_custom_command(
+  OUTPUT ${KRX_BOARD_TABLE}
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/e2e/boardsim/GenerateBoardTable.py
+          ${KRX_BOARD_TABLE} ${KRX_BOARD_FILES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/e2e/boardsim/GenerateBoardTable.py ${KRX_BOARD_FILES}
+  COMMENT "Generating the board simulator's board table")
+
+add_efi_image(KrxBoardSim efi_boot_service_driver KrxBoardSimEntry
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/BoardSimEntry.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/BoardProtocols.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/PcdOverlay.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/SiliconServices.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/TokenServices.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/Topology.cpp
+  ${KRX_BOARD_TABLE}
+  ${CMAKE_SOURCE_DIR}/firmware/CpuAccessX64.cpp
+  ${KRX_FIXTURE_COMMON})
+add_dependencies(KrxBoardSim KrxBoardSim_objects)

@@ -1,0 +1,70 @@
+// The board simulator: a boot-service driver loaded before the driver under test that gives
+// the emulated machine what the real board would. It serves the board named by the fw_cfg
+// item opt/krx/board (default f17m70) from the board table built from sim/boards/*.json:
+// the silicon service, token store and topology protocols, and the driver's PCD tokens.
+#include "e2e/boardsim/BoardProtocols.h"
+#include "e2e/boardsim/BoardSim.h"
+#include "e2e/boardsim/PcdOverlay.h"
+#include "e2e/fixture/DebugConsole.h"
+#include "e2e/fixture/FwCfg.h"
+#include "platform/CpuAccess.h"
+
+EFI_SYSTEM_TABLE *gSystemTable;
+const BOARD_DESCRIPTION *gBoard;
+
+namespace {
+
+constexpr const CHAR8 *DEFAULT_BOARD = "f17m70";
+
+bool NamesEqual(const CHAR8 *A, const CHAR8 *B) {
+  for (; *A != 0 && *A == *B; A++, B++) {
+  }
+  return *A == *B;
+}
+
+const BOARD_DESCRIPTION *FindBoard(const CHAR8 *Name) {
+  for (UINTN I = 0; I < BoardCount; I++) {
+    if (NamesEqual(BoardTable[I].Name, Name)) {
+      return &BoardTable[I];
+    }
+  }
+  return nullptr;
+}
+
+// The processor is QEMU's; the board file describes the one the board's values belong to.
+VOID ReportProcessor() {
+  CPUID_REGISTERS Registers = ReadCpuid(0x80000001);
+  DebugPrint(
+      "KRX-BOARD cpuid eax %x ebx %x board eax %x ebx %x%a\n", static_cast<UINT64>(Registers.Eax),
+      static_cast<UINT64>(Registers.Ebx), static_cast<UINT64>(gBoard->CpuidEax),
+      static_cast<UINT64>(gBoard->CpuidEbx),
+      Registers.Eax == gBoard->CpuidEax && Registers.Ebx == gBoard->CpuidEbx ? "" : " mismatch");
+}
+
+}  // namespace
+
+extern "C" EFI_STATUS EFIAPI KrxBoardSimEntry(IN EFI_HANDLE ImageHandle,
+                                              IN EFI_SYSTEM_TABLE *SystemTable) {
+  (void)ImageHandle;
+  gSystemTable = SystemTable;
+  CHAR8 Name[64];
+  const CHAR8 *Wanted = DEFAULT_BOARD;
+  if (!EFI_ERROR(ReadFwCfgItem("opt/krx/board", Name, sizeof(Name)))) {
+    Wanted = Name;
+  }
+  gBoard = FindBoard(Wanted);
+  if (gBoard == nullptr) {
+    DebugPrint("KRX-BOARD unknown %a\n", Wanted);
+    return EFI_NOT_FOUND;
+  }
+  DebugPrint("KRX-BOARD board %a\n", gBoard->Name);
+  ReportProcessor();
+  EFI_STATUS Status = InstallPcdOverlay();
+  DebugPrint("KRX-BOARD pcd-overlay %r\n", Status);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  Status = InstallBoardProtocols();
+  DebugPrint("KRX-BOARD protocols %x %r\n", static_cast<UINT64>(gBoard->Protocols), Status);
+  return Status;
+}

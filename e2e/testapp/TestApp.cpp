@@ -1,0 +1,139 @@
+// The test boot application (\EFI\BOOT\BOOTX64.EFI on the emulator's boot disk). The tests
+// choose what it does with the fw_cfg item opt/krx/mode:
+//   sendform [FORM]  load and start the board simulator and the driver from the disk, then
+//                    open the driver's form set with the browser's SendForm (FORM: a form
+//                    id, default the form set's first form); report the store before the
+//                    driver's start, after it and after the browser returns
+//   frontpage        the production-like path: write Driver#### and DriverOrder, ask for
+//                    the setup front page and reset; the firmware then loads both images
+//                    itself. When the browser is left and the firmware boots this
+//                    application again, report the store instead.
+// Every run ends with ResetSystem(Shutdown), which ends the QEMU process.
+#include "e2e/fixture/DebugConsole.h"
+#include "e2e/fixture/FixtureIds.h"
+#include "e2e/fixture/FwCfg.h"
+#include "e2e/testapp/FormSetLookup.h"
+#include "e2e/testapp/ImageFiles.h"
+#include "e2e/testapp/LoadOptions.h"
+#include "e2e/testapp/VariableReport.h"
+#include "uefi/Hii.h"
+
+namespace {
+
+constexpr const CHAR16 *KRX_SETUP_NAME = u"KRX_SETUP";
+// Set before the reset into the front page, removed when the application runs again.
+constexpr const CHAR16 *FRONT_PAGE_MARKER = u"KrxFrontPageRequested";
+
+bool StartsWith(const CHAR8 *Text, const CHAR8 *Prefix) {
+  for (; *Prefix != 0; Text++, Prefix++) {
+    if (*Text != *Prefix) {
+      return false;
+    }
+  }
+  return true;
+}
+
+UINT16 ParseDecimal(const CHAR8 *Text) {
+  UINT32 Value = 0;
+  for (; *Text >= '0' && *Text <= '9'; Text++) {
+    Value = Value * 10 + static_cast<UINT32>(*Text - '0');
+  }
+  return static_cast<UINT16>(Value);
+}
+
+VOID ReportStore(EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Tag) {
+  ReportVariable(SystemTable, Tag, KRX_SETUP_NAME, KRX_SETUP_VARIABLE_GUID);
+}
+
+VOID OpenFormSet(EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
+  EFI_HII_HANDLE Handle = FindPackageList(SystemTable, KRX_FORMSET_GUID);
+  DebugPrint("KRX-APP page %a\n", Handle == nullptr ? "absent" : "present");
+  if (Handle == nullptr) {
+    return;
+  }
+  EFI_GUID BrowserGuid = EFI_FORM_BROWSER2_PROTOCOL_GUID;
+  EFI_FORM_BROWSER2_PROTOCOL *Browser = nullptr;
+  EFI_STATUS Status = SystemTable->BootServices->LocateProtocol(
+      &BrowserGuid, nullptr, reinterpret_cast<VOID **>(&Browser));
+  if (EFI_ERROR(Status)) {
+    DebugPrint("KRX-APP browser %r\n", Status);
+    return;
+  }
+  EFI_GUID FormSet = KRX_FORMSET_GUID;
+  EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+  DebugPrint("KRX-APP sendform-open %u\n", static_cast<UINT64>(FormId));
+  Status = Browser->SendForm(Browser, &Handle, 1, &FormSet, FormId, nullptr, &Request);
+  DebugPrint("KRX-APP sendform %r request %u\n", Status, Request);
+}
+
+VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
+  ReportStore(SystemTable, "stored");
+  EFI_STATUS Status = LoadAndStartImage(ImageHandle, SystemTable, KRX_BOARD_SIM_FILE);
+  DebugPrint("KRX-APP board-sim %r\n", Status);
+  if (EFI_ERROR(Status)) {
+    return;
+  }
+  Status = LoadAndStartImage(ImageHandle, SystemTable, KRX_DRIVER_FILE);
+  DebugPrint("KRX-APP driver %r\n", Status);
+  ReportStore(SystemTable, "started");
+  OpenFormSet(SystemTable, FormId);
+  ReportStore(SystemTable, "exit");
+}
+
+VOID RunFrontPage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  EFI_RUNTIME_SERVICES *Rt = SystemTable->RuntimeServices;
+  EFI_GUID Fixture = KRX_FIXTURE_GUID;
+  UINT8 Marker = 0;
+  UINTN Size = sizeof(Marker);
+  if (!EFI_ERROR(Rt->GetVariable(const_cast<CHAR16 *>(FRONT_PAGE_MARKER), &Fixture, nullptr, &Size,
+                                 &Marker))) {
+    Rt->SetVariable(const_cast<CHAR16 *>(FRONT_PAGE_MARKER), &Fixture, 0, 0, nullptr);
+    DebugPrint("KRX-APP returned-from-front-page\n");
+    ReportStore(SystemTable, "exit");
+    return;
+  }
+  ReportStore(SystemTable, "stored");
+  EFI_STATUS Status = WriteDriverOptions(ImageHandle, SystemTable);
+  DebugPrint("KRX-APP driver-options %r\n", Status);
+  if (EFI_ERROR(Status)) {
+    return;
+  }
+  Status = RequestFirmwareUserInterface(SystemTable);
+  DebugPrint("KRX-APP os-indications %r\n", Status);
+  if (EFI_ERROR(Status)) {
+    return;
+  }
+  Marker = 1;
+  Status = Rt->SetVariable(const_cast<CHAR16 *>(FRONT_PAGE_MARKER), &Fixture,
+                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                           sizeof(Marker), &Marker);
+  DebugPrint("KRX-APP reset-to-front-page %r\n", Status);
+  if (!EFI_ERROR(Status)) {
+    Rt->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+  }
+}
+
+}  // namespace
+
+extern "C" EFI_STATUS EFIAPI KrxTestAppEntry(IN EFI_HANDLE ImageHandle,
+                                             IN EFI_SYSTEM_TABLE *SystemTable) {
+  // The firmware arms a five-minute watchdog for boot applications; a test decides itself
+  // how long a run may take.
+  SystemTable->BootServices->SetWatchdogTimer(0, 0, 0, nullptr);
+  CHAR8 Mode[64];
+  EFI_STATUS Status = ReadFwCfgItem("opt/krx/mode", Mode, sizeof(Mode));
+  if (EFI_ERROR(Status)) {
+    DebugPrint("KRX-APP mode %r\n", Status);
+  } else if (StartsWith(Mode, "sendform")) {
+    DebugPrint("KRX-APP mode %a\n", Mode);
+    RunSendForm(ImageHandle, SystemTable, Mode[8] == ' ' ? ParseDecimal(Mode + 9) : 0);
+  } else if (StartsWith(Mode, "frontpage")) {
+    DebugPrint("KRX-APP mode %a\n", Mode);
+    RunFrontPage(ImageHandle, SystemTable);
+  } else {
+    DebugPrint("KRX-APP mode unknown %a\n", Mode);
+  }
+  DebugPrint("KRX-APP shutdown\n");
+  SystemTable->RuntimeServices->ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
+  return EFI_SUCCESS;
+}

@@ -1,0 +1,28 @@
+// EFI_LOADED_IMAGE_PROTOCOL (UEFI specification, Protocols - Loaded Image).
+#pragma once
+
+#include "uefi/Base.h"
+#include "uefi/SystemTable.h"
+
+// EFI_LOADED_IMAGE_PROTOCOL
+struct EFI_LOADED_IMAGE_PROTOCOL {
+  UINT32 Revision;
+  EFI_HANDLE ParentHandle;
+  EFI_SYSTEM_TABLE *SystemTable;
+  EFI_HANDLE DeviceHandle;
+  EFI_DEVICE_PATH_PROTOCOL *FilePath;
+  VOID *Reserved;
+  UINT32 LoadOptionsSize;
+  VOID *LoadOptions;
+  VOID *ImageBase;
+  UINT64 ImageSize;
+  EFI_MEMORY_TYPE ImageCodeType;
+  EFI_MEMORY_TYPE ImageDataType;
+  EFI_UNUSED_SERVICE Unload;
+};
+static_assert(offsetof(EFI_LOADED_IMAGE_PROTOCOL, DeviceHandle) == 24);
+static_assert(offsetof(EFI_LOADED_IMAGE_PROTOCOL, ImageBase) == 64);
+static_assert(sizeof(EFI_LOADED_IMAGE_PROTOCOL) == 96);
+
+inline constexpr EFI_GUID EFI_LOADED_IMAGE_PROTOCOL_GUID = {
+    0x5B1B31A1, 0x9562, 0x11D2, {0x8E, 0x3F, 0x00, 0xA0, 0xC9, 0x69, 0x72, 0x3B}};
