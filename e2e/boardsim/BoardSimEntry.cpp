@@ -41,6 +41,13 @@ VOID ReportProcessor() {
       Registers.Eax == gBoard->CpuidEax && Registers.Ebx == gBoard->CpuidEbx ? "" : " mismatch");
 }
 
+// The driver reads CMOS index 0x9F through ports 0x72/0x73 itself; this is what QEMU's RTC
+// gives it, for the tests to compare with the board file.
+VOID ReportCmos() {
+  WriteIoPort8(0x72, 0x9F);
+  DebugPrint("KRX-BOARD cmos 9f %x\n", static_cast<UINT64>(ReadIoPort8(0x73)));
+}
+
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI KrxBoardSimEntry(IN EFI_HANDLE ImageHandle,
@@ -59,6 +66,7 @@ extern "C" EFI_STATUS EFIAPI KrxBoardSimEntry(IN EFI_HANDLE ImageHandle,
   }
   DebugPrint("KRX-BOARD board %a\n", gBoard->Name);
   ReportProcessor();
+  ReportCmos();
   EFI_STATUS Status = InstallPcdOverlay();
   DebugPrint("KRX-BOARD pcd-overlay %r\n", Status);
   if (EFI_ERROR(Status)) {
