@@ -2,7 +2,9 @@
 # in fuzz/corpus/<target>/.
 list(APPEND KRX_FUZZ_TARGETS
   fuzz_device_path
+  fuzz_form_package
   fuzz_hob_list
 )
 set(KRX_FUZZ_SUPPORT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/FuzzBootServices.cpp
 )

@@ -10,12 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/FuzzBootServices.h"
 #include "platform/Globals.h"
 #include "settings/SetupHobOverride.h"
-
-static VOID EFIAPI CopyBytes(IN VOID *Destination, IN VOID *Source, IN UINTN Length) {
-  memmove(Destination, Source, Length);
-}
 
 static std::vector<uint8_t> LayOutHobList(const uint8_t *Data, size_t Size) {
   std::vector<uint8_t> List;
@@ -71,12 +68,7 @@ static EFI_STATUS ReferenceOverride(const std::vector<uint8_t> &List, size_t Off
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  static EFI_BOOT_SERVICES BootServices = [] {
-    EFI_BOOT_SERVICES Bs{};
-    Bs.CopyMem = CopyBytes;
-    return Bs;
-  }();
-  gBS = &BootServices;
+  UseHeapBootServices();
   if (Size < 2) {
     return 0;
   }
