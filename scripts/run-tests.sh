@@ -13,3 +13,11 @@ ctest --preset host -j"$jobs"
 echo "== firmware image"
 cmake --preset firmware >/dev/null
 cmake --build --preset firmware -j"$jobs"
+
+echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset host-asan >/dev/null
+cmake --build --preset host-asan -j"$jobs"
+ctest --preset host-asan -j"$jobs"
+
+echo "== fuzz targets"
+bash scripts/fuzz.sh --seconds 60 --parallel "$jobs"
