@@ -20,6 +20,9 @@ target_compile_options(krxdriver PRIVATE ${KRX_DRIVER_WARNINGS} -fno-exceptions 
 add_library(krxsim STATIC ${KRX_SIM_SOURCES})
 target_include_directories(krxsim PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(krxsim PUBLIC krxdriver)
+# The driver's processor seam (platform/CpuAccess.h) is implemented by the simulator, so the
+# two static libraries need each other; CMake repeats them on the link line.
+target_link_libraries(krxdriver PUBLIC krxsim)
 target_compile_options(krxsim PRIVATE -Wall -Wextra -Werror)
 
 find_package(CLI11 REQUIRED)

@@ -1,3 +1,4 @@
+#include "driver/Entry.h"
 #include "driver/StartUp.h"
 #include "platform/Globals.h"
 #include "platform/HobList.h"

@@ -3,6 +3,7 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Boards.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Boot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BootSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordJson.cpp
 )

@@ -1,0 +1,350 @@
+#include "sim/Board.h"
+
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "sim/Text.h"
+#include "sim/VariableJson.h"
+#include "uefi/Hob.h"
+
+namespace sim {
+
+// Defined in the generated BuiltinBoards.cpp: the JSON text of every file in sim/boards/.
+struct BuiltinBoardText {
+  const char *Name;
+  const char *Json;
+};
+extern const BuiltinBoardText kBuiltinBoardTexts[];
+extern const size_t kBuiltinBoardCount;
+
+namespace {
+
+using nlohmann::json;
+
+const std::set<std::string> kKnownKeys = {
+    "name",
+    "description",
+    "class",
+    "cpuid_80000001_eax",
+    "cpuid_80000001_ebx",
+    "msrs",
+    "registers",
+    "service_requests",
+    "pcd",
+    "cmos",
+    "protocols",
+    "core_ccd_mask",
+    "core_disable_mask",
+    "core_smt",
+    "core_status",
+    "fabric_outputs",
+    "fabric2_outputs",
+    "fabric_status",
+    "variables",
+    "hobs",
+};
+
+UINT64 Number(const json &Value, const std::string &Where) {
+  if (Value.is_number_unsigned()) {
+    return Value.get<UINT64>();
+  }
+  if (Value.is_number_integer() && Value.get<INT64>() >= 0) {
+    return static_cast<UINT64>(Value.get<INT64>());
+  }
+  if (Value.is_string()) {
+    if (auto Parsed = ParseNumber(Value.get<std::string>())) {
+      return *Parsed;
+    }
+  }
+  throw BoardError(Where + ": expected a number (integer, \"0x...\" or decimal string)");
+}
+
+UINT64 KeyNumber(const std::string &Key, const std::string &Where) {
+  if (auto Parsed = ParseNumber(Key)) {
+    return *Parsed;
+  }
+  throw BoardError(Where + ": key \"" + Key + "\" is not a number");
+}
+
+template <class T>
+T Bounded(UINT64 Value, const std::string &Where) {
+  if (Value > static_cast<UINT64>(static_cast<T>(~T{0}))) {
+    throw BoardError(Where + ": value out of range");
+  }
+  return static_cast<T>(Value);
+}
+
+EFI_STATUS Status(const json &Value, const std::string &Where) {
+  if (Value.is_string()) {
+    if (auto Parsed = ParseStatusName(Value.get<std::string>())) {
+      return *Parsed;
+    }
+  }
+  throw BoardError(Where + ": expected a status name such as \"EFI_SUCCESS\"");
+}
+
+std::vector<UINT8> Hex(const json &Value, const std::string &Where) {
+  if (Value.is_string()) {
+    if (auto Parsed = ParseHex(Value.get<std::string>())) {
+      return *Parsed;
+    }
+  }
+  throw BoardError(Where + ": expected a string of hex digit pairs");
+}
+
+EFI_GUID Guid(const json &Value, const std::string &Where) {
+  if (Value.is_string()) {
+    if (auto Parsed = ParseGuid(Value.get<std::string>())) {
+      return *Parsed;
+    }
+  }
+  throw BoardError(Where + ": expected a GUID \"XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX\"");
+}
+
+const json &Object(const json &Value, const std::string &Where) {
+  if (!Value.is_object()) {
+    throw BoardError(Where + ": expected an object");
+  }
+  return Value;
+}
+
+const json &Array(const json &Value, const std::string &Where) {
+  if (!Value.is_array()) {
+    throw BoardError(Where + ": expected an array");
+  }
+  return Value;
+}
+
+std::string Text(const json &Value, const std::string &Where) {
+  if (!Value.is_string()) {
+    throw BoardError(Where + ": expected a string");
+  }
+  return Value.get<std::string>();
+}
+
+std::vector<UINTN> Outputs(const json &Value, size_t Count, const std::string &Where) {
+  const json &List = Array(Value, Where);
+  if (List.size() != Count) {
+    throw BoardError(Where + ": expected " + std::to_string(Count) + " values");
+  }
+  std::vector<UINTN> Result;
+  for (size_t I = 0; I < Count; I++) {
+    Result.push_back(Number(List[I], Where + "[" + std::to_string(I) + "]"));
+  }
+  return Result;
+}
+
+}  // namespace
+
+Variable ParseVariableJson(const nlohmann::json &Entry, const std::string &Where) {
+  Object(Entry, Where);
+  for (const char *Key : {"name", "guid", "attributes", "data"}) {
+    if (!Entry.contains(Key)) {
+      throw BoardError(Where + ": missing \"" + Key + "\"");
+    }
+  }
+  Variable V;
+  V.Name = ToUtf16(Text(Entry["name"], Where + ".name"));
+  V.Guid = Guid(Entry["guid"], Where + ".guid");
+  V.Attributes = Bounded<UINT32>(Number(Entry["attributes"], Where + ".attributes"), Where);
+  V.Data = Hex(Entry["data"], Where + ".data");
+  return V;
+}
+
+nlohmann::json VariableJson(const Variable &V) {
+  return nlohmann::json{{"name", ToUtf8(V.Name)},
+                        {"guid", GuidText(V.Guid)},
+                        {"attributes", V.Attributes},
+                        {"data", HexText(V.Data)}};
+}
+
+std::vector<UINT8> MakeGuidHob(const EFI_GUID &Name, const std::vector<UINT8> &Payload) {
+  size_t Length = (sizeof(EFI_HOB_GUID_TYPE) + Payload.size() + 7) & ~static_cast<size_t>(7);
+  if (Length > 0xFFFF) {
+    throw BoardError("GUID HOB payload too long");
+  }
+  std::vector<UINT8> Hob(Length, 0);
+  EFI_HOB_GUID_TYPE Header{};
+  Header.Header.HobType = EFI_HOB_TYPE_GUID_EXTENSION;
+  Header.Header.HobLength = static_cast<UINT16>(Length);
+  Header.Name = Name;
+  std::memcpy(Hob.data(), &Header, sizeof(Header));
+  std::memcpy(Hob.data() + sizeof(Header), Payload.data(), Payload.size());
+  return Hob;
+}
+
+Board ParseBoard(std::string_view JsonText) {
+  json Root;
+  try {
+    Root = json::parse(JsonText);
+  } catch (const json::parse_error &E) {
+    throw BoardError(std::string("board is not valid JSON: ") + E.what());
+  }
+  Object(Root, "board");
+  for (const auto &Item : Root.items()) {
+    if (kKnownKeys.count(Item.key()) == 0) {
+      throw BoardError("board: unknown key \"" + Item.key() + "\"");
+    }
+  }
+  if (!Root.contains("name")) {
+    throw BoardError("board: missing \"name\"");
+  }
+
+  Board B;
+  B.Name = Text(Root["name"], "name");
+  const std::string At = B.Name + ": ";
+  if (Root.contains("description")) {
+    B.Description = Text(Root["description"], At + "description");
+  }
+  if (Root.contains("class")) {
+    B.ExpectedClass = Text(Root["class"], At + "class");
+  }
+  if (Root.contains("cpuid_80000001_eax")) {
+    B.CpuidEax = Bounded<UINT32>(Number(Root["cpuid_80000001_eax"], At + "cpuid_80000001_eax"), At);
+  }
+  if (Root.contains("cpuid_80000001_ebx")) {
+    B.CpuidEbx = Bounded<UINT32>(Number(Root["cpuid_80000001_ebx"], At + "cpuid_80000001_ebx"), At);
+  }
+  if (Root.contains("msrs")) {
+    for (const auto &Item : Object(Root["msrs"], At + "msrs").items()) {
+      std::string W = At + "msrs." + Item.key();
+      B.Msrs[Bounded<UINT32>(KeyNumber(Item.key(), W), W)] = Number(Item.value(), W);
+    }
+  }
+  if (Root.contains("registers")) {
+    for (const auto &Item : Object(Root["registers"], At + "registers").items()) {
+      std::string W = At + "registers." + Item.key();
+      B.Registers[Bounded<UINT32>(KeyNumber(Item.key(), W), W)] =
+          Bounded<UINT32>(Number(Item.value(), W), W);
+    }
+  }
+  if (Root.contains("service_requests")) {
+    for (const auto &Item : Object(Root["service_requests"], At + "service_requests").items()) {
+      std::string W = At + "service_requests." + Item.key();
+      UINT32 Code = Bounded<UINT32>(KeyNumber(Item.key(), W), W);
+      if (!Item.value().is_null()) {
+        B.ServiceCapability[Code] = Bounded<UINT32>(Number(Item.value(), W), W);
+      }
+    }
+  }
+  if (Root.contains("pcd")) {
+    for (const auto &Item : Object(Root["pcd"], At + "pcd").items()) {
+      std::string W = At + "pcd." + Item.key();
+      B.Pcd[KeyNumber(Item.key(), W)] = Number(Item.value(), W);
+    }
+  }
+  if (Root.contains("cmos")) {
+    for (const auto &Item : Object(Root["cmos"], At + "cmos").items()) {
+      std::string W = At + "cmos." + Item.key();
+      B.Cmos[Bounded<UINT8>(KeyNumber(Item.key(), W), W)] =
+          Bounded<UINT8>(Number(Item.value(), W), W);
+    }
+  }
+  if (Root.contains("protocols")) {
+    for (const auto &Item : Array(Root["protocols"], At + "protocols")) {
+      std::string Name = Text(Item, At + "protocols");
+      bool Known = false;
+      for (const char *K : kProtocolNames) {
+        Known = Known || Name == K;
+      }
+      if (!Known) {
+        throw BoardError(At + "protocols: unknown protocol \"" + Name + "\"");
+      }
+      B.Protocols.insert(Name);
+    }
+  }
+  if (Root.contains("core_ccd_mask")) {
+    B.CoreCcdMask = Bounded<UINT32>(Number(Root["core_ccd_mask"], At + "core_ccd_mask"), At);
+  }
+  if (Root.contains("core_disable_mask")) {
+    B.CoreDisableMask =
+        Bounded<UINT32>(Number(Root["core_disable_mask"], At + "core_disable_mask"), At);
+  }
+  if (Root.contains("core_smt")) {
+    B.CoreSmt = Bounded<UINT8>(Number(Root["core_smt"], At + "core_smt"), At);
+  }
+  if (Root.contains("core_status")) {
+    B.CoreStatus = Status(Root["core_status"], At + "core_status");
+  }
+  if (Root.contains("fabric_outputs")) {
+    B.FabricOutputs = Outputs(Root["fabric_outputs"], 3, At + "fabric_outputs");
+  }
+  if (Root.contains("fabric2_outputs")) {
+    B.Fabric2Outputs = Outputs(Root["fabric2_outputs"], 4, At + "fabric2_outputs");
+  }
+  if (Root.contains("fabric_status")) {
+    B.FabricStatus = Status(Root["fabric_status"], At + "fabric_status");
+  }
+  if (Root.contains("variables")) {
+    size_t I = 0;
+    for (const auto &Entry : Array(Root["variables"], At + "variables")) {
+      B.Variables.push_back(
+          ParseVariableJson(Entry, At + "variables[" + std::to_string(I++) + "]"));
+    }
+  }
+  if (Root.contains("hobs")) {
+    size_t I = 0;
+    for (const auto &Entry : Array(Root["hobs"], At + "hobs")) {
+      std::string W = At + "hobs[" + std::to_string(I++) + "]";
+      Object(Entry, W);
+      if (Entry.contains("raw")) {
+        B.Hobs.push_back(Hex(Entry["raw"], W + ".raw"));
+      } else if (Entry.contains("guid")) {
+        std::vector<UINT8> Payload;
+        if (Entry.contains("data")) {
+          Payload = Hex(Entry["data"], W + ".data");
+        }
+        B.Hobs.push_back(MakeGuidHob(Guid(Entry["guid"], W + ".guid"), Payload));
+      } else {
+        throw BoardError(W + ": expected \"raw\" or \"guid\"");
+      }
+    }
+  }
+  return B;
+}
+
+Board LoadBoardFile(const std::string &Path) {
+  std::ifstream In(Path, std::ios::binary);
+  if (!In) {
+    throw BoardError("cannot read board file " + Path);
+  }
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return ParseBoard(Text.str());
+}
+
+const std::vector<std::string> &BuiltinBoardNames() {
+  static const std::vector<std::string> Names = [] {
+    std::vector<std::string> List{kDefaultBoard};
+    for (size_t I = 0; I < kBuiltinBoardCount; I++) {
+      if (kBuiltinBoardTexts[I].Name != std::string(kDefaultBoard)) {
+        List.push_back(kBuiltinBoardTexts[I].Name);
+      }
+    }
+    return List;
+  }();
+  return Names;
+}
+
+std::optional<Board> FindBuiltinBoard(std::string_view Name) {
+  for (size_t I = 0; I < kBuiltinBoardCount; I++) {
+    if (Name == kBuiltinBoardTexts[I].Name) {
+      return ParseBoard(kBuiltinBoardTexts[I].Json);
+    }
+  }
+  return std::nullopt;
+}
+
+Board LoadBoard(const std::string &NameOrPath) {
+  if (auto Builtin = FindBuiltinBoard(NameOrPath)) {
+    return *Builtin;
+  }
+  if (NameOrPath.find('/') == std::string::npos && NameOrPath.find('.') == std::string::npos) {
+    throw BoardError("no built-in board named \"" + NameOrPath + "\" (see krx boards)");
+  }
+  return LoadBoardFile(NameOrPath);
+}
+
+}  // namespace sim

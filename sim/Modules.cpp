@@ -1,0 +1,22 @@
+// Every sim module a new platform gets, in installation order. Each module installs only
+// what the board lists.
+#include <memory>
+
+#include "sim/ConfigRouting.h"
+#include "sim/FormBrowser.h"
+#include "sim/PcdService.h"
+#include "sim/Platform.h"
+#include "sim/SiliconServices.h"
+#include "sim/TokenStore.h"
+
+namespace sim {
+
+void InstallModules(Platform &P) {
+  P.AddModule(std::make_unique<PcdService>(P));
+  P.AddModule(std::make_unique<SiliconServices>(P));
+  P.AddModule(std::make_unique<TokenStore>(P));
+  P.AddModule(std::make_unique<ConfigRouting>(P));
+  P.AddModule(std::make_unique<FormBrowser>(P));
+}
+
+}  // namespace sim

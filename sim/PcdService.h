@@ -1,0 +1,21 @@
+// The platform configuration database of the simulated board: PCD_PROTOCOL answering
+// GetBool, Get8, Get16, Get32 and Get64 from the board's tokens (absent tokens read 0).
+// Installed when the board lists "Pcd".
+#pragma once
+
+#include "sim/Platform.h"
+#include "uefi/Pcd.h"
+
+namespace sim {
+
+class PcdService : public Module {
+ public:
+  explicit PcdService(Platform &P);
+  PcdService(const PcdService &) = delete;
+  PcdService &operator=(const PcdService &) = delete;
+
+ private:
+  PCD_PROTOCOL Protocol{};
+};
+
+}  // namespace sim

@@ -1,0 +1,441 @@
+#include "sim/Platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "driver/Entry.h"
+#include "platform/Globals.h"
+#include "sim/ServiceTables.h"
+#include "sim/Text.h"
+#include "uefi/Hob.h"
+
+namespace sim {
+
+namespace {
+
+Platform *gCurrentPlatform = nullptr;
+
+// Pool contents the caller has not written yet: a recognisable non-zero pattern, so that
+// code relying on zero-filled memory it did not ask for shows up.
+constexpr UINT8 kFreshPoolByte = 0xAF;
+
+constexpr UINT16 kHobTypeHandoff = 0x0001;
+constexpr UINT16 kHandoffHobLength = 56;
+constexpr UINT32 kHandoffHobVersion = 9;
+
+std::vector<UINT8> HandoffHob() {
+  std::vector<UINT8> Hob(kHandoffHobLength, 0);
+  EFI_HOB_GENERIC_HEADER Header{kHobTypeHandoff, kHandoffHobLength, 0};
+  std::memcpy(Hob.data(), &Header, sizeof(Header));
+  std::memcpy(Hob.data() + sizeof(Header), &kHandoffHobVersion, sizeof(kHandoffHobVersion));
+  return Hob;
+}
+
+std::vector<UINT8> EndHob() {
+  std::vector<UINT8> Hob(sizeof(EFI_HOB_GENERIC_HEADER), 0);
+  EFI_HOB_GENERIC_HEADER Header{EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof(EFI_HOB_GENERIC_HEADER), 0};
+  std::memcpy(Hob.data(), &Header, sizeof(Header));
+  return Hob;
+}
+
+VariableStore StoreOf(const Board &B) {
+  VariableStore Store;
+  for (const auto &V : B.Variables) {
+    Store.Put(V);
+  }
+  return Store;
+}
+
+}  // namespace
+
+// ---- VariableStore ----
+
+const Variable *VariableStore::Find(std::u16string_view Name, const EFI_GUID &Guid) const {
+  for (const auto &V : Entries) {
+    if (V.Name == Name && GuidEquals(V.Guid, Guid)) {
+      return &V;
+    }
+  }
+  return nullptr;
+}
+
+Variable *VariableStore::Find(std::u16string_view Name, const EFI_GUID &Guid) {
+  return const_cast<Variable *>(std::as_const(*this).Find(Name, Guid));
+}
+
+void VariableStore::Put(Variable Value) {
+  if (Variable *Existing = Find(Value.Name, Value.Guid)) {
+    *Existing = std::move(Value);
+  } else {
+    Entries.push_back(std::move(Value));
+  }
+}
+
+bool VariableStore::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
+  for (auto It = Entries.begin(); It != Entries.end(); ++It) {
+    if (It->Name == Name && GuidEquals(It->Guid, Guid)) {
+      Entries.erase(It);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Platform ----
+
+Platform::Platform(Board B) : Platform(B, StoreOf(B)) {}
+
+Platform::Platform(Board B, VariableStore Carried)
+    : TheBoard(std::move(B)), Store(std::move(Carried)) {
+  Build();
+}
+
+Platform::~Platform() {
+  // Modules first: their protocols point into them and they may hand pool back.
+  while (!Modules.empty()) {
+    Modules.pop_back();
+  }
+  for (auto &Block : Pool) {
+    std::free(const_cast<void *>(Block.first));
+  }
+  Pool.clear();
+  if (gCurrentPlatform != this) {
+    std::fprintf(stderr, "sim: platforms destroyed out of order\n");
+    std::abort();
+  }
+  gCurrentPlatform = Previous;
+}
+
+Platform &Platform::Current() {
+  if (gCurrentPlatform == nullptr) {
+    std::fprintf(stderr, "sim: platform service called with no platform\n");
+    std::abort();
+  }
+  return *gCurrentPlatform;
+}
+
+Platform *Platform::CurrentOrNull() {
+  return gCurrentPlatform;
+}
+
+void Platform::Build() {
+  Previous = gCurrentPlatform;
+  gCurrentPlatform = this;
+
+  CmosBytes = TheBoard.Cmos;
+  FillBootServices(Bs);
+  FillRuntimeServices(Rt);
+  St.Hdr.Signature = 0x5453595320494249ULL;  // "IBI SYST"
+  St.Hdr.Revision = (2u << 16) | 70u;
+  St.Hdr.HeaderSize = sizeof(St);
+  static char16_t Vendor[] = u"KRX simulated platform";
+  St.FirmwareVendor = Vendor;
+  St.FirmwareRevision = 0x00010000;
+  St.BootServices = &Bs;
+  St.RuntimeServices = &Rt;
+  TheImageHandle = NewHandle();
+
+  std::vector<UINT8> List = HandoffHob();
+  for (const auto &Hob : TheBoard.Hobs) {
+    List.insert(List.end(), Hob.begin(), Hob.end());
+  }
+  std::vector<UINT8> End = EndHob();
+  List.insert(List.end(), End.begin(), End.end());
+  SetHobList(List);
+
+  InstallModules(*this);
+}
+
+EFI_STATUS Platform::StartDriver() {
+  ResetDriverState();
+  return KrxSetupDxeEntry(TheImageHandle, &St);
+}
+
+void Platform::BindDriver() {
+  ResetDriverState();
+  gImageHandle = TheImageHandle;
+  gST = &St;
+  gBS = &Bs;
+  gRT = &Rt;
+}
+
+// ---- Journal and faults ----
+
+size_t Platform::Count(std::string_view Service) const {
+  auto It = ServiceCalls.find(Service);
+  return It == ServiceCalls.end() ? 0 : It->second;
+}
+
+size_t Platform::Count(std::string_view Service, std::string_view Key) const {
+  size_t N = 0;
+  for (const auto &E : Calls) {
+    N += (E.Service == Service && E.Key == Key) ? 1 : 0;
+  }
+  return N;
+}
+
+void Platform::ClearJournal() {
+  Calls.clear();
+  ServiceCalls.clear();
+}
+
+std::string Platform::FormatJournal() const {
+  std::string Text;
+  for (const auto &E : Calls) {
+    char Index[16];
+    std::snprintf(Index, sizeof(Index), "%4zu ", E.Index);
+    Text += Index + E.Service;
+    if (!E.Key.empty()) {
+      Text += " " + E.Key;
+    }
+    if (!E.Detail.empty()) {
+      Text += " " + E.Detail;
+    }
+    if (E.Failable) {
+      Text += " -> " + StatusName(E.Status);
+    }
+    if (E.Injected) {
+      Text += " [injected]";
+    }
+    Text += "\n";
+  }
+  return Text;
+}
+
+void Platform::FailCall(size_t N, EFI_STATUS Status) {
+  Faults.push_back({"", N, Status});
+}
+
+void Platform::FailService(std::string Service, size_t N, EFI_STATUS Status) {
+  Faults.push_back({std::move(Service), N, Status});
+}
+
+void Platform::ClearFaults() {
+  Faults.clear();
+}
+
+CallTicket Platform::BeginCall(std::string_view Service, std::string Key, std::string Detail,
+                               bool Failable) {
+  JournalEntry E;
+  E.Index = Calls.size() + 1;
+  E.Service = std::string(Service);
+  E.Key = std::move(Key);
+  E.Detail = std::move(Detail);
+  E.Failable = Failable;
+  size_t NthOfService = ++ServiceCalls[E.Service];
+
+  CallTicket Ticket;
+  Ticket.Index = E.Index;
+  for (const auto &F : Faults) {
+    bool Hit = F.Service.empty() ? F.N == E.Index : (F.Service == E.Service && F.N == NthOfService);
+    if (Hit && Failable) {
+      Ticket.Injected = true;
+      Ticket.InjectedStatus = F.Status;
+      E.Injected = true;
+      break;
+    }
+  }
+  Calls.push_back(std::move(E));
+  return Ticket;
+}
+
+EFI_STATUS Platform::EndCall(const CallTicket &Ticket, EFI_STATUS Status, std::string MoreDetail) {
+  JournalEntry &E = Calls.at(Ticket.Index - 1);
+  E.Status = Status;
+  if (!MoreDetail.empty()) {
+    E.Detail += E.Detail.empty() ? MoreDetail : " " + MoreDetail;
+  }
+  return Status;
+}
+
+void Platform::NoteCall(std::string_view Service, std::string Key, std::string Detail) {
+  BeginCall(Service, std::move(Key), std::move(Detail), false);
+}
+
+// ---- Pool ----
+
+size_t Platform::PoolBytesOutstanding() const {
+  size_t Bytes = 0;
+  for (const auto &Block : Pool) {
+    Bytes += Block.second;
+  }
+  return Bytes;
+}
+
+void *Platform::PoolAllocate(size_t Size) {
+  // Larger than any pool the platform could hold.
+  if (Size > (size_t{1} << 32)) {
+    return nullptr;
+  }
+  void *Buffer = std::malloc(Size == 0 ? 1 : Size);
+  if (Buffer == nullptr) {
+    return nullptr;
+  }
+  std::memset(Buffer, kFreshPoolByte, Size);
+  Pool[Buffer] = Size;
+  return Buffer;
+}
+
+// ---- Protocol database ----
+
+EFI_HANDLE Platform::NewHandle() {
+  // Handles are opaque to the driver: distinct, aligned and never dereferenced.
+  return reinterpret_cast<EFI_HANDLE>(static_cast<uintptr_t>(0x48000000u + 16u * NextHandle++));
+}
+
+EFI_HANDLE Platform::InstallProtocol(const EFI_GUID &Guid, void *Interface, EFI_HANDLE Handle) {
+  if (Handle == nullptr) {
+    Handle = NewHandle();
+  }
+  for (auto &Record : HandleRecords) {
+    if (Record.Handle == Handle) {
+      Record.Interfaces.push_back({Guid, Interface});
+      return Handle;
+    }
+  }
+  HandleRecords.push_back({Handle, {{Guid, Interface}}});
+  return Handle;
+}
+
+bool Platform::UninstallProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) {
+  for (auto It = HandleRecords.begin(); It != HandleRecords.end(); ++It) {
+    if (It->Handle != Handle) {
+      continue;
+    }
+    for (auto I = It->Interfaces.begin(); I != It->Interfaces.end(); ++I) {
+      if (GuidEquals(I->Guid, Guid)) {
+        It->Interfaces.erase(I);
+        // A handle without interfaces ceases to exist.
+        if (It->Interfaces.empty()) {
+          HandleRecords.erase(It);
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
+void *Platform::FindProtocol(const EFI_GUID &Guid) const {
+  for (const auto &Record : HandleRecords) {
+    for (const auto &I : Record.Interfaces) {
+      if (GuidEquals(I.Guid, Guid)) {
+        return I.Pointer;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void *Platform::FindProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) const {
+  for (const auto &Record : HandleRecords) {
+    if (Record.Handle != Handle) {
+      continue;
+    }
+    for (const auto &I : Record.Interfaces) {
+      if (GuidEquals(I.Guid, Guid)) {
+        return I.Pointer;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<EFI_HANDLE> Platform::HandlesWith(const EFI_GUID &Guid) const {
+  std::vector<EFI_HANDLE> Handles;
+  for (const auto &Record : HandleRecords) {
+    for (const auto &I : Record.Interfaces) {
+      if (GuidEquals(I.Guid, Guid)) {
+        Handles.push_back(Record.Handle);
+        break;
+      }
+    }
+  }
+  return Handles;
+}
+
+std::vector<EFI_HANDLE> Platform::AllHandles() const {
+  std::vector<EFI_HANDLE> Handles;
+  for (const auto &Record : HandleRecords) {
+    Handles.push_back(Record.Handle);
+  }
+  return Handles;
+}
+
+bool Platform::IsHandle(EFI_HANDLE Handle) const {
+  if (Handle == TheImageHandle) {
+    return true;
+  }
+  for (const auto &Record : HandleRecords) {
+    if (Record.Handle == Handle) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- HOB list and configuration table ----
+
+void Platform::SetHobList(const std::vector<UINT8> &Bytes) {
+  HobBytes = Bytes;
+  PublishHobList();
+}
+
+void Platform::AddHob(const std::vector<UINT8> &Hob) {
+  size_t At = HobBytes.size();
+  if (At >= sizeof(EFI_HOB_GENERIC_HEADER)) {
+    EFI_HOB_GENERIC_HEADER Last;
+    std::memcpy(&Last, HobBytes.data() + At - sizeof(Last), sizeof(Last));
+    if (Last.HobType == EFI_HOB_TYPE_END_OF_HOB_LIST) {
+      At -= sizeof(Last);
+    }
+  }
+  HobBytes.insert(HobBytes.begin() + static_cast<std::ptrdiff_t>(At), Hob.begin(), Hob.end());
+  PublishHobList();
+}
+
+void Platform::PublishHobList() {
+  HobStorage.assign((HobBytes.size() + 7) / 8 + 1, 0);
+  std::memcpy(HobStorage.data(), HobBytes.data(), HobBytes.size());
+  AddConfigurationTable(EFI_HOB_LIST_GUID, HobStorage.data());
+}
+
+void Platform::AddConfigurationTable(const EFI_GUID &Guid, void *Table) {
+  bool Replaced = false;
+  for (auto &Entry : ConfigTable) {
+    if (GuidEquals(Entry.VendorGuid, Guid)) {
+      Entry.VendorTable = Table;
+      Replaced = true;
+    }
+  }
+  if (!Replaced) {
+    ConfigTable.push_back({Guid, Table});
+  }
+  St.ConfigurationTable = ConfigTable.data();
+  St.NumberOfTableEntries = ConfigTable.size();
+}
+
+// ---- CMOS, reset, modules ----
+
+UINT8 Platform::Cmos(UINT8 Index) const {
+  auto It = CmosBytes.find(Index);
+  return It == CmosBytes.end() ? 0 : It->second;
+}
+
+void Platform::SetCmos(UINT8 Index, UINT8 Value) {
+  CmosBytes[Index] = Value;
+}
+
+void Platform::RecordReset(EFI_RESET_TYPE Type) {
+  Resets++;
+  LastReset = Type;
+}
+
+void Platform::AddModule(std::unique_ptr<Module> M) {
+  Modules.push_back(std::move(M));
+}
+
+}  // namespace sim

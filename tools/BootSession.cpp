@@ -1,0 +1,57 @@
+#include "tools/BootSession.h"
+
+#include <iostream>
+
+void AddBootOptions(CLI::App &Command, BOOT_OPTIONS &Options) {
+  Command.add_option("--board", Options.Board, "Built-in board name or board file")
+      ->capture_default_str();
+  Command.add_option("--nvram", Options.Nvram,
+                     "Variable-store file, read before the boot and written after it "
+                     "(created when absent)");
+}
+
+void FailCommand(const std::string &Command, const std::string &Message) {
+  std::cerr << "krx " << Command << ": " << Message << "\n";
+  throw CLI::RuntimeError(2);
+}
+
+std::unique_ptr<sim::Platform> OpenPlatform(const std::string &Command,
+                                            const BOOT_OPTIONS &Options) {
+  try {
+    sim::Board Board = sim::LoadBoard(Options.Board);
+    if (!Options.Nvram.empty()) {
+      if (auto Store = sim::LoadNvramFile(Options.Nvram)) {
+        return std::make_unique<sim::Platform>(std::move(Board), std::move(*Store));
+      }
+    }
+    return std::make_unique<sim::Platform>(std::move(Board));
+  } catch (const sim::BoardError &Error) {
+    FailCommand(Command, Error.what());
+  }
+}
+
+void SaveVariables(const std::string &Command, const BOOT_OPTIONS &Options,
+                   const sim::Platform &Platform) {
+  if (Options.Nvram.empty()) {
+    return;
+  }
+  try {
+    sim::SaveNvramFile(Options.Nvram, Platform.Variables());
+  } catch (const sim::BoardError &Error) {
+    FailCommand(Command, Error.what());
+  }
+}
+
+nlohmann::json JournalJson(const sim::Platform &Platform) {
+  nlohmann::json Calls = nlohmann::json::array();
+  for (const auto &E : Platform.Journal()) {
+    Calls.push_back({{"index", E.Index},
+                     {"service", E.Service},
+                     {"key", E.Key},
+                     {"detail", E.Detail},
+                     {"status", sim::StatusName(E.Status)},
+                     {"failable", E.Failable},
+                     {"injected", E.Injected}});
+  }
+  return Calls;
+}

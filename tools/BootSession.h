@@ -1,0 +1,35 @@
+// What every krx command that boots the simulated platform shares: the --board and --nvram
+// options, opening the platform over the stored variables, writing them back, and the
+// journal as JSON.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "sim/Sim.h"
+
+struct BOOT_OPTIONS {
+  std::string Board = sim::kDefaultBoard;
+  std::string Nvram;  // empty: the store starts with the board's variables and is not kept
+};
+
+// Adds --board NAME|PATH and --nvram FILE to a subcommand.
+void AddBootOptions(CLI::App &Command, BOOT_OPTIONS &Options);
+
+// Prints "krx COMMAND: MESSAGE" on stderr and leaves the program with status 2.
+[[noreturn]] void FailCommand(const std::string &Command, const std::string &Message);
+
+// A platform on the chosen board over the variables of the --nvram file (or the board's
+// own when there is no file yet). Fails the command on a bad board or variable file.
+std::unique_ptr<sim::Platform> OpenPlatform(const std::string &Command,
+                                            const BOOT_OPTIONS &Options);
+
+// Writes the platform's variable store back to the --nvram file, when one was given.
+void SaveVariables(const std::string &Command, const BOOT_OPTIONS &Options,
+                   const sim::Platform &Platform);
+
+// [{"index": 1, "service": "LocateProtocol", "key": "HiiDatabase", "detail": "",
+//   "status": "EFI_SUCCESS", "failable": true, "injected": false}, ...]
+nlohmann::json JournalJson(const sim::Platform &Platform);
