@@ -1,0 +1,423 @@
+// The availability pass on the simulated platform: visibility bytes for every class that
+// gets the page, and the derived values and rules of the pass.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "settings/Availability.h"
+#include "tests/SettingsSim.h"
+
+namespace settings_test {
+namespace {
+
+// ---- The visibility bytes, from the class masks of the display rows ----
+
+// Rows that are not "enabled, every class": offset -> (enabled, class mask).
+const std::map<size_t, std::pair<bool, UINT32>> kRestrictedRows = {
+    {221, {false, 0xFFFFFFFF}}, {227, {true, 0x044C0000}},  {229, {true, 0x067FFFFF}},
+    {230, {false, 0x067FFFFF}}, {239, {true, 0x044C4000}},  {240, {true, 0x067FFFFF}},
+    {241, {true, 0x05FC0000}},  {293, {true, 0x067FFFFF}},  {294, {true, 0x067FFFFF}},
+    {310, {true, 0x01B14000}},  {311, {true, 0x01B14000}},  {313, {true, 0x01314000}},
+    {316, {true, 0x00014000}},  {317, {false, 0xFFFFFFFF}}, {318, {false, 0xFFFFFFFF}},
+    {319, {false, 0x00314000}}, {320, {true, 0x00314000}},  {321, {true, 0x00314000}},
+    {322, {true, 0x00314000}},  {324, {true, 0x00480000}},  {346, {true, 0x044C0000}},
+    {357, {false, 0x00040000}}, {361, {false, 0x00040000}}, {365, {true, 0x05E00000}},
+    {366, {true, 0x05E00000}},  {367, {true, 0x05E00000}},  {566, {true, 0x00480000}},
+};
+
+// Every table byte: 221..324 and the seven later ones.
+std::vector<size_t> TableBytes() {
+  std::vector<size_t> Offsets;
+  for (size_t Offset = 221; Offset <= 324; Offset++) {
+    Offsets.push_back(Offset);
+  }
+  for (size_t Offset : {346, 357, 361, 365, 366, 367, 566}) {
+    Offsets.push_back(Offset);
+  }
+  return Offsets;
+}
+
+UINT8 TableValue(size_t Offset, UINT32 ProcessorClass) {
+  auto Row = kRestrictedRows.find(Offset);
+  bool Enabled = Row == kRestrictedRows.end() ? true : Row->second.first;
+  UINT32 Mask = Row == kRestrictedRows.end() ? 0xFFFFFFFF : Row->second.second;
+  return Enabled && (Mask & ProcessorClass) != 0 ? 1 : 0;
+}
+
+struct CLASS_CASE {
+  const char *Name;
+  UINT32 ProcessorClass;
+};
+
+const CLASS_CASE kPageClasses[] = {
+    {"F17M18", ProcClassF17M18},         {"F17M18Id60", ProcClassF17M18Id60},
+    {"F17M30", ProcClassF17M30},         {"F17M70", ProcClassF17M70},
+    {"F17M60", ProcClassF17M60},         {"F19M50Pkg2", ProcClassF19M50Pkg2},
+    {"F19M20", ProcClassF19M20},         {"F19M50Pkg0", ProcClassF19M50Pkg0},
+    {"F19M40Pkg1", ProcClassF19M40Pkg1}, {"F19M00Pkg7", ProcClassF19M00Pkg7},
+};
+
+class AvailabilityClassTest : public SettingsTest,
+                              public ::testing::WithParamInterface<CLASS_CASE> {};
+
+// A platform that offers everything: capability not read, SMT reported, ECO level 2 and the
+// DRAM latency bit. The later rules then add only what the class itself decides.
+TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
+  const UINT32 Class = GetParam().ProcessorClass;
+  Board.Pcd = {{883, 66}, {646, 88}, {830, 61}, {143, 91}};
+  Board.Registers = {{0x5D3C4, 0x80000000}};
+  Bind(Class);
+  KRX_SETUP_DATA Record{};
+  EXPECT_EQ(ApplyAvailability(&Record), EFI_SUCCESS);
+  std::vector<UINT8> Actual = RecordBytes(Record);
+
+  const bool Eco = Class == ProcClassF17M70 || Class == ProcClassF19M20;
+  const bool VddgIod =
+      (Class & (ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7)) != 0;
+  std::map<size_t, UINT8> Expected;
+  for (size_t Offset : TableBytes()) {
+    Expected[Offset] = TableValue(Offset, Class);
+  }
+  Expected[325] = 0;            // short ECO list: level 2 shows the full one
+  Expected[326] = Eco ? 1 : 0;  // full ECO list
+  Expected[356] = VddgIod ? 1 : 0;
+  if (VddgIod) {
+    Expected[361] = 1;
+  }
+  Expected[357] = Class == ProcClassF17M30 ? 1 : 0;
+
+  for (auto [Offset, Value] : Expected) {
+    EXPECT_EQ(Actual[Offset], Value) << "byte " << Offset;
+  }
+  EXPECT_EQ(Record.ProcessorClass, Class);
+  EXPECT_EQ(Record.CpuOverclockingFormVisible, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageClasses, AvailabilityClassTest, ::testing::ValuesIn(kPageClasses),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// ---- The rules of the pass ----
+
+using AvailabilityTest = SettingsTest;
+
+TEST_F(AvailabilityTest, CapabilityBitsOnlyHide) {
+  struct {
+    UINT32 Class;
+    UINT32 Capability;
+    UINT8 Vnt;  // VNTFormVisible afterwards
+    UINT8 Gfx;  // GfxOverclockingFormVisible afterwards
+  } Cases[] = {
+      {ProcClassF17M60, CAPABILITY_NOT_READ, 1, 1}, {ProcClassF17M60, 0x00000001, 0, 0},
+      {ProcClassF17M60, 0x00000012, 1, 1},          {ProcClassF19M50Pkg0, 0x00000002, 1, 0},
+      {ProcClassF17M70, 0xFFFFFFFF, 1, 0},  // the class has no graphics page
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Capability);
+    Bind(Case.Class, Case.Capability);
+    KRX_SETUP_DATA Record{};
+    ApplyAvailability(&Record);
+    EXPECT_EQ(Record.VNTFormVisible, Case.Vnt);
+    EXPECT_EQ(Record.GfxOverclockingFormVisible, Case.Gfx);
+    EXPECT_EQ(Record.CpuOverclockingFormVisible, 0);
+  }
+}
+
+TEST_F(AvailabilityTest, EcoLevelFromThePlatformLimits) {
+  struct {
+    const char *Name;
+    UINT32 Power, Ppt, Tdc, Edc;
+    UINT8 EcoMode;
+    UINT32 Capability;
+    UINT8 Visible, ShortList, FullList;  // the list bytes start at 1
+  } Cases[] = {
+      {"above the 65 W limits", 66, 88, 61, 91, 0, 0x00000002, 1, 0, 1},
+      {"65 W power rating not above", 65, 88, 61, 91, 0, 0x00000001, 1, 1, 0},
+      {"level 1 keeps the ECO mode", 65, 88, 61, 91, 2, 0x02000001, 1, 1, 0},
+      {"at the 45 W limits", 45, 60, 45, 65, 1, 0x01000000, 0, 1, 1},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Board.Pcd = {{883, Case.Power}, {646, Case.Ppt}, {830, Case.Tdc}, {143, Case.Edc}};
+    Bind(ProcClassF19M20);
+    KRX_SETUP_DATA Record{};
+    Record.EcoMode = Case.EcoMode;
+    Record.EcoModeCapability = 0x00FFFFFF;
+    Record.EcoModeShortListVisible = 1;
+    Record.EcoModeFullListVisible = 1;
+    ApplyAvailability(&Record);
+    EXPECT_EQ(Record.EcoModeCapability, Case.Capability);
+    EXPECT_EQ(Record.EcoModeVisible, Case.Visible);
+    EXPECT_EQ(Record.EcoModeShortListVisible, Case.ShortList);
+    EXPECT_EQ(Record.EcoModeFullListVisible, Case.FullList);
+  }
+}
+
+TEST_F(AvailabilityTest, ClassesWithoutEcoLeaveTheEcoBytesAndLatencySnapshotAlone) {
+  Board.Pcd = {{883, 66}, {646, 88}, {830, 61}, {143, 91}};
+  Board.Registers = {{0x5D3C4, 0x80000000}};
+  Bind(ProcClassF17M60);
+  KRX_SETUP_DATA Record{};
+  Record.EcoModeCapability = 0x12345678;
+  Record.EcoModeShortListVisible = 1;
+  Record.DramLatencyEnhance = 1;
+  Record.DramLatencyEnhanceSnapshot = 0x5A;
+  ApplyAvailability(&Record);
+  EXPECT_EQ(Record.EcoModeVisible, 0);
+  EXPECT_EQ(Record.EcoModeCapability, 0x12345678u);
+  EXPECT_EQ(Record.EcoModeShortListVisible, 1);
+  EXPECT_EQ(Record.EcoModeFullListVisible, 0);
+  EXPECT_EQ(Record.DramLatencyEnhanceVisible, 0);
+  EXPECT_EQ(Record.DramLatencyEnhanceSnapshot, 0x5A);
+  EXPECT_EQ(Platform->Count("ReadRegister"), 0u);
+}
+
+TEST_F(AvailabilityTest, DramLatencyBit) {
+  struct {
+    UINT32 Register;
+    bool SiliconPresent;
+    UINT8 Visible, Snapshot;  // the snapshot starts at 0x5A
+  } Cases[] = {
+      {0x80000000, true, 1, 1},
+      {0x7FFFFFFF, true, 0, 0x5A},
+      {0x80000000, false, 0, 0x5A},  // without the silicon services the bit counts as clear
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Register);
+    Board = SettingsBoard();
+    Board.Registers = {{0x5D3C4, Case.Register}};
+    if (!Case.SiliconPresent) {
+      Board.Protocols.erase("SiliconServices");
+    }
+    Bind(ProcClassF17M70);
+    KRX_SETUP_DATA Record{};
+    Record.DramLatencyEnhance = 1;
+    Record.DramLatencyEnhanceSnapshot = 0x5A;
+    ApplyAvailability(&Record);
+    EXPECT_EQ(Record.DramLatencyEnhanceVisible, Case.Visible);
+    EXPECT_EQ(Record.DramLatencyEnhanceSnapshot, Case.Snapshot);
+  }
+}
+
+TEST_F(AvailabilityTest, PlatformValuesAndSettingResets) {
+  Board.Pcd = {{405, 0xFFFF}, {314, 600}, {1061, 2500}, {1009, 0}};
+  Bind(ProcClassF17M70);
+  KRX_SETUP_DATA Record{};
+  Record.GlidemarkCoreCount = 9;
+  Record.SocOverclockingVoltage = 1100;
+  Record.GameModeCtrl = 1;
+  ApplyAvailability(&Record);
+  EXPECT_EQ(Record.VddioCurrentValue, 0xFFFFu);
+  EXPECT_EQ(Record.VttCurrentValue, 600u);
+  EXPECT_EQ(Record.VppCurrentValue, 2500u);
+  EXPECT_EQ(Record.GlidemarkCoreCount, 9);       // token 1009 reads 0
+  EXPECT_EQ(Record.SocOverclockingVoltage, 0u);  // GnbFclkOcFlag 0
+  EXPECT_EQ(Record.GameModeCtrlVisible, 0);
+  EXPECT_EQ(Record.GameModeCtrlSnapshot, 0);
+
+  Board.Pcd = {{1009, 12}};
+  Bind(ProcClassF17M30);
+  Record.GnbFclkOcFlag = 1;
+  Record.SocOverclockingVoltage = 1100;
+  ApplyAvailability(&Record);
+  EXPECT_EQ(Record.GlidemarkCoreCount, 12);
+  EXPECT_EQ(Record.SocOverclockingVoltage, 1100u);
+  EXPECT_EQ(Record.GameModeCtrlVisible, 1);
+  EXPECT_EQ(Record.GameModeCtrlSnapshot, 1);
+}
+
+// Without the PCD protocol every token reads as 0; the pass still completes.
+TEST_F(AvailabilityTest, MissingPcdProtocolReadsZero) {
+  Board.Protocols.erase("Pcd");
+  Bind(ProcClassF17M70);
+  KRX_SETUP_DATA Record{};
+  Record.VddioCurrentValue = 5;
+  Record.GlidemarkCoreCount = 9;
+  EXPECT_EQ(ApplyAvailability(&Record), EFI_SUCCESS);
+  EXPECT_EQ(Record.VddioCurrentValue, 0u);
+  EXPECT_EQ(Record.GlidemarkCoreCount, 9);
+  EXPECT_EQ(Record.EcoModeVisible, 0);
+}
+
+struct TOPOLOGY_CASE {
+  const char *Name;
+  UINT32 Class;
+  std::vector<std::string> Fabric;  // fabric protocols installed
+  UINT32 CcdMask, DisableMask;
+  UINT8 Smt;
+  EFI_STATUS CoreStatus;
+  std::vector<UINTN> FabricOutputs, Fabric2Outputs;
+  std::vector<std::vector<UINT8>> Hobs;
+  EFI_STATUS Result;
+  UINT8 Cores, Complexes, Ccds, SmtVisible;  // the counts start at 0x77
+};
+
+std::vector<TOPOLOGY_CASE> TopologyCases() {
+  const size_t Ccds = offsetof(KRX_SETUP_DATA, CcdCount);
+  const size_t Cores = offsetof(KRX_SETUP_DATA, CoresPerComplex);
+  return {
+      {"family 19h counts",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x5,
+       0x3,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 0x0102, 0, 0},
+       {},
+       EFI_SUCCESS,
+       6,
+       2,
+       2,
+       1},
+      {"four-core complexes",
+       ProcClassF17M18,
+       {"FabricTopology2"},
+       0x1,
+       0,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 1, 0, 0},
+       {},
+       EFI_SUCCESS,
+       4,
+       1,
+       1,
+       1},
+      {"first fabric protocol only",
+       ProcClassF17M60,
+       {"FabricTopology"},
+       0x3,
+       0x80,
+       0,
+       EFI_SUCCESS,
+       {0x0203, 9, 9},
+       {0, 0, 0, 0},
+       {},
+       EFI_SUCCESS,
+       7,
+       3,
+       2,
+       0},
+      {"second fabric protocol preferred",
+       ProcClassF17M60,
+       {"FabricTopology", "FabricTopology2"},
+       0x1,
+       0,
+       1,
+       EFI_SUCCESS,
+       {5, 5, 5},
+       {9, 4, 9, 9},
+       {},
+       EFI_SUCCESS,
+       8,
+       4,
+       1,
+       1},
+      {"override HOB presets the CCD count",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x5,
+       0x3,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 2, 0, 0},
+       {OverrideHob({{Ccds, 9}, {Cores, 3}})},
+       EFI_SUCCESS,
+       3,
+       2,
+       9,
+       1},
+      {"failing core topology",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x5,
+       0x3,
+       1,
+       EFI_DEVICE_ERROR,
+       {0, 0, 0},
+       {0, 2, 0, 0},
+       {},
+       EFI_SUCCESS,
+       0x77,
+       0x77,
+       0x77,
+       0},
+      {"more disabled cores than a complex has",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x1,
+       0x3FF,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 1, 0, 0},
+       {},
+       EFI_SUCCESS,
+       0,
+       1,
+       1,
+       1},
+      {"no fabric protocol",
+       ProcClassF19M20,
+       {},
+       0x5,
+       0x3,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 2, 0, 0},
+       {},
+       EFI_NOT_FOUND,
+       0x77,
+       0x77,
+       0x77,
+       1},
+  };
+}
+
+TEST_F(AvailabilityTest, TopologyCountsAndSmt) {
+  for (const TOPOLOGY_CASE &Case : TopologyCases()) {
+    SCOPED_TRACE(Case.Name);
+    Board = SettingsBoard();
+    Board.Protocols.erase("FabricTopology2");
+    for (const std::string &Name : Case.Fabric) {
+      Board.Protocols.insert(Name);
+    }
+    Board.CoreCcdMask = Case.CcdMask;
+    Board.CoreDisableMask = Case.DisableMask;
+    Board.CoreSmt = Case.Smt;
+    Board.CoreStatus = Case.CoreStatus;
+    Board.FabricOutputs = Case.FabricOutputs;
+    Board.Fabric2Outputs = Case.Fabric2Outputs;
+    Board.Hobs = Case.Hobs;
+    Bind(Case.Class);
+    KRX_SETUP_DATA Record{};
+    Record.CoresPerComplex = Record.ComplexesPerCcd = Record.CcdCount = 0x77;
+    EXPECT_EQ(ApplyAvailability(&Record), Case.Result);
+    EXPECT_EQ(Record.CoresPerComplex, Case.Cores);
+    EXPECT_EQ(Record.ComplexesPerCcd, Case.Complexes);
+    EXPECT_EQ(Record.CcdCount, Case.Ccds);
+    EXPECT_EQ(Record.CpuSmtCtrlVisible, Case.SmtVisible);
+  }
+}
+
+// Without a fabric protocol the pass stops before the class rules: they keep what the
+// record held.
+TEST_F(AvailabilityTest, NoFabricProtocolSkipsTheClassRules) {
+  Board.Protocols.erase("FabricTopology2");
+  Bind(ProcClassF17M30);
+  KRX_SETUP_DATA Record{};
+  Record.VddgIodVisible = 0x5A;
+  Record.GameModeCtrlVisible = 0x5A;
+  EXPECT_EQ(ApplyAvailability(&Record), EFI_NOT_FOUND);
+  EXPECT_EQ(Record.VddgIodVisible, 0x5A);
+  EXPECT_EQ(Record.GameModeCtrlVisible, 0);  // written by the table (row 105 is disabled)
+  EXPECT_EQ(Record.NpsCtrlVisible, 0);
+}
+
+}  // namespace
+}  // namespace settings_test

@@ -1,0 +1,263 @@
+// The settings bring-up of the start, on the simulated platform: force-defaults sources,
+// load or defaults, save, migration and the processor-change rule.
+#include <gtest/gtest.h>
+
+#include "driver/BringUp.h"
+#include "settings/Availability.h"
+#include "settings/SetupDefaults.h"
+#include "tests/SettingsSim.h"
+
+namespace settings_test {
+namespace {
+
+const EFI_GUID kFailFlagGuid = {
+    0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
+
+constexpr size_t kTcl = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
+constexpr size_t kRecordSize = offsetof(KRX_SETUP_DATA, RecordSize);
+
+class BringUpTest : public SettingsTest {
+ protected:
+  // A stored record as the current layout writes it, with a user setting, marks in a reserved
+  // range and in the tail, and the class it was derived for.
+  std::vector<UINT8> StoredRecord(UINT32 StoredClass, UINT32 RecordSize = 568) {
+    KRX_SETUP_DATA Record{};
+    LoadSetupDefaults(&Record);
+    Record.ProcessorClass = StoredClass;
+    Record.RecordSize = RecordSize;
+    Record.MemTimingTclDdr4 = 20;
+    Record.Reserved0[5] = 0xA1;
+    Record.ReservedTail[0] = 0xB2;
+    Record.ReservedTail[451] = 0xC3;
+    return RecordBytes(Record);
+  }
+
+  // A record built from nothing on this platform: zeros, defaults, availability.
+  std::vector<UINT8> FreshRecord() {
+    KRX_SETUP_DATA Record{};
+    LoadSetupDefaults(&Record);
+    ApplyAvailability(&Record);
+    return RecordBytes(Record);
+  }
+
+  void SetFailFlag(const std::vector<UINT8> &Data) {
+    Platform->Variables().Put({u"CMOSfailflag", kFailFlagGuid, 7, Data});
+  }
+  size_t Saves() const { return Platform->Count("SetVariable", "KRX_SETUP"); }
+  std::vector<UINT8> Stored() const { return StoredSetup()->Data; }
+};
+
+struct FORCE_CASE {
+  const char *Name;
+  std::vector<UINT8> FailFlag;  // empty: no CMOSfailflag variable
+  UINT8 CmosByte;               // CMOS index 0x9F
+  bool Forced;
+};
+
+const FORCE_CASE kForceCases[] = {
+    {"no source", {}, 0x00, false},
+    {"fail flag 00 01", {0x00, 0x01}, 0x00, true},
+    {"fail flag 01 00", {0x01, 0x00}, 0x00, false},
+    {"three-byte fail flag", {0x00, 0x01, 0x00}, 0x00, false},
+    {"one-byte fail flag", {0x01}, 0x00, false},
+    {"CMOS 0x55", {}, 0x55, true},
+    {"CMOS 0x54", {}, 0x54, false},
+    {"both sources", {0x00, 0x01}, 0x55, true},
+};
+
+// Forced defaults replace the settings of a loaded record; the bytes that neither the
+// defaults nor the availability pass write keep their stored values.
+TEST_F(BringUpTest, ForceDefaultsSources) {
+  for (const FORCE_CASE &Case : kForceCases) {
+    SCOPED_TRACE(Case.Name);
+    Bind(ProcClassF17M70);
+    StoreSetup(StoredRecord(ProcClassF17M70));
+    if (!Case.FailFlag.empty()) {
+      SetFailFlag(Case.FailFlag);
+    }
+    Platform->SetCmos(0x9F, Case.CmosByte);
+
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    std::vector<UINT8> After = Stored();
+    EXPECT_EQ(After[kTcl], Case.Forced ? 255 : 20);
+    EXPECT_EQ(After[5], 0xA1);
+    EXPECT_EQ(After[568], 0xB2);
+    EXPECT_EQ(After[1019], 0xC3);
+    EXPECT_EQ(Saves(), 1u);
+    EXPECT_EQ(Platform->Cmos(0x9F), Case.CmosByte);
+    EXPECT_EQ(Platform->ResetCount(), 0u);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+TEST_F(BringUpTest, AbsentVariableIsCreatedFromDefaults) {
+  Bind(ProcClassF17M70);
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  ASSERT_NE(StoredSetup(), nullptr);
+  EXPECT_EQ(StoredSetup()->Attributes, 7u);
+  EXPECT_EQ(Stored(), FreshRecord());
+  EXPECT_EQ(Saves(), 1u);
+}
+
+TEST_F(BringUpTest, OlderLayoutIsMigrated) {
+  Bind(ProcClassF17M70);
+  std::vector<UINT8> Old = StoredRecord(ProcClassF17M70, 400);
+  Old[kTcl] = 20;
+  Old[399] = 0x5C;  // the last byte of the old layout (a Glidemark magnitude)
+  Old[400] = 0x5D;  // beyond it: replaced
+  StoreSetup(Old);
+
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  std::vector<UINT8> After = Stored();
+  std::vector<UINT8> Fresh = FreshRecord();
+  EXPECT_EQ(After[kTcl], 20);
+  EXPECT_EQ(After[399], 0x5C);
+  for (size_t Offset = 400; Offset < 568; Offset++) {
+    EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
+  }
+  EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
+  EXPECT_EQ(After[568], 0xB2);
+  EXPECT_EQ(Saves(), 2u);
+}
+
+// RecordSize 0 says nothing of the stored bytes is meaningful, the stored class included.
+TEST_F(BringUpTest, EmptyLayoutBecomesAFreshRecord) {
+  Bind(ProcClassF17M70);
+  StoreSetup(StoredRecord(ProcClassF17M30, 0));
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  std::vector<UINT8> After = Stored();
+  std::vector<UINT8> Fresh = FreshRecord();
+  EXPECT_EQ(std::vector<UINT8>(After.begin(), After.begin() + 568),
+            std::vector<UINT8>(Fresh.begin(), Fresh.begin() + 568));
+  EXPECT_EQ(After[1019], 0xC3);
+  EXPECT_EQ(Platform->ResetCount(), 0u);
+}
+
+TEST_F(BringUpTest, LargerRecordSizeIsLeftAlone) {
+  Bind(ProcClassF17M70);
+  StoreSetup(StoredRecord(ProcClassF17M70, 600));
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  EXPECT_EQ(RecordFrom(Stored()).RecordSize, 600u);
+  EXPECT_EQ(Stored()[kTcl], 20);
+  EXPECT_EQ(Saves(), 1u);
+}
+
+TEST_F(BringUpTest, MigrateSetupRecordKeepsTheOldBytesAndTheTail) {
+  Bind(ProcClassF17M70);
+  std::vector<UINT8> Fresh = FreshRecord();
+  for (UINT32 Size : {0u, 1u, 348u, 349u, 567u}) {
+    SCOPED_TRACE(Size);
+    std::vector<UINT8> Old(KRX_SETUP_DATA_SIZE, 0xE7);
+    KRX_SETUP_DATA Record = RecordFrom(Old);
+    Record.RecordSize = Size;
+    std::vector<UINT8> Before = RecordBytes(Record);
+    MigrateSetupRecord(&Record);
+    std::vector<UINT8> After = RecordBytes(Record);
+    for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
+      UINT8 Expected = Offset < Size || Offset >= 568 ? Before[Offset] : Fresh[Offset];
+      if (Offset >= kRecordSize && Offset < kRecordSize + 4) {
+        continue;
+      }
+      ASSERT_EQ(After[Offset], Expected) << "byte " << Offset;
+    }
+    EXPECT_EQ(Record.RecordSize, 568u);
+  }
+}
+
+struct SAVE_FAULT_CASE {
+  const char *Name;
+  const char *Service;
+  size_t N;
+  UINT32 StoredSize;     // RecordSize of the stored record
+  UINT32 SizeAfterward;  // RecordSize stored afterwards
+  EFI_STATUS Expected;
+};
+
+const SAVE_FAULT_CASE kSaveFaults[] = {
+    {"first save", "SetVariable", 1, 568, 568, EFI_DEVICE_ERROR},
+    {"save after the migration", "SetVariable", 2, 400, 400, EFI_DEVICE_ERROR},
+    {"working record", "AllocatePool", 1, 568, 568, EFI_OUT_OF_RESOURCES},
+};
+
+TEST_F(BringUpTest, FailuresStopTheBringUpWithTheirStatus) {
+  for (const SAVE_FAULT_CASE &Case : kSaveFaults) {
+    SCOPED_TRACE(Case.Name);
+    Bind(ProcClassF17M70);
+    StoreSetup(StoredRecord(ProcClassF17M70, Case.StoredSize));
+    Platform->FailService(Case.Service, Case.N, EFI_DEVICE_ERROR);
+    EXPECT_EQ(RunSettingsBringUp(), Case.Expected);
+    EXPECT_EQ(RecordFrom(Stored()).RecordSize, Case.SizeAfterward);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+// A record derived for another processor is rebuilt from defaults and saved, the platform
+// is reset once, and the next start finds the record current.
+TEST_F(BringUpTest, ProcessorChangeResetsOnce) {
+  Bind(ProcClassF17M70);
+  StoreSetup(StoredRecord(ProcClassF17M30));
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  EXPECT_EQ(Platform->ResetCount(), 1u);
+  EXPECT_EQ(Platform->LastResetType(), EfiResetWarm);
+  EXPECT_EQ(Platform->Count("ResetSystem"), 1u);
+  size_t LastSave = 0, Reset = 0;
+  for (const auto &Call : Platform->Journal()) {
+    if (Call.Service == "SetVariable") {
+      LastSave = Call.Index;
+    } else if (Call.Service == "ResetSystem") {
+      Reset = Call.Index;
+      EXPECT_EQ(Call.Detail, "EFI_SUCCESS data 0");
+    }
+  }
+  EXPECT_GT(Reset, LastSave);
+  KRX_SETUP_DATA Saved = RecordFrom(Stored());
+  EXPECT_EQ(Saved.ProcessorClass, ProcClassF17M70);
+  EXPECT_EQ(Saved.MemTimingTclDdr4, 255);
+  EXPECT_EQ(Saved.ReservedTail[0], 0xB2);
+  EXPECT_EQ(Saves(), 1u);
+
+  Reboot(ProcClassF17M70);
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  EXPECT_EQ(Platform->ResetCount(), 0u);
+  EXPECT_EQ(Saves(), 1u);
+}
+
+struct NO_CHANGE_CASE {
+  const char *Name;
+  UINT32 StoredClass;
+  UINT8 CmosByte;
+  bool Stored;
+};
+
+const NO_CHANGE_CASE kNoChangeCases[] = {
+    {"same class", ProcClassF17M70, 0, true},
+    {"no stored class", 0, 0, true},
+    {"defaults forced", ProcClassF17M30, 0x55, true},
+    {"no stored record", 0, 0, false},
+};
+
+TEST_F(BringUpTest, ProcessorChangeRuleDoesNotFireOtherwise) {
+  for (const NO_CHANGE_CASE &Case : kNoChangeCases) {
+    SCOPED_TRACE(Case.Name);
+    Bind(ProcClassF17M70);
+    if (Case.Stored) {
+      StoreSetup(StoredRecord(Case.StoredClass));
+    }
+    Platform->SetCmos(0x9F, Case.CmosByte);
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    EXPECT_EQ(Platform->ResetCount(), 0u);
+    EXPECT_EQ(RecordFrom(Stored()).ProcessorClass, ProcClassF17M70);
+  }
+}
+
+TEST_F(BringUpTest, ProcessorChangeWithFailingSaveDoesNotReset) {
+  Bind(ProcClassF17M70);
+  StoreSetup(StoredRecord(ProcClassF17M30));
+  Platform->FailService("SetVariable", 1, EFI_DEVICE_ERROR);
+  EXPECT_EQ(RunSettingsBringUp(), EFI_DEVICE_ERROR);
+  EXPECT_EQ(Platform->ResetCount(), 0u);
+  EXPECT_EQ(RecordFrom(Stored()).ProcessorClass, ProcClassF17M30);
+}
+
+}  // namespace
+}  // namespace settings_test

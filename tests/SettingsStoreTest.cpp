@@ -1,0 +1,255 @@
+// The KRX_SETUP store: loads, saves and the per-byte override HOB, on the simulated platform.
+#include <gtest/gtest.h>
+
+#include "settings/SetupHobOverride.h"
+#include "settings/SetupStore.h"
+#include "tests/SettingsSim.h"
+
+namespace settings_test {
+namespace {
+
+std::vector<UINT8> Pattern(size_t Size, UINT8 Seed) {
+  std::vector<UINT8> Bytes(Size);
+  for (size_t Index = 0; Index < Size; Index++) {
+    Bytes[Index] = static_cast<UINT8>(Seed + Index * 7);
+  }
+  return Bytes;
+}
+
+using SetupStoreTest = SettingsTest;
+
+TEST_F(SetupStoreTest, AbsentVariableLoadsNothingAndSaveCreatesIt) {
+  Bind();
+  KRX_SETUP_DATA Record = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 3));
+  EXPECT_EQ(LoadSetupVariable(&Record), EFI_NOT_FOUND);
+  EXPECT_EQ(RecordBytes(Record), Pattern(KRX_SETUP_DATA_SIZE, 3));
+
+  EXPECT_EQ(SaveSetupVariable(&Record), EFI_SUCCESS);
+  ASSERT_NE(StoredSetup(), nullptr);
+  EXPECT_EQ(StoredSetup()->Attributes, 7u);
+  EXPECT_EQ(StoredSetup()->Data, Pattern(KRX_SETUP_DATA_SIZE, 3));
+  EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+}
+
+TEST_F(SetupStoreTest, LongerStoredValueLoadsItsHeadAndKeepsItsTail) {
+  Bind();
+  std::vector<UINT8> Stored = Pattern(1500, 9);
+  StoreSetup(Stored);
+  KRX_SETUP_DATA Record{};
+  EXPECT_EQ(LoadSetupVariable(&Record), EFI_SUCCESS);
+  EXPECT_EQ(RecordBytes(Record), std::vector<UINT8>(Stored.begin(), Stored.begin() + 1020));
+
+  Record.MemTimingTclDdr4 = 20;
+  EXPECT_EQ(SaveSetupVariable(&Record), EFI_SUCCESS);
+  std::vector<UINT8> Expected = Stored;
+  Expected[offsetof(KRX_SETUP_DATA, MemTimingTclDdr4)] = 20;
+  EXPECT_EQ(StoredSetup()->Data, Expected);
+  EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+}
+
+// A value shorter than the record fills only its own bytes; a save writes the whole record.
+TEST_F(SetupStoreTest, ShorterStoredValueLoadsWhatWasStoredAndSavesTheWholeRecord) {
+  Bind();
+  std::vector<UINT8> Stored = Pattern(400, 5);
+  StoreSetup(Stored);
+  KRX_SETUP_DATA Record = RecordFrom(std::vector<UINT8>(KRX_SETUP_DATA_SIZE, 0xEE));
+  EXPECT_EQ(LoadSetupVariable(&Record), EFI_SUCCESS);
+  std::vector<UINT8> Expected = Stored;
+  Expected.resize(KRX_SETUP_DATA_SIZE, 0);
+  EXPECT_EQ(RecordBytes(Record), Expected);
+
+  KRX_SETUP_DATA Full = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 1));
+  EXPECT_EQ(SaveSetupVariable(&Full), EFI_SUCCESS);
+  EXPECT_EQ(StoredSetup()->Data, Pattern(KRX_SETUP_DATA_SIZE, 1));
+}
+
+TEST_F(SetupStoreTest, EverySaveWritesWithAttributes7) {
+  Bind();
+  KRX_SETUP_DATA Record{};
+  EXPECT_EQ(SaveSetupVariable(&Record), EFI_SUCCESS);
+  EXPECT_EQ(SaveSetupVariable(&Record), EFI_SUCCESS);
+  EXPECT_EQ(Platform->Count("SetVariable", "KRX_SETUP"), 2u);
+  for (const auto &Call : Platform->Journal()) {
+    if (Call.Service == "SetVariable") {
+      EXPECT_NE(Call.Detail.find("attributes 7 "), std::string::npos) << Call.Detail;
+    }
+  }
+}
+
+// A stored value with other attributes is still written with 7; the platform's answer
+// comes back unchanged.
+TEST_F(SetupStoreTest, OtherStoredAttributesAreNotAdopted) {
+  Bind();
+  StoreSetup(Pattern(KRX_SETUP_DATA_SIZE, 2), 3);
+  KRX_SETUP_DATA Record{};
+  EXPECT_EQ(SaveSetupVariable(&Record), EFI_INVALID_PARAMETER);
+  ASSERT_EQ(Platform->Count("SetVariable"), 1u);
+  for (const auto &Call : Platform->Journal()) {
+    if (Call.Service == "SetVariable") {
+      EXPECT_NE(Call.Detail.find("attributes 7 "), std::string::npos) << Call.Detail;
+    }
+  }
+}
+
+struct STORE_FAULT_CASE {
+  const char *Name;
+  bool Stored;            // KRX_SETUP exists before the call
+  const char *Service;    // the failing service ...
+  size_t N;               // ... on its N-th call
+  EFI_STATUS Status;      // ... with this status
+  EFI_STATUS LoadResult;  // what LoadSetupVariable then returns
+  EFI_STATUS SaveResult;  // what SaveSetupVariable then returns
+};
+
+const STORE_FAULT_CASE kStoreFaults[] = {
+    {"staging pool", true, "AllocatePool", 1, EFI_OUT_OF_RESOURCES, EFI_OUT_OF_RESOURCES,
+     EFI_OUT_OF_RESOURCES},
+    {"new value pool", false, "AllocatePool", 1, EFI_OUT_OF_RESOURCES, EFI_NOT_FOUND,
+     EFI_OUT_OF_RESOURCES},
+    {"second read", true, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+    {"probe", true, "GetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_SUCCESS},
+    {"write", true, "SetVariable", 1, EFI_WRITE_PROTECTED, EFI_SUCCESS, EFI_WRITE_PROTECTED},
+};
+
+// A failing load leaves the record untouched; a failing save writes nothing, except that a
+// failing probe counts as an absent variable and the save writes a new 1020-byte value.
+TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
+  for (const STORE_FAULT_CASE &Case : kStoreFaults) {
+    SCOPED_TRACE(Case.Name);
+    Bind();
+    const std::vector<UINT8> Stored = Pattern(1100, 4);
+    if (Case.Stored) {
+      StoreSetup(Stored);
+    }
+    const std::vector<UINT8> Before = Pattern(KRX_SETUP_DATA_SIZE, 8);
+    KRX_SETUP_DATA Record = RecordFrom(Before);
+
+    Platform->FailService(Case.Service, Case.N, Case.Status);
+    EXPECT_EQ(LoadSetupVariable(&Record), Case.LoadResult);
+    if (Case.LoadResult != EFI_SUCCESS) {
+      EXPECT_EQ(RecordBytes(Record), Before);
+    }
+    Record = RecordFrom(Before);
+    Platform->ClearFaults();
+    Platform->ClearJournal();
+    Platform->FailService(Case.Service, Case.N, Case.Status);
+    EXPECT_EQ(SaveSetupVariable(&Record), Case.SaveResult);
+    if (Case.SaveResult != EFI_SUCCESS) {
+      if (Case.Stored) {
+        EXPECT_EQ(StoredSetup()->Data, Stored);
+      } else {
+        EXPECT_EQ(StoredSetup(), nullptr);
+      }
+    } else {
+      EXPECT_EQ(StoredSetup()->Data, Before);
+    }
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+// ---- SetupOverrideHob ----
+
+constexpr size_t kCores = offsetof(KRX_SETUP_DATA, CoresPerComplex);
+constexpr size_t kCcds = offsetof(KRX_SETUP_DATA, CcdCount);
+
+std::vector<UINT8> RawHob(UINT16 Type, UINT16 Length) {
+  std::vector<UINT8> Hob(std::max<size_t>(Length, 8), 0);
+  Hob[0] = static_cast<UINT8>(Type);
+  Hob[1] = static_cast<UINT8>(Type >> 8);
+  Hob[2] = static_cast<UINT8>(Length);
+  Hob[3] = static_cast<UINT8>(Length >> 8);
+  return Hob;
+}
+
+struct OVERRIDE_CASE {
+  const char *Name;
+  std::vector<std::vector<UINT8>> Hobs;  // between the hand-off HOB and the end HOB
+  size_t Offset;
+  EFI_STATUS Expected;
+  UINT8 ByteAfter;  // the record byte at Offset afterwards (it starts at 0x33)
+};
+
+std::vector<OVERRIDE_CASE> OverrideCases() {
+  auto MapByte = [](size_t Offset, UINT8 Value) {
+    auto Hob = OverrideHob({{Offset, 0x44}});
+    Hob[SETUP_OVERRIDE_MAP_OFFSET + Offset] = Value;
+    return Hob;
+  };
+  return {
+      {"marked byte", {OverrideHob({{kCcds, 0x44}})}, kCcds, EFI_SUCCESS, 0x44},
+      {"map byte 2", {MapByte(kCores, 2)}, kCores, EFI_UNSUPPORTED, 0x33},
+      {"first HOB unmarked, second marked",
+       {MapByte(kCores, 0), OverrideHob({{kCores, 0x55}})},
+       kCores,
+       EFI_UNSUPPORTED,
+       0x33},
+      {"other GUID HOBs passed over",
+       {sim::MakeGuidHob(EFI_HOB_LIST_GUID, std::vector<UINT8>(40, 1)),
+        OverrideHob({{kCores, 0x66}})},
+       kCores,
+       EFI_SUCCESS,
+       0x66},
+      {"no override HOB", {}, kCores, EFI_NOT_FOUND, 0x33},
+      {"HOB ends before its map byte",
+       {OverrideHob({{kCores, 0x44}}, SETUP_OVERRIDE_MAP_OFFSET + kCores)},
+       kCores,
+       EFI_UNSUPPORTED,
+       0x33},
+      {"HOB ends just after its map byte",
+       {OverrideHob({{kCores, 0x44}}, SETUP_OVERRIDE_MAP_OFFSET + kCores + 1)},
+       kCores,
+       EFI_SUCCESS,
+       0x44},
+      {"zero HobLength ends the walk",
+       {RawHob(0x0003, 0), OverrideHob({{kCores, 0x44}})},
+       kCores,
+       EFI_NOT_FOUND,
+       0x33},
+      {"HobLength below the generic header ends the walk",
+       {RawHob(0x0003, 4), OverrideHob({{kCores, 0x44}})},
+       kCores,
+       EFI_NOT_FOUND,
+       0x33},
+      {"GUID HOB shorter than its header ends the walk",
+       {RawHob(EFI_HOB_TYPE_GUID_EXTENSION, 16), OverrideHob({{kCores, 0x44}})},
+       kCores,
+       EFI_NOT_FOUND,
+       0x33},
+      {"offset outside the record",
+       {OverrideHob({{kCores, 0x44}})},
+       1020,
+       EFI_INVALID_PARAMETER,
+       0x33},
+  };
+}
+
+using SetupOverrideTest = SettingsTest;
+
+TEST_F(SetupOverrideTest, WalksToTheFirstOverrideHobAndCopiesOnlyMarkedBytes) {
+  for (const OVERRIDE_CASE &Case : OverrideCases()) {
+    SCOPED_TRACE(Case.Name);
+    Board.Hobs = Case.Hobs;
+    Bind();
+    KRX_SETUP_DATA Record = RecordFrom(std::vector<UINT8>(KRX_SETUP_DATA_SIZE, 0x33));
+    EXPECT_EQ(ApplySetupHobOverride(&Record, Case.Offset), Case.Expected);
+    std::vector<UINT8> Expected(KRX_SETUP_DATA_SIZE, 0x33);
+    if (Case.Offset < KRX_SETUP_DATA_SIZE) {
+      Expected[Case.Offset] = Case.ByteAfter;
+    }
+    EXPECT_EQ(RecordBytes(Record), Expected);
+    EXPECT_EQ(Platform->Count("CopyMem"), Case.Expected == EFI_SUCCESS ? 1u : 0u);
+  }
+}
+
+TEST_F(SetupOverrideTest, NoHobListOrNoRecord) {
+  Board.Hobs = {OverrideHob({{kCores, 0x44}})};
+  Bind();
+  EXPECT_EQ(ApplySetupHobOverride(nullptr, kCores), EFI_INVALID_PARAMETER);
+  gHobList = nullptr;
+  KRX_SETUP_DATA Record{};
+  EXPECT_EQ(ApplySetupHobOverride(&Record, kCores), EFI_NOT_FOUND);
+  EXPECT_EQ(Record.CoresPerComplex, 0);
+}
+
+}  // namespace
+}  // namespace settings_test
