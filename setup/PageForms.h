@@ -1,0 +1,151 @@
+// The form set of the page: its identity, default stores and varstore, the 25 forms in
+// package order with their content, and the page links between them.
+#pragma once
+
+#include "driver/VendorDevicePath.h"
+#include "setup/FormSetIds.h"
+#include "setup/HiddenQuestions.h"
+#include "setup/PageCatalogueTypes.h"
+#include "setup/PageStrings.h"
+
+namespace krxpage {
+
+// ---- Form set ----
+
+// The name of the varstore KRX_SETUP_VARSTORE_ID that holds KRX_SETUP_DATA, in ASCII as the
+// varstore opcode carries it: the name of the variable.
+inline constexpr char KRX_PAGE_VARSTORE_NAME[] = "KRX_SETUP";
+
+constexpr bool VarStoreNameIsVariableName() {
+  for (size_t I = 0; I < sizeof(KRX_PAGE_VARSTORE_NAME); I++) {
+    if (static_cast<CHAR16>(KRX_PAGE_VARSTORE_NAME[I]) != KRX_SETUP_VARIABLE_NAME[I]) {
+      return false;
+    }
+  }
+  return sizeof(KRX_PAGE_VARSTORE_NAME) == sizeof(KRX_SETUP_VARIABLE_NAME) / sizeof(CHAR16);
+}
+static_assert(VarStoreNameIsVariableName());
+
+struct KRX_FORM_SET {
+  EFI_GUID Guid;
+  EFI_STRING_ID Title;
+  EFI_STRING_ID Help;
+  EFI_GUID ClassGuid;
+  UINT16 Class;     // EDK2 extension class opcode
+  UINT16 SubClass;  // EDK2 extension subclass opcode
+  EFI_DEFAULT_ID DefaultStores[2];
+  EFI_STRING_ID DefaultStoreName;
+};
+
+inline constexpr KRX_FORM_SET PageFormSet = {
+    KRX_SETUP_FORMSET_GUID,
+    2,  // "Tavik Overclocking"
+    3,  // "Tavik Overclocking Setup Page"
+    EFI_HII_PLATFORM_SETUP_FORMSET_GUID,
+    0x0001,
+    EFI_SETUP_APPLICATION_SUBCLASS,
+    {EFI_HII_DEFAULT_CLASS_STANDARD, EFI_HII_DEFAULT_CLASS_MANUFACTURING},
+    EFI_STRING_ID_NONE,
+};
+
+// ---- Page links ----
+
+// Columns: question, on form, prompt, help, target form, shown while.
+inline constexpr KRX_LINK PageLinks[] = {
+    {1, 11, 14, 5, 12, NoCondition},  // "Accept"
+    {2, 11, 13, 5, 13, NoCondition},  // "Decline"
+    {3, 12, 15, 16, 14, ShownWhile(KRX_VISIBLE(CpuOverclockingFormVisible))},
+    {4, 12, 47, 48, 34, ShownWhile(KRX_VISIBLE(GfxOverclockingFormVisible))},
+    {5, 12, 53, 54, 15, ShownWhile(KRX_VISIBLE(DdrDfFormVisible))},
+    {6, 12, 385, 386, 35, ShownWhile(KRX_VISIBLE(EcoModeVisible))},
+    {7, 12, 350, 351, 16, ShownWhile(KRX_VISIBLE(VNTFormVisible))},
+    {8, 12, 422, 423, 36, ShownWhile(KRX_VISIBLE(LN2ModeCtrlVisible))},
+    {9, 12, 424, 425, 18, ShownWhile(KRX_VISIBLE(SocVolFormVisible))},
+    {10, 12, 426, 427, 19, ShownWhile(KRX_VISIBLE(SocOcFormVisible))},
+    {11, 12, 428, 429, 20, ShownWhile(KRX_VISIBLE(VddpFormVisible))},
+    {12, 12, 430, 431, 21, ShownWhile(KRX_VISIBLE(VddgFormVisible))},
+    {13, 12, 435, 436, 33, ShownWhile(KRX_VISIBLE(OnboardVoltageControlFormVisible))},
+    {14, 12, 437, 438, 37, ShownWhile(KRX_VISIBLE(GameModeCtrlVisible))},
+    {15, 12, 439, 440, 38, ShownWhile(KRX_VISIBLE(NpsCtrlVisible))},
+    {22, 14, 21, 22, 25, ShownWhile(KRX_VISIBLE(SetupDowncoreFormVisible))},
+    {25, 15, 55, 56, 26, ShownWhile(KRX_VISIBLE(DdrFormVisible))},
+    {26, 15, 347, 348, 27, ShownWhile(KRX_VISIBLE(DfFormVisible))},
+    {28, 26, 57, 57, 28, ShownWhile(KRX_VISIBLE(DramTimingConfigurationFormVisible))},
+    {29, 26, 58, 58, 29, ShownWhile(KRX_VISIBLE(DramControllerConfigurationFormVisible))},
+    {30, 26, 59, 59, 30, ShownWhile(KRX_VISIBLE(CadBusConfigurationFormVisible))},
+    {31, 26, 60, 60, 31, ShownWhile(KRX_VISIBLE(DataBusConfigurationFormVisible))},
+    {207, 29, 295, 295, 32, ShownWhile(KRX_VISIBLE(DramPowerOptionsFormVisible))},
+    {234, 16, 371, 372, 39, ShownWhile(QuestionIs(225, 2), KRX_VISIBLE(GlidemarkVisible))},
+};
+
+// ---- Forms ----
+
+inline constexpr KRX_FORM_ITEM Form11Items[] = {LinkItem(1), LinkItem(2)};
+inline constexpr KRX_FORM_ITEM Form12Items[] = {
+    LinkItem(3),  LinkItem(4),  LinkItem(5),  LinkItem(6),  LinkItem(7),  LinkItem(8), LinkItem(9),
+    LinkItem(10), LinkItem(11), LinkItem(12), LinkItem(13), LinkItem(14), LinkItem(15)};
+inline constexpr KRX_FORM_ITEM Form33Items[] = {QuestionItem(16), QuestionItems(2001, 2002),
+                                                QuestionItems(17, 19)};
+inline constexpr KRX_FORM_ITEM Form14Items[] = {QuestionItems(20, 21), LinkItem(22)};
+inline constexpr KRX_FORM_ITEM Form34Items[] = {QuestionItems(23, 24)};
+inline constexpr KRX_FORM_ITEM Form15Items[] = {LinkItem(25), LinkItem(26)};
+// The run-time "CCD Control" and "Core control" questions go between these label pairs.
+inline constexpr KRX_FORM_ITEM Form25Items[] = {
+    LabelItem(KRX_LABEL_CCD_CONTROL_START), LabelItem(KRX_LABEL_CCD_CONTROL_END),    // 8201, 8202
+    LabelItem(KRX_LABEL_CORE_CONTROL_START), LabelItem(KRX_LABEL_CORE_CONTROL_END),  // 8199, 8200
+    QuestionItem(27)};
+inline constexpr KRX_FORM_ITEM Form26Items[] = {LinkItem(28), LinkItem(29), LinkItem(30),
+                                                LinkItem(31)};
+inline constexpr KRX_FORM_ITEM Form39Items[] = {QuestionItem(32), SharedScopeItems(33, 34),
+                                                PerCoreRowsItem};
+inline constexpr KRX_FORM_ITEM Form27Items[] = {QuestionItems(163, 164)};
+inline constexpr KRX_FORM_ITEM Form28Items[] = {QuestionItems(165, 206)};
+inline constexpr KRX_FORM_ITEM Form29Items[] = {LinkItem(207), TextItem(STR_BLANK, STR_BLANK, 0),
+                                                QuestionItems(208, 209)};
+inline constexpr KRX_FORM_ITEM Form32Items[] = {QuestionItem(210)};
+inline constexpr KRX_FORM_ITEM Form30Items[] = {QuestionItems(211, 219)};
+inline constexpr KRX_FORM_ITEM Form31Items[] = {QuestionItems(220, 223)};
+inline constexpr KRX_FORM_ITEM Form35Items[] = {QuestionItems(2003, 2004)};
+inline constexpr KRX_FORM_ITEM Form36Items[] = {QuestionItem(224)};
+inline constexpr KRX_FORM_ITEM Form16Items[] = {QuestionItems(225, 233), LinkItem(234),
+                                                QuestionItems(235, 240)};
+inline constexpr KRX_FORM_ITEM Form18Items[] = {QuestionItem(241)};
+inline constexpr KRX_FORM_ITEM Form19Items[] = {QuestionItem(242)};
+inline constexpr KRX_FORM_ITEM Form20Items[] = {QuestionItems(243, 244)};
+inline constexpr KRX_FORM_ITEM Form21Items[] = {QuestionItems(245, 247)};
+inline constexpr KRX_FORM_ITEM Form37Items[] = {QuestionItem(248)};
+inline constexpr KRX_FORM_ITEM Form38Items[] = {QuestionItem(249), HiddenQuestionsItem};
+
+// Columns: form, title, subtitles, content. The first form is the browser's entry: the
+// warning with "Accept" and "Decline".
+inline constexpr KRX_FORM PageForms[] = {
+    Form(11, 4, 12, Form11Items),                // "Tavik Overclocking Option", the warning
+    Form(13, 13, 13, STR_BLANK),                 // "Decline"
+    Form(12, 2, 2, STR_BLANK, Form12Items),      // "Tavik Overclocking"
+    Form(33, 435, 435, STR_BLANK, Form33Items),  // "Onboard Voltage Controls"
+    Form(14, 15, 15, STR_BLANK, Form14Items),    // "Manual CPU Overclocking"
+    Form(34, 47, 47, STR_BLANK, Form34Items),    // "Manual iGPU Overclocking"
+    Form(15, 53, 53, STR_BLANK, Form15Items),    // "DDR and Corvelink Frequency/Timings"
+    Form(KRX_CORE_COUNT_FORM_ID, 23, 23, STR_BLANK, Form25Items),  // 25 "Accept"
+    Form(26, 55, STR_BLANK, STR_BLANK, Form26Items),               // "DDR Frequency and Timings"
+    Form(39, 370, STR_BLANK, STR_BLANK, Form39Items),              // "Glidemark"
+    Form(27, 347, STR_BLANK, STR_BLANK, Form27Items),  // "Corvelink Frequency and Dividers"
+    Form(28, 57, 57, STR_BLANK, Form28Items),          // "DRAM Timing Configuration"
+    Form(29, 58, 58, STR_BLANK, Form29Items),          // "DRAM Controller Configuration"
+    Form(32, 295, 295, STR_BLANK, Form32Items),        // "DRAM Power Options"
+    Form(30, 59, 59, STR_BLANK, Form30Items),          // "CAD Bus Configuration"
+    Form(31, 60, 60, STR_BLANK, Form31Items),          // "Data Bus Configuration"
+    Form(35, 385, 385, STR_BLANK, Form35Items),        // "ECO Mode"
+    Form(36, 422, 422, STR_BLANK, Form36Items),        // "LN2 Mode"
+    Form(16, 350, 350, STR_BLANK, Form16Items),        // "Vantorr"
+    Form(18, 424, 427, STR_BLANK, Form18Items),        // "SoC Voltage"
+    Form(19, 426, 427, STR_BLANK, Form19Items),        // "SoC/Uncore OC Mode"
+    Form(20, 428, 429, STR_BLANK, Form20Items),        // "VDDP Voltage Control"
+    Form(21, 430, 431, STR_BLANK, Form21Items),        // "VDDG Voltage Control"
+    Form(37, 437, 437, STR_BLANK, Form37Items),        // "Gaming Mode"
+    Form(38, 439, 439, STR_BLANK, Form38Items),        // "NUMA nodes per socket"
+};
+inline constexpr UINT8 KRX_FORM_COUNT = 25;
+static_assert(sizeof(PageForms) / sizeof(PageForms[0]) == KRX_FORM_COUNT);
+
+}  // namespace krxpage
