@@ -11,3 +11,5 @@ list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OpcodeBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformOverlay.cpp
 )
+# The form and string packages, encoded at build time.
+include(${CMAKE_CURRENT_LIST_DIR}/host/gen/Sources.cmake)
