@@ -13,7 +13,9 @@ add_efi_image(KrxTestApp efi_application KrxTestAppEntry
   ${CMAKE_SOURCE_DIR}/e2e/testapp/LoadOptions.cpp
   ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableReport.cpp
   ${KRX_FIXTURE_COMMON})
-# The image link reads the object files; make the link wait for them.
+# An image's link reads its object files, so it must wait for them; add_efi_image does not
+# order the two targets, which lets a parallel build link before compiling.
+add_dependencies(KrxSetupDxe KrxSetupDxe_objects)
 add_dependencies(KrxTestApp KrxTestApp_objects)
 
 # The board table comes from the host simulator's board files.

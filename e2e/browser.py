@@ -1,0 +1,183 @@
+"""Reading and driving the firmware's setup browser from its reconstructed screen.
+
+The browser (80x25 inside the console) draws a title box at the top, the form's statements
+with the prompts on the left, the values from the middle and the help text on the right
+(blue on white), and a key-help box at the bottom. The highlighted statement is drawn white
+on black: the prompt of a page link, the value of a question. A one-of opens a popup box
+(white on blue) whose selected option is white on cyan."""
+import re
+
+HIGHLIGHT = ("white", "black")
+HELP = ("blue", "white")
+POPUP_HIGHLIGHT = ("white", "cyan")
+POPUP_FRAME = ("white", "blue")
+
+
+class BrowserError(AssertionError):
+    pass
+
+
+class Page:
+    """One snapshot of the browser's screen."""
+
+    def __init__(self, screen):
+        self.cells = screen.cells()
+        self.lines = ["".join(c for c, _, _ in row) for row in self.cells]
+        self.footer_top = self._footer_top()
+        self.help_column = self._help_column()
+
+    def _footer_top(self):
+        for y in range(len(self.lines) - 1, 3, -1):
+            if self.lines[y].startswith("┌"):
+                return y
+        for y, line in enumerate(self.lines):
+            if "Move Highlight" in line:
+                return max(y - 2, 0)
+        return len(self.lines)
+
+    def _help_column(self):
+        # Help text starts right of the middle; blue text further left is not help.
+        width = len(self.cells[0])
+        columns = [x for row in self.cells[3:self.footer_top]
+                   for x, (c, fg, bg) in enumerate(row)
+                   if (fg, bg) == HELP and c.strip() and x >= width // 3]
+        return min(columns) if columns else width
+
+    @property
+    def title(self):
+        """The text of the title box (the form's title)."""
+        return self.lines[1].strip(" │") if self.lines[0].startswith("┌") else ""
+
+    def body(self):
+        """The statement area as text lines, help column cut off."""
+        return [line[:self.help_column].rstrip() for line in self.lines[3:self.footer_top]]
+
+    def text(self):
+        return "\n".join(self.lines)
+
+    def highlighted(self):
+        """(row, line text) of the highlighted statement, or None."""
+        for y in range(3, self.footer_top):
+            row = self.cells[y][:self.help_column]
+            if any((fg, bg) == HIGHLIGHT and c.strip() for c, fg, bg in row):
+                return y, self.lines[y][:self.help_column].rstrip()
+        return None
+
+    def statements(self):
+        """Visible statements as (prompt, value) pairs; value is '' for links and texts."""
+        result = []
+        for line in self.body():
+            text = line.strip()
+            if not text or text[0] in "┌└│":
+                continue
+            parts = re.split(r"\s{2,}", text.lstrip("> "))
+            result.append((parts[0], parts[1] if len(parts) > 1 else ""))
+        return result
+
+    def value_of(self, prompt):
+        for name, value in self.statements():
+            if name == prompt:
+                return value
+        raise BrowserError(f"no statement {prompt!r} on the screen:\n{self.text()}")
+
+    def has_statement(self, prompt):
+        return any(name == prompt for name, _ in self.statements())
+
+    def popup(self):
+        """Options of an open popup and the highlighted one: (options, selected) or None."""
+        options, selected = [], None
+        for y in range(3, self.footer_top):
+            row = self.cells[y]
+            inside = "".join(c for c, fg, bg in row
+                             if (fg, bg) in (POPUP_FRAME, POPUP_HIGHLIGHT)).strip()
+            if not inside.startswith("│"):
+                continue
+            text = inside.strip("│ ")
+            if text:
+                options.append(text)
+                if any((fg, bg) == POPUP_HIGHLIGHT and c.strip() for c, fg, bg in row):
+                    selected = text
+        return (options, selected) if options else None
+
+
+class Browser:
+    """Key-level moves of a user in front of the browser."""
+
+    def __init__(self, machine):
+        self.machine = machine
+
+    def page(self):
+        return Page(self.machine.screen)
+
+    def wait_for_title(self, title, timeout=60):
+        self.machine.wait_for(lambda screen: Page(screen).title == title, timeout=timeout,
+                              what=f"form {title!r}")
+        return self.page()
+
+    def wait_for_text(self, text, timeout=60):
+        self.machine.wait_for(text, timeout=timeout)
+        return self.page()
+
+    def _line_matches(self, line, prompt):
+        return re.sub(r"^\s*>?\s*", "", line).startswith(prompt)
+
+    def move_to(self, prompt, limit=60):
+        """Moves the highlight to the statement whose prompt starts with `prompt`."""
+        for key in ("down", "up"):
+            seen = []
+            for _ in range(limit):
+                current = self.page().highlighted()
+                if current is not None and self._line_matches(current[1], prompt):
+                    return
+                seen.append(current)
+                # The highlight stopped moving (top or bottom reached) or came round again.
+                if len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]:
+                    break
+                self.machine.press(key)
+        raise BrowserError(f"no selectable statement {prompt!r}:\n{self.page().text()}")
+
+    def open(self, prompt, title=None):
+        """Selects the link `prompt` and waits for its form (title defaults to the prompt)."""
+        self.move_to(prompt)
+        self.machine.press("enter")
+        return self.wait_for_title(title or prompt)
+
+    def choose(self, prompt, option):
+        """Sets the one-of `prompt` to `option` through its popup."""
+        self.move_to(prompt)
+        self.machine.press("enter")
+        self.machine.wait_for(lambda s: Page(s).popup() is not None, timeout=20,
+                              what=f"the options of {prompt!r}")
+        options, _ = self.page().popup()
+        if option not in options:
+            raise BrowserError(f"{prompt!r} offers {options}, not {option!r}")
+        for _ in range(2 * len(options) + 2):
+            _, selected = self.page().popup()
+            if selected == option:
+                break
+            target, current = options.index(option), options.index(selected)
+            self.machine.press("down" if target > current else "up")
+        self.machine.press("enter")
+        self.machine.wait_for(lambda s: Page(s).popup() is None, timeout=20,
+                              what="the popup to close")
+
+    def options_of(self, prompt):
+        """Opens the one-of `prompt`, reads its options and closes it again with Esc."""
+        self.move_to(prompt)
+        self.machine.press("enter")
+        self.machine.wait_for(lambda s: Page(s).popup() is not None, timeout=20,
+                              what=f"the options of {prompt!r}")
+        options, _ = self.page().popup()
+        self.machine.press("esc")
+        self.machine.wait_for(lambda s: Page(s).popup() is None, timeout=20,
+                              what="the popup to close")
+        return options
+
+    def key_and_wait(self, key, text, timeout=30):
+        self.machine.press(key)
+        return self.wait_for_text(text, timeout=timeout)
+
+    def back(self, title, timeout=30):
+        """Leaves the current form with Esc and waits for the parent form `title`."""
+        self.machine.press("esc")
+        return self.wait_for_title(title, timeout=timeout)

@@ -1,0 +1,65 @@
+"""Fixtures of the emulator tests: the firmware images (built once per session), the boot
+disk, and machines on a chosen board with a fresh or carried variable store."""
+import os
+import shutil
+
+import pytest
+
+import boards
+import images
+from browser import Browser
+from machine import Machine, fresh_variable_store
+
+
+@pytest.fixture(scope="session")
+def boot_disk(tmp_path_factory):
+    built = images.build_images()
+    return images.make_boot_disk(built, str(tmp_path_factory.mktemp("disk") / "boot.img"))
+
+
+class Emulator:
+    """Starts machines for one test; every machine it started is ended with the test."""
+
+    def __init__(self, disk, workdir):
+        self.disk = disk
+        self.workdir = workdir
+        self.machines = []
+
+    def variable_store(self, name="vars"):
+        path = os.path.join(self.workdir, f"{name}.fd")
+        fresh_variable_store(path)
+        return path
+
+    def boot(self, board, mode, variables, name=None, time_limit=240):
+        """Starts a machine on `board` whose test application runs `mode`."""
+        description = boards.load_board(board)
+        machine = Machine(self.workdir, self.disk, variables, boards.cpu_option(description),
+                          {"opt/krx/board": board, "opt/krx/mode": mode},
+                          time_limit=time_limit, name=name or f"run{len(self.machines)}")
+        self.machines.append(machine)
+        machine.start()
+        return machine, Browser(machine)
+
+    def close(self):
+        for machine in self.machines:
+            machine.kill()
+
+
+@pytest.fixture
+def emulator(boot_disk, tmp_path, request):
+    session = Emulator(boot_disk, str(tmp_path))
+    yield session
+    session.close()
+    failed = getattr(request.node, "rep_call", None)
+    if failed is not None and failed.failed:
+        keep = os.environ.get("KRX_E2E_KEEP")
+        if keep:
+            target = os.path.join(keep, request.node.name)
+            shutil.copytree(str(tmp_path), target, dirs_exist_ok=True)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, f"rep_{report.when}", report)

@@ -1,0 +1,221 @@
+"""One emulated machine: QEMU with Debian's OVMF, a fresh or carried variable store, the
+boot disk and a chosen processor. The serial console feeds a Screen, keys go in through
+QMP send-key (the emulated PS/2 keyboard), and the fixtures report on the debug console.
+
+Every run has a hard time limit; a run that outlives it, or that a test leaves, is ended by
+its process id."""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import threading
+import time
+
+from screen import Screen
+
+OVMF_CODE = "/usr/share/OVMF/OVMF_CODE_4M.fd"
+OVMF_VARS = "/usr/share/OVMF/OVMF_VARS_4M.fd"
+QEMU = "qemu-system-x86_64"
+
+# Characters and keys the browser needs, as QEMU key codes.
+KEY_CODES = {
+    "\n": ["ret"], "enter": ["ret"], "esc": ["esc"], "up": ["up"], "down": ["down"],
+    "left": ["left"], "right": ["right"], "pgup": ["pgup"], "pgdn": ["pgdn"],
+    "home": ["home"], "end": ["end"], "f9": ["f9"], "f10": ["f10"], "tab": ["tab"],
+    "backspace": ["backspace"], "+": ["shift", "equal"], "-": ["minus"], " ": ["spc"],
+}
+
+
+class MachineError(RuntimeError):
+    pass
+
+
+def fresh_variable_store(path):
+    """A copy of the firmware's empty variable store, as a new machine would have."""
+    shutil.copyfile(OVMF_VARS, path)
+    os.chmod(path, 0o644)
+
+
+class Machine:
+    def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run"):
+        self.workdir = workdir
+        self.disk = disk
+        self.variables = variables
+        self.cpu = cpu
+        self.fw_cfg = dict(fw_cfg)
+        self.time_limit = time_limit
+        self.name = name
+        self.screen = Screen()
+        self.debug_log = os.path.join(workdir, f"{name}.debug.log")
+        self.serial_log = os.path.join(workdir, f"{name}.serial.log")
+        self._qmp_path = os.path.join(workdir, f"{name}.qmp")
+        self._process = None
+        self._qmp = None
+        self._qmp_file = None
+        self._last_output = time.monotonic()
+        self._reader = None
+        self._killer = None
+        self.started_at = None
+
+    # ---- life cycle ----
+    def command(self):
+        arguments = [
+            QEMU, "-nodefaults", "-machine", "q35,accel=tcg", "-cpu", self.cpu,
+            "-smp", "1", "-m", "256",
+            "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={OVMF_CODE}",
+            "-drive", f"if=pflash,format=raw,unit=1,file={self.variables}",
+            "-drive", f"if=none,id=boot,format=raw,readonly=on,file={self.disk}",
+            "-device", "virtio-blk-pci,drive=boot",
+            "-display", "none", "-vga", "std",
+            "-serial", "stdio", "-monitor", "none",
+            "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
+            "-debugcon", f"file:{self.debug_log}",
+        ]
+        for name, value in self.fw_cfg.items():
+            arguments += ["-fw_cfg", f"name={name},string={value}"]
+        return arguments
+
+    def start(self):
+        for path in (self.debug_log, self.serial_log, self._qmp_path):
+            if os.path.exists(path):
+                os.remove(path)
+        self.started_at = time.monotonic()
+        self._process = subprocess.Popen(
+            self.command(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=open(os.path.join(self.workdir, f"{self.name}.qemu.log"), "wb"))
+        self._killer = threading.Timer(self.time_limit, self.kill)
+        self._killer.daemon = True
+        self._killer.start()
+        self._reader = threading.Thread(target=self._read_serial, daemon=True)
+        self._reader.start()
+        self._connect_qmp()
+        return self
+
+    def _read_serial(self):
+        with open(self.serial_log, "wb") as log:
+            while True:
+                data = self._process.stdout.read1(65536)
+                if not data:
+                    return
+                log.write(data)
+                log.flush()
+                self.screen.feed(data)
+                self._last_output = time.monotonic()
+
+    def _connect_qmp(self):
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                sock.connect(self._qmp_path)
+                break
+            except OSError:
+                sock.close()
+                if time.monotonic() > deadline or self._process.poll() is not None:
+                    raise MachineError("QMP socket did not come up")
+                time.sleep(0.05)
+        self._qmp = sock
+        self._qmp_file = sock.makefile("rwb")
+        self._qmp_read()  # greeting
+        self._qmp_execute("qmp_capabilities")
+
+    def _qmp_read(self):
+        while True:
+            line = self._qmp_file.readline()
+            if not line:
+                raise MachineError("QMP connection closed")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def _qmp_execute(self, command, **arguments):
+        request = {"execute": command}
+        if arguments:
+            request["arguments"] = arguments
+        self._qmp_file.write(json.dumps(request).encode() + b"\n")
+        self._qmp_file.flush()
+        reply = self._qmp_read()
+        if "error" in reply:
+            raise MachineError(f"QMP {command}: {reply['error']}")
+        return reply.get("return")
+
+    def running(self):
+        return self._process is not None and self._process.poll() is None
+
+    def wait_exit(self, timeout=60):
+        """Waits for the machine to power itself off; returns the seconds it ran."""
+        try:
+            self._process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise MachineError(f"{self.name}: machine still running after {timeout} s")
+        self._reader.join(timeout=5)
+        return time.monotonic() - self.started_at
+
+    def kill(self):
+        if self._process is not None and self._process.poll() is None:
+            self._process.kill()
+            self._process.wait()
+        if self._killer is not None:
+            self._killer.cancel()
+        if self._qmp is not None:
+            self._qmp.close()
+            self._qmp = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.kill()
+
+    # ---- keys and screen ----
+    def press(self, key, count=1, settle=True):
+        """Presses a key (a name from KEY_CODES or a single letter or digit) count times."""
+        codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
+        for _ in range(count):
+            self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
+            if settle:
+                self.settle()
+
+    def type(self, text):
+        for character in text:
+            self.press(character)
+
+    def settle(self, quiet=0.25, timeout=20):
+        """Waits until the console has been quiet for `quiet` seconds."""
+        start = time.monotonic()
+        time.sleep(0.05)
+        while time.monotonic() - self._last_output < quiet:
+            if time.monotonic() - start > timeout:
+                raise MachineError("console never settled")
+            time.sleep(0.05)
+
+    def wait_for(self, condition, timeout=60, what=None):
+        """Waits until condition(screen) holds, or a text appears when given a string."""
+        test = (lambda s: s.contains(condition)) if isinstance(condition, str) else condition
+        deadline = time.monotonic() + timeout
+        while not test(self.screen):
+            if not self.running():
+                raise MachineError(f"machine stopped while waiting for {what or condition!r}")
+            if time.monotonic() > deadline:
+                raise MachineError(
+                    f"timed out waiting for {what or condition!r}; screen:\n{self.screen.text()}")
+            time.sleep(0.1)
+        self.settle()
+
+    # ---- the fixtures' reports ----
+    def debug_lines(self):
+        if not os.path.exists(self.debug_log):
+            return []
+        with open(self.debug_log, "rb") as log:
+            return log.read().decode("ascii", "replace").splitlines()
+
+    def wait_for_debug(self, prefix, timeout=60):
+        deadline = time.monotonic() + timeout
+        while True:
+            for line in self.debug_lines():
+                if line.startswith(prefix):
+                    return line
+            if time.monotonic() > deadline or not self.running():
+                raise MachineError(f"no debug line {prefix!r}: {self.debug_lines()}")
+            time.sleep(0.1)
