@@ -1,6 +1,7 @@
 list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BringUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Entry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Publish.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VendorDevicePath.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "cpu/ProcessorClass.h"
 #include "driver/BringUp.h"
+#include "driver/Publish.h"
 #include "platform/Pcd.h"
 #include "platform/PcdTokens.h"
 
@@ -57,5 +58,5 @@ EFI_STATUS RunStartUpSequence(VOID) {
     return Status;
   }
 
-  return EFI_SUCCESS;
+  return PublishSetupPage();
 }

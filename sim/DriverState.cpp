@@ -1,4 +1,5 @@
 #include "platform/Globals.h"
+#include "setup/ConfigAccess.h"
 #include "sim/Platform.h"
 
 namespace sim {
@@ -17,6 +18,7 @@ void ResetDriverState() {
   gProcessorCapability = 0;
   gTokenServices = nullptr;
   gFormBrowser2 = nullptr;
+  FormOpenListsBuilt = FALSE;
 }
 
 }  // namespace sim

@@ -4,6 +4,8 @@
 
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
+#include "sim/HiiDatabase.h"
+#include "sim/HiiString.h"
 #include "sim/PcdService.h"
 #include "sim/Platform.h"
 #include "sim/SiliconServices.h"
@@ -17,6 +19,8 @@ void InstallModules(Platform &P) {
   P.AddModule(std::make_unique<TokenStore>(P));
   P.AddModule(std::make_unique<ConfigRouting>(P));
   P.AddModule(std::make_unique<FormBrowser>(P));
+  P.AddModule(std::make_unique<HiiDatabase>(P));
+  P.AddModule(std::make_unique<HiiString>(P));
 }
 
 }  // namespace sim
