@@ -37,6 +37,11 @@ find_package(GTest REQUIRED)
 add_executable(krx_tests ${KRX_TEST_SOURCES})
 target_link_libraries(krx_tests PRIVATE krxsim GTest::gtest GTest::gtest_main nlohmann_json::nlohmann_json)
 target_compile_options(krx_tests PRIVATE -Wall -Wextra -Werror)
+if(KRX_SANITIZE)
+  # Tests compare fields of the byte-packed settings record with EXPECT_EQ, which binds
+  # references to them; misaligned access is checked in the driver and the simulator only.
+  target_compile_options(krx_tests PRIVATE -fno-sanitize=alignment)
+endif()
 target_compile_definitions(krx_tests PRIVATE
   KRX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KRX_BINARY_DIR="${CMAKE_BINARY_DIR}"
   KRX_TOOL="$<TARGET_FILE:krx>")
