@@ -3,8 +3,6 @@
 #include "apply/TokenRows.h"
 #include "platform/Globals.h"
 
-TOKEN_SERVICES_PROTOCOL *gTokenServices;
-
 // The little-endian value of a field of the record.
 static UINT32 ReadTokenField(IN const KRX_SETUP_DATA *Record, IN TOKEN_FIELD Field) {
   const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Record) + Field.Offset;

@@ -5,11 +5,9 @@
 #include "settings/SetupData.h"
 #include "uefi/SiliconProtocols.h"
 
-// The token services interface, located on first use and kept for the life of the driver.
-extern TOKEN_SERVICES_PROTOCOL *gTokenServices;
-
 // One pass over Record: TokenBegin, TokenSelectStore(2), the writes of the token tables in
-// order, TokenCommit, TokenEnd.
+// order, TokenCommit, TokenEnd. The interface is gTokenServices, located on first use and
+// kept for the life of the driver.
 // Returns EFI_INVALID_PARAMETER for a null record (no protocol call), the status of a failed
 // protocol lookup (EFI_NOT_FOUND when the lookup yields no interface) or of a failed
 // TokenBegin (nothing written), and otherwise EFI_SUCCESS whatever the single writes

@@ -10,3 +10,5 @@ VOID *gHobList;
 PCD_PROTOCOL *gPcd;
 UINT32 gProcessorClass;
 UINT32 gProcessorCapability;
+TOKEN_SERVICES_PROTOCOL *gTokenServices;
+EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;

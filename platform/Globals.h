@@ -6,6 +6,7 @@
 
 #include "uefi/Hii.h"
 #include "uefi/Pcd.h"
+#include "uefi/SiliconProtocols.h"
 #include "uefi/SystemTable.h"
 
 extern EFI_HANDLE gImageHandle;
@@ -20,3 +21,6 @@ extern PCD_PROTOCOL *gPcd;
 // The processor classification cache (see GetProcessorClass): 0 until a class is found.
 extern UINT32 gProcessorClass;
 extern UINT32 gProcessorCapability;
+// Located on first use and kept (see ApplySettingsToTokens and ExchangeBrowserResults).
+extern TOKEN_SERVICES_PROTOCOL *gTokenServices;
+extern EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;

@@ -6,8 +6,6 @@
 #include "platform/Protocol.h"
 #include "setup/ConfigHeader.h"
 
-EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;
-
 // Units of the placeholder header and the "&" behind it in a routing response.
 static constexpr UINTN PLACEHOLDER_PREFIX_UNITS = PLACEHOLDER_CONFIG_HDR_LENGTH + 1;
 

@@ -5,10 +5,9 @@
 #include "settings/SetupData.h"
 #include "uefi/Hii.h"
 
-// The form browser interface, located on first use and kept for the life of the driver.
-extern EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;
-
-// The one caller of BrowserCallback, always for the settings store (its GUID and name).
+// The one caller of BrowserCallback, always for the settings store (its GUID and name),
+// through the interface in gFormBrowser2 (located on first use and kept for the life of the
+// driver).
 // With ResultsToSet NULL (retrieve): returns a new string with the browser's results for
 // the store, "" when the browser reports none; the caller releases it with FreePool.
 // With ResultsToSet (set): hands the string to the browser and returns ResultsToSet.

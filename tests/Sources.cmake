@@ -6,5 +6,9 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AvailabilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TokenWriterTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BrowserSettingsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigRoutingTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/RecordJson.cpp
 )
