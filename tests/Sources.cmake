@@ -12,3 +12,11 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConfigRoutingTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/RecordJson.cpp
 )
+# Page data readers: IFR and string decoders, package search, condition evaluator, page view.
+list(APPEND KRX_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ConditionEvalTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfrDecodeTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PackageScanTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageViewTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StringDecodeTest.cpp
+)

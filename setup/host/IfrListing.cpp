@@ -1,0 +1,297 @@
+// IFR listing: field texts per opcode and the package listing.
+#include "setup/host/IfrListing.h"
+
+#include <cstdio>
+
+#include "sim/Text.h"
+
+namespace hostifr {
+namespace {
+
+constexpr size_t LISTING_TEXT_LIMIT = 48;
+
+std::string Hex(UINT64 Value, int Digits = 0) {
+  char Buffer[32];
+  std::snprintf(Buffer, sizeof(Buffer), "0x%0*llX", Digits, static_cast<unsigned long long>(Value));
+  return Buffer;
+}
+
+class FIELDS {
+ public:
+  explicit FIELDS(const STRING_DECODE *S) : Strings(S) {}
+
+  FIELDS &Add(const std::string &Name, const std::string &Value) {
+    Text += (Text.empty() ? "" : " ") + Name + " " + Value;
+    return *this;
+  }
+  FIELDS &Number(const std::string &Name, UINT64 Value) { return Add(Name, std::to_string(Value)); }
+  FIELDS &String(const std::string &Name, EFI_STRING_ID Id) {
+    std::string Value = std::to_string(Id);
+    if (Strings != nullptr && Id != EFI_STRING_ID_NONE) {
+      Value += Strings->Has(Id) ? " " + QuoteText(Strings->Text(Id), LISTING_TEXT_LIMIT)
+                                : " <undefined>";
+    }
+    return Add(Name, Value);
+  }
+  FIELDS &Guid(const std::string &Name, const EFI_GUID &G) { return Add(Name, sim::GuidText(G)); }
+  FIELDS &Flags(const std::string &Name, UINT8 Value, const std::string &Meaning) {
+    return Add(Name, Hex(Value, 2) + (Meaning.empty() ? "" : " (" + Meaning + ")"));
+  }
+  std::string Done() const { return Text; }
+
+ private:
+  const STRING_DECODE *Strings;
+  std::string Text;
+};
+
+struct FLAG_NAME {
+  UINT8 Bit;
+  const char *Name;
+};
+
+constexpr FLAG_NAME QuestionFlagNames[] = {
+    {EFI_IFR_FLAG_READ_ONLY, "read-only"},           {EFI_IFR_FLAG_CALLBACK, "callback"},
+    {EFI_IFR_FLAG_RESET_REQUIRED, "reset-required"}, {EFI_IFR_FLAG_REST_STYLE, "rest-style"},
+    {EFI_IFR_FLAG_RECONNECT_REQUIRED, "reconnect"},  {EFI_IFR_FLAG_OPTIONS_ONLY, "options-only"},
+};
+
+std::string QuestionFlagText(UINT8 Flags) {
+  std::string Text;
+  for (const FLAG_NAME &F : QuestionFlagNames) {
+    if ((Flags & F.Bit) != 0) {
+      Text += (Text.empty() ? "" : ",") + std::string(F.Name);
+    }
+  }
+  return Text;
+}
+
+std::string NumericFlagText(UINT8 Flags) {
+  std::string Text = std::to_string(1u << (Flags & EFI_IFR_NUMERIC_SIZE)) + " bytes";
+  switch (Flags & EFI_IFR_DISPLAY) {
+    case EFI_IFR_DISPLAY_INT_DEC:
+      return Text + ", signed decimal";
+    case EFI_IFR_DISPLAY_UINT_DEC:
+      return Text + ", decimal";
+    case EFI_IFR_DISPLAY_UINT_HEX:
+      return Text + ", hex";
+    default:
+      return Text + ", display 0x30";
+  }
+}
+
+std::string OptionFlagText(UINT8 Flags) {
+  std::string Text = "type " + std::to_string(Flags & 0x0F);
+  if ((Flags & EFI_IFR_OPTION_DEFAULT) != 0) {
+    Text += ",default";
+  }
+  if ((Flags & EFI_IFR_OPTION_DEFAULT_MFG) != 0) {
+    Text += ",default-mfg";
+  }
+  return Text;
+}
+
+std::string ExtensionName(UINT8 ExtendOp) {
+  switch (ExtendOp) {
+    case EFI_IFR_EXTEND_OP_LABEL:
+      return "LABEL";
+    case EFI_IFR_EXTEND_OP_BANNER:
+      return "BANNER";
+    case EFI_IFR_EXTEND_OP_TIMEOUT:
+      return "TIMEOUT";
+    case EFI_IFR_EXTEND_OP_CLASS:
+      return "CLASS";
+    case EFI_IFR_EXTEND_OP_SUBCLASS:
+      return "SUBCLASS";
+    default:
+      return "extension " + Hex(ExtendOp, 2);
+  }
+}
+
+void QuestionHeader(FIELDS &F, const IFR_OPCODE &Op) {
+  F.Number("id", Op.QuestionId).String("prompt", Op.Prompt).String("help", Op.Help);
+  F.Add("varstore", Hex(Op.VarStoreId, 4))
+      .Add("offset", Op.VarOffset == EFI_IFR_NO_VAR_OFFSET ? Hex(Op.VarOffset, 4)
+                                                           : std::to_string(Op.VarOffset));
+  F.Flags("qflags", Op.QuestionFlags, QuestionFlagText(Op.QuestionFlags));
+}
+
+}  // namespace
+
+std::string QuoteText(const std::string &Text, size_t MaxLength) {
+  std::string Out = "\"";
+  size_t Characters = 0;
+  for (size_t I = 0; I < Text.size(); I++) {
+    unsigned char C = static_cast<unsigned char>(Text[I]);
+    if ((C & 0xC0) != 0x80) {
+      if (MaxLength != 0 && Characters == MaxLength) {
+        Out += "...";
+        break;
+      }
+      Characters++;
+    }
+    switch (C) {
+      case '\r':
+        Out += "\\r";
+        break;
+      case '\n':
+        Out += "\\n";
+        break;
+      case '\t':
+        Out += "\\t";
+        break;
+      case '"':
+        Out += "\\\"";
+        break;
+      case '\\':
+        Out += "\\\\";
+        break;
+      default:
+        if (C < 0x20) {
+          Out += "\\x" + Hex(C, 2).substr(2);
+        } else {
+          Out.push_back(static_cast<char>(C));
+        }
+        break;
+    }
+  }
+  return Out + "\"";
+}
+
+std::string FormatOpcodeFields(const IFR_OPCODE &Op, const STRING_DECODE *Strings) {
+  FIELDS F(Strings);
+  if (!Op.Decoded) {
+    std::string Bytes;
+    for (UINT8 B : Op.Bytes) {
+      Bytes += Hex(B, 2).substr(2);
+    }
+    return F.Add("undecoded", Bytes).Done();
+  }
+  switch (Op.OpCode) {
+    case EFI_IFR_FORM_SET_OP:
+      F.Guid("guid", Op.Guid).String("title", Op.Text).String("help", Op.Help);
+      for (const EFI_GUID &G : Op.ClassGuids) {
+        F.Guid("class", G);
+      }
+      break;
+    case EFI_IFR_FORM_OP:
+      F.Number("id", Op.FormId).String("title", Op.Text);
+      break;
+    case EFI_IFR_SUBTITLE_OP:
+      F.String("prompt", Op.Prompt).String("help", Op.Help).Flags("flags", Op.Flags, "");
+      break;
+    case EFI_IFR_TEXT_OP:
+      F.String("prompt", Op.Prompt).String("help", Op.Help).String("text", Op.Text);
+      break;
+    case EFI_IFR_RESET_BUTTON_OP:
+      F.String("prompt", Op.Prompt).String("help", Op.Help).Number("default-id", Op.DefaultId);
+      break;
+    case EFI_IFR_REF_OP:
+      QuestionHeader(F, Op);
+      if (Op.Length >= sizeof(EFI_IFR_REF)) {
+        F.Number("form", Op.FormId);
+      }
+      break;
+    case EFI_IFR_ONE_OF_OP:
+    case EFI_IFR_NUMERIC_OP:
+      QuestionHeader(F, Op);
+      F.Flags("flags", Op.Flags, NumericFlagText(Op.Flags));
+      F.Number("min", Op.Minimum).Number("max", Op.Maximum).Number("step", Op.Step);
+      break;
+    case EFI_IFR_CHECKBOX_OP:
+      QuestionHeader(F, Op);
+      F.Flags("flags", Op.Flags, "");
+      break;
+    case EFI_IFR_ACTION_OP:
+    case EFI_IFR_PASSWORD_OP:
+    case EFI_IFR_DATE_OP:
+    case EFI_IFR_TIME_OP:
+    case EFI_IFR_STRING_OP:
+    case EFI_IFR_ORDERED_LIST_OP:
+      QuestionHeader(F, Op);
+      break;
+    case EFI_IFR_ONE_OF_OPTION_OP:
+      F.String("text", Op.Text).Number("value", Op.Value).Number("type", Op.ValueType);
+      F.Flags("flags", Op.Flags, OptionFlagText(Op.Flags));
+      break;
+    case EFI_IFR_DEFAULT_OP:
+      F.Number("default-id", Op.DefaultId).Number("type", Op.ValueType).Number("value", Op.Value);
+      break;
+    case EFI_IFR_DEFAULTSTORE_OP:
+      F.String("name", Op.Text).Number("default-id", Op.DefaultId);
+      break;
+    case EFI_IFR_VARSTORE_OP:
+    case EFI_IFR_VARSTORE_EFI_OP:
+      F.Guid("guid", Op.Guid).Add("id", Hex(Op.VarStoreId, 4)).Number("size", Op.Size);
+      F.Add("name", QuoteText(Op.Name, 0));
+      break;
+    case EFI_IFR_VARSTORE_NAME_VALUE_OP:
+      F.Guid("guid", Op.Guid).Add("id", Hex(Op.VarStoreId, 4));
+      break;
+    case EFI_IFR_GUID_OP:
+      if (Op.IsExtension) {
+        F.Add(ExtensionName(Op.ExtendOp), Op.ExtendOp == EFI_IFR_EXTEND_OP_LABEL
+                                              ? std::to_string(Op.ExtendValue)
+                                              : Hex(Op.ExtendValue, 4));
+      } else {
+        F.Guid("guid", Op.Guid);
+      }
+      break;
+    case EFI_IFR_EQ_ID_VAL_OP:
+      F.Number("question", Op.RefQuestionId).Number("value", Op.Value);
+      break;
+    case EFI_IFR_EQ_ID_ID_OP:
+      F.Number("question", Op.RefQuestionId).Number("question", Op.RefQuestionId2);
+      break;
+    case EFI_IFR_EQ_ID_VAL_LIST_OP: {
+      std::string List;
+      for (UINT16 V : Op.ValueList) {
+        List += (List.empty() ? "" : ",") + std::to_string(V);
+      }
+      F.Number("question", Op.RefQuestionId).Add("values", "{" + List + "}");
+      break;
+    }
+    case EFI_IFR_QUESTION_REF1_OP:
+      F.Number("question", Op.RefQuestionId);
+      break;
+    case EFI_IFR_UINT8_OP:
+    case EFI_IFR_UINT16_OP:
+    case EFI_IFR_UINT32_OP:
+    case EFI_IFR_UINT64_OP:
+      F.Number("value", Op.Value);
+      break;
+    default:
+      break;
+  }
+  return F.Done();
+}
+
+std::string FormatListing(const IFR_DECODE &Forms, const STRING_DECODE *Strings, bool WithBytes) {
+  std::string Out;
+  for (const IFR_OPCODE &Op : Forms.Opcodes) {
+    char Head[32];
+    std::snprintf(Head, sizeof(Head), "0x%05zX %4u  ", Op.Offset, static_cast<unsigned>(Op.Length));
+    std::string Line = Head + std::string(2 * Op.Depth, ' ') + OpcodeName(Op.OpCode);
+    if (Op.Scope && Op.OpCode != EFI_IFR_END_OP) {
+      Line += " [scope]";
+    }
+    std::string Fields = FormatOpcodeFields(Op, Strings);
+    if (!Fields.empty()) {
+      Line += "  " + Fields;
+    }
+    if (WithBytes) {
+      Line += "  |";
+      for (UINT8 B : Op.Bytes) {
+        Line += " " + Hex(B, 2).substr(2);
+      }
+    }
+    Out += Line + "\n";
+  }
+  for (const IFR_DIAGNOSTIC &E : Forms.Errors) {
+    char Head[32];
+    std::snprintf(Head, sizeof(Head), "0x%05zX", E.Offset);
+    Out += std::string("error at ") + Head + ": " + E.Message + "\n";
+  }
+  return Out;
+}
+
+}  // namespace hostifr
