@@ -4,10 +4,12 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/SetupDefaults.h"
+#include "sim/Nvram.h"
 #include "tools/Commands.h"
 #include "tools/RecordJson.h"
 
@@ -53,12 +55,40 @@ nlohmann::json ReadJson(const std::string &Path) {
   }
 }
 
+// KRX_SETUP as stored in a variable-store file (krx boot --nvram).
+std::vector<uint8_t> ReadNvramSetup(const std::string &Path) {
+  std::optional<sim::VariableStore> Store;
+  try {
+    Store = sim::LoadNvramFile(Path);
+  } catch (const sim::BoardError &Error) {
+    Fail(Error.what());
+  }
+  if (!Store) {
+    Fail("cannot read " + Path);
+  }
+  const sim::Variable *Setup = Store->Find(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
+  if (Setup == nullptr) {
+    Fail(Path + ": no KRX_SETUP variable");
+  }
+  return Setup->Data;
+}
+
 void AddDecode(CLI::App &Record) {
-  auto *Decode = Record.add_subcommand("decode", "Print a raw KRX_SETUP image as JSON");
+  auto *Decode = Record.add_subcommand("decode", "Print a KRX_SETUP image as JSON");
   auto Image = std::make_shared<std::string>();
-  Decode->add_option("IMAGE", *Image, "Raw variable data (any length)")->required();
-  Decode->callback(
-      [Image] { std::cout << krx::DecodeRecordImage(ReadImage(*Image)).dump(2) << "\n"; });
+  auto Nvram = std::make_shared<std::string>();
+  auto *ImageOption = Decode->add_option("IMAGE", *Image, "Raw variable data (any length)");
+  auto *NvramOption = Decode->add_option(
+      "--nvram", *Nvram, "Decode the KRX_SETUP variable of a variable-store file instead");
+  ImageOption->excludes(NvramOption);
+  Decode->callback([Image, Nvram, ImageOption, NvramOption] {
+    if (ImageOption->count() == 0 && NvramOption->count() == 0) {
+      Fail("decode needs IMAGE or --nvram FILE");
+    }
+    std::vector<uint8_t> Data =
+        NvramOption->count() != 0 ? ReadNvramSetup(*Nvram) : ReadImage(*Image);
+    std::cout << krx::DecodeRecordImage(Data).dump(2) << "\n";
+  });
 }
 
 void AddEncode(CLI::App &Record) {
