@@ -10,3 +10,5 @@ void AddBoardsCommand(CLI::App &App);
 void AddBootCommand(CLI::App &App);
 // krx record: KRX_SETUP images as JSON, differences, the default record.
 void AddRecordCommand(CLI::App &App);
+// krx sim: a scripted setup-browser session on a board.
+void AddSimCommand(CLI::App &App);

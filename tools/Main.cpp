@@ -10,6 +10,7 @@ int main(int Argc, char **Argv) {
   AddBoardsCommand(App);
   AddBootCommand(App);
   AddRecordCommand(App);
+  AddSimCommand(App);
 
   CLI11_PARSE(App, Argc, Argv);
   return 0;

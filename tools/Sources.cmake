@@ -6,4 +6,6 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BootSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordJson.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Sim.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimSession.cpp
 )

@@ -1,0 +1,756 @@
+#include "tools/SimSession.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "driver/VendorDevicePath.h"
+#include "settings/SetupData.h"
+#include "setup/host/ConditionEval.h"
+#include "setup/host/IfrDecode.h"
+#include "setup/host/PageView.h"
+#include "setup/host/StringDecode.h"
+#include "sim/ConfigRouting.h"
+#include "sim/FormBrowser.h"
+#include "sim/HiiDatabase.h"
+#include "sim/Text.h"
+#include "sim/TokenStore.h"
+#include "tools/RecordJson.h"
+#include "uefi/DevicePath.h"
+#include "uefi/Ifr.h"
+
+namespace krx {
+namespace {
+
+// A question with storage in the form set's buffer store, as the browser holds it.
+struct QUESTION_INFO {
+  size_t Opcode = 0;  // index in the decoded form package
+  EFI_QUESTION_ID Id = 0;
+  UINT8 OpCode = 0;
+  EFI_FORM_ID Form = 0;
+  UINT16 Offset = 0;
+  UINT8 Width = 0;
+  bool Callback = false;
+  UINT64 Minimum = 0;
+  UINT64 Maximum = 0;
+  UINT8 Flags = 0;                                // the opcode's own flags
+  std::vector<std::pair<UINT64, UINT8>> Options;  // value, option flags
+  std::vector<EFI_STRING_ID> OptionTexts;
+  std::optional<UINT64> StandardDefault;  // a DEFAULT opcode of the standard store
+};
+
+const char *ActionName(EFI_BROWSER_ACTION Action) {
+  switch (Action) {
+    case EFI_BROWSER_ACTION_CHANGING:
+      return "CHANGING";
+    case EFI_BROWSER_ACTION_CHANGED:
+      return "CHANGED";
+    case EFI_BROWSER_ACTION_RETRIEVE:
+      return "RETRIEVE";
+    case EFI_BROWSER_ACTION_FORM_OPEN:
+      return "FORM_OPEN";
+    case EFI_BROWSER_ACTION_FORM_CLOSE:
+      return "FORM_CLOSE";
+    case EFI_BROWSER_ACTION_DEFAULT_STANDARD:
+      return "DEFAULT_STANDARD";
+    default:
+      return "ACTION";
+  }
+}
+
+UINT64 ReadValue(const std::vector<uint8_t> &Copy, size_t Offset, size_t Width) {
+  UINT64 Value = 0;
+  for (size_t I = 0; I < Width && Offset + I < Copy.size(); I++) {
+    Value |= UINT64(Copy[Offset + I]) << (8 * I);
+  }
+  return Value;
+}
+
+void WriteValue(std::vector<uint8_t> &Copy, size_t Offset, size_t Width, UINT64 Value) {
+  for (size_t I = 0; I < Width && Offset + I < Copy.size(); I++) {
+    Copy[Offset + I] = uint8_t(Value >> (8 * I));
+  }
+}
+
+std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
+  std::vector<uint8_t> Bytes;
+  const auto *Node = reinterpret_cast<const uint8_t *>(Path);
+  for (; Path != nullptr;) {
+    const size_t Length = size_t(Node[2]) | size_t(Node[3]) << 8;
+    if (Length < 4) {
+      return {};
+    }
+    Bytes.insert(Bytes.end(), Node, Node + Length);
+    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+      return Bytes;
+    }
+    Node += Length;
+  }
+  return Bytes;
+}
+
+std::optional<UINT64> ParseNumberText(const std::string &Text) {
+  if (Text.empty()) {
+    return std::nullopt;
+  }
+  try {
+    size_t Used = 0;
+    const UINT64 Value = std::stoull(Text, &Used, 0);
+    if (Used != Text.size() || Text[0] == '-') {
+      return std::nullopt;
+    }
+    return Value;
+  } catch (const std::exception &) {
+    return std::nullopt;
+  }
+}
+
+std::string Trim(const std::string &Text) {
+  const size_t First = Text.find_first_not_of(" \t\r");
+  if (First == std::string::npos) {
+    return {};
+  }
+  const size_t Last = Text.find_last_not_of(" \t\r");
+  return Text.substr(First, Last - First + 1);
+}
+
+}  // namespace
+
+struct BrowserSession::Model {
+  std::vector<uint8_t> FormPackage;
+  std::vector<uint8_t> StringPackage;
+  hostifr::IFR_DECODE Forms;
+  hostifr::STRING_DECODE Strings;
+  EFI_GUID StoreGuid{};
+  std::u16string StoreName;
+  EFI_VARSTORE_ID StoreId = 0;
+  size_t StoreSize = 0;
+  EFI_FORM_ID FirstForm = 0;
+  std::vector<QUESTION_INFO> Questions;
+  std::map<EFI_FORM_ID, std::vector<EFI_QUESTION_ID>> CallbackQuestions;
+
+  const QUESTION_INFO *Find(EFI_QUESTION_ID Id) const {
+    for (const QUESTION_INFO &Q : Questions) {
+      if (Q.Id == Id) {
+        return &Q;
+      }
+    }
+    return nullptr;
+  }
+
+  EFI_FORM_ID FormOf(size_t Index) const {
+    for (size_t I = Index; I != hostifr::NO_INDEX; I = Forms.Opcodes[I].Parent) {
+      if (Forms.Opcodes[I].OpCode == EFI_IFR_FORM_OP) {
+        return Forms.Opcodes[I].FormId;
+      }
+    }
+    return 0;
+  }
+
+  std::string OptionText(const QUESTION_INFO &Q, UINT64 Value) const {
+    for (size_t I = 0; I < Q.Options.size(); I++) {
+      if (Q.Options[I].first == Value) {
+        return Strings.Text(Q.OptionTexts[I]);
+      }
+    }
+    return {};
+  }
+
+  std::string Prompt(const QUESTION_INFO &Q) const {
+    return Strings.Text(Forms.Opcodes[Q.Opcode].Prompt);
+  }
+};
+
+BrowserSession::BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store)
+    : TheBoard(std::move(Board)) {
+  P = Store ? std::make_unique<sim::Platform>(TheBoard, std::move(*Store))
+            : std::make_unique<sim::Platform>(TheBoard);
+}
+
+BrowserSession::~BrowserSession() = default;
+
+bool BrowserSession::IsOpen() const {
+  return M != nullptr;
+}
+
+std::vector<uint8_t> BrowserSession::EditCopy() const {
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  return IsOpen() && Browser != nullptr ? Browser->EditBuffer() : std::vector<uint8_t>();
+}
+
+void BrowserSession::Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message) {
+  Step.Ok = false;
+  Step.Status = Status;
+  Step.Lines.push_back("error: " + Message);
+}
+
+SessionStep BrowserSession::Boot() {
+  SessionStep Step;
+  Step.Command = "boot";
+  StartDriver(Step);
+  return Step;
+}
+
+void BrowserSession::StartDriver(SessionStep &Step) {
+  const EFI_STATUS Status = P->StartDriver();
+  Step.Status = Status;
+  Step.Ok = !EFI_ERROR(Status);
+  Step.Lines.push_back("driver start on board " + TheBoard.Name + ": " + sim::StatusName(Status));
+  Step.Lines.push_back("pool: " + std::to_string(P->PoolBlocksOutstanding()) + " blocks, " +
+                       std::to_string(P->PoolBytesOutstanding()) + " bytes outstanding");
+}
+
+void BrowserSession::CloseBrowser() {
+  if (auto *Browser = P->FindModule<sim::FormBrowser>()) {
+    Browser->CloseStore();
+  }
+  M.reset();
+  Access = nullptr;
+  HiiHandle = nullptr;
+  Committed.clear();
+  CurrentForm = 0;
+}
+
+// Finds the form set in the HII database and decodes it afresh: a form open may have
+// changed the package list.
+bool BrowserSession::RefreshModel(SessionStep &Step) {
+  auto *Db = P->FindModule<sim::HiiDatabase>();
+  if (Db == nullptr) {
+    Fail(Step, EFI_NOT_FOUND, "the platform has no HII database");
+    return false;
+  }
+  auto Next = std::make_unique<Model>();
+  EFI_HII_HANDLE Found = nullptr;
+  for (EFI_HII_HANDLE Handle : Db->Handles()) {
+    const std::vector<uint8_t> List = Db->ExportedBytes(Handle);
+    auto Packages = sim::SplitPackageList(List.data(), List.size());
+    if (!Packages) {
+      continue;
+    }
+    for (const auto &Package : *Packages) {
+      if (Package[3] == EFI_HII_PACKAGE_FORMS && Next->FormPackage.empty()) {
+        hostifr::IFR_DECODE Decoded = hostifr::DecodeFormPackage(Package);
+        if (!Decoded.Opcodes.empty() && Decoded.Opcodes[0].OpCode == EFI_IFR_FORM_SET_OP &&
+            GuidEquals(Decoded.Opcodes[0].Guid, KRX_SETUP_FORMSET_GUID)) {
+          Next->FormPackage = Package;
+          Next->Forms = std::move(Decoded);
+          Found = Handle;
+        }
+      }
+    }
+    if (Found == Handle) {
+      for (const auto &Package : *Packages) {
+        if (Package[3] == EFI_HII_PACKAGE_STRINGS && Next->StringPackage.empty()) {
+          Next->StringPackage = Package;
+          Next->Strings = hostifr::DecodeStringPackage(Package);
+        }
+      }
+      break;
+    }
+  }
+  if (Found == nullptr) {
+    Fail(Step, EFI_NOT_FOUND, "no package list holds the form set");
+    return false;
+  }
+  HiiHandle = Found;
+
+  auto &Ops = Next->Forms.Opcodes;
+  for (size_t I = 0; I < Ops.size(); I++) {
+    const hostifr::IFR_OPCODE &Op = Ops[I];
+    if (Op.OpCode == EFI_IFR_VARSTORE_OP && Next->StoreSize == 0 && Op.Bytes.size() >= 22) {
+      Next->StoreGuid = Op.Guid;
+      Next->StoreId = EFI_VARSTORE_ID(Op.Bytes[18] | Op.Bytes[19] << 8);
+      Next->StoreSize = Op.Size;
+      Next->StoreName = sim::ToUtf16(Op.Name);
+    }
+    if (Op.OpCode == EFI_IFR_FORM_OP && Next->FirstForm == 0) {
+      Next->FirstForm = Op.FormId;
+    }
+    if (!Op.IsQuestion) {
+      continue;
+    }
+    const EFI_FORM_ID Form = Next->FormOf(I);
+    if ((Op.QuestionFlags & EFI_IFR_FLAG_CALLBACK) != 0) {
+      Next->CallbackQuestions[Form].push_back(Op.QuestionId);
+    }
+    const bool Stored = Op.OpCode == EFI_IFR_ONE_OF_OP || Op.OpCode == EFI_IFR_NUMERIC_OP ||
+                        Op.OpCode == EFI_IFR_CHECKBOX_OP;
+    if (!Stored || Op.VarStoreId != Next->StoreId || Op.Width == 0) {
+      continue;
+    }
+    QUESTION_INFO Q;
+    Q.Opcode = I;
+    Q.Id = Op.QuestionId;
+    Q.OpCode = Op.OpCode;
+    Q.Form = Form;
+    Q.Offset = Op.VarOffset;
+    Q.Width = Op.Width;
+    Q.Callback = (Op.QuestionFlags & EFI_IFR_FLAG_CALLBACK) != 0;
+    Q.Minimum = Op.Minimum;
+    Q.Maximum = Op.Maximum;
+    Q.Flags = Op.Flags;
+    for (size_t J = I + 1; J < Ops.size() && J <= Op.ScopeEnd; J++) {
+      if (Ops[J].Parent != I) {
+        continue;
+      }
+      if (Ops[J].OpCode == EFI_IFR_ONE_OF_OPTION_OP) {
+        Q.Options.emplace_back(Ops[J].Value, Ops[J].Flags);
+        Q.OptionTexts.push_back(Ops[J].Text);
+      } else if (Ops[J].OpCode == EFI_IFR_DEFAULT_OP &&
+                 Ops[J].DefaultId == EFI_HII_DEFAULT_CLASS_STANDARD && !Q.StandardDefault) {
+        Q.StandardDefault = Ops[J].Value;
+      }
+    }
+    Next->Questions.push_back(std::move(Q));
+  }
+  if (Next->StoreSize == 0) {
+    Fail(Step, EFI_NOT_FOUND, "the form set declares no buffer store");
+    return false;
+  }
+  M = std::move(Next);
+  return true;
+}
+
+EFI_STATUS BrowserSession::CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action,
+                                      EFI_QUESTION_ID QuestionId, uint64_t *Value) {
+  const QUESTION_INFO *Q = M->Find(QuestionId);
+  UINT8 Type = EFI_IFR_TYPE_UNDEFINED;
+  if (Q != nullptr) {
+    static constexpr UINT8 kTypeByWidth[] = {
+        0, EFI_IFR_TYPE_NUM_SIZE_8, EFI_IFR_TYPE_NUM_SIZE_16, 0, EFI_IFR_TYPE_NUM_SIZE_32, 0, 0,
+        0, EFI_IFR_TYPE_NUM_SIZE_64};
+    Type = Q->OpCode == EFI_IFR_CHECKBOX_OP ? EFI_IFR_TYPE_BOOLEAN
+                                            : kTypeByWidth[std::min<size_t>(Q->Width, 8)];
+  }
+  EFI_IFR_TYPE_VALUE TypeValue;
+  std::memset(&TypeValue, 0, sizeof TypeValue);
+  const size_t Width = Q != nullptr ? Q->Width : 0;
+  if (Value != nullptr) {
+    std::memcpy(&TypeValue, Value, std::min<size_t>(Width, sizeof *Value));
+  }
+  EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  const std::vector<uint8_t> Before = Browser->EditBuffer();
+  const EFI_STATUS Status =
+      Access->Callback(Access, Action, QuestionId, Type, &TypeValue, &Request);
+  Step.Lines.push_back(std::string("Callback ") + ActionName(Action) + " question " +
+                       std::to_string(QuestionId) + " -> " + sim::StatusName(Status));
+  if (Value != nullptr) {
+    *Value = 0;
+    std::memcpy(Value, &TypeValue, std::min<size_t>(Width, sizeof *Value));
+  }
+  NoteDriverChanges(Step, Before);
+  return Status;
+}
+
+void BrowserSession::NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before) {
+  const std::vector<uint8_t> After = P->FindModule<sim::FormBrowser>()->EditBuffer();
+  for (const RecordDifference &D : DiffRecordImages(Before, After)) {
+    Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
+  }
+}
+
+void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
+  if (Form == CurrentForm) {
+    return;
+  }
+  if (CurrentForm != 0) {
+    const std::vector<EFI_QUESTION_ID> Leaving = M->CallbackQuestions[CurrentForm];
+    for (EFI_QUESTION_ID Id : Leaving) {
+      CallDriver(Step, EFI_BROWSER_ACTION_FORM_CLOSE, Id, nullptr);
+    }
+  }
+  Step.Lines.push_back("form " + std::to_string(Form));
+  CurrentForm = Form;
+  const std::vector<EFI_QUESTION_ID> Entering = M->CallbackQuestions[Form];
+  for (EFI_QUESTION_ID Id : Entering) {
+    CallDriver(Step, EFI_BROWSER_ACTION_FORM_OPEN, Id, nullptr);
+  }
+  // The form open may have changed the forms (run-time questions).
+  if (!Entering.empty()) {
+    const EFI_HII_HANDLE Keep = HiiHandle;
+    SessionStep Scratch;
+    if (RefreshModel(Scratch)) {
+      HiiHandle = Keep;
+    }
+  }
+  for (EFI_QUESTION_ID Id : Entering) {
+    const QUESTION_INFO *Q = M->Find(Id);
+    UINT64 Value = Q != nullptr ? ReadValue(EditCopy(), Q->Offset, Q->Width) : 0;
+    CallDriver(Step, EFI_BROWSER_ACTION_RETRIEVE, Id, &Value);
+  }
+}
+
+void BrowserSession::Open(SessionStep &Step) {
+  CloseBrowser();
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  auto *Db = P->FindModule<sim::HiiDatabase>();
+  if (Browser == nullptr || Db == nullptr || !RefreshModel(Step)) {
+    if (Step.Ok) {
+      Fail(Step, EFI_NOT_FOUND, "the platform has no form browser or HII database");
+    }
+    return;
+  }
+  const EFI_HANDLE Driver = Db->DriverHandleOf(HiiHandle).value_or(nullptr);
+  Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
+      Driver == nullptr ? nullptr : P->FindProtocol(Driver, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
+  if (Access == nullptr) {
+    Fail(Step, EFI_NOT_FOUND, "the form set's driver handle carries no ConfigAccess");
+    M.reset();
+    return;
+  }
+  const auto *Path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
+      P->FindProtocol(Driver, EFI_DEVICE_PATH_PROTOCOL_GUID));
+
+  // One element per question, in package order, as the browser builds its request.
+  std::vector<sim::BlockRange> Ranges;
+  for (const QUESTION_INFO &Q : M->Questions) {
+    const bool Seen = std::any_of(Ranges.begin(), Ranges.end(), [&](const sim::BlockRange &R) {
+      return R.Offset == Q.Offset && R.Width == Q.Width;
+    });
+    if (!Seen) {
+      Ranges.push_back({Q.Offset, Q.Width});
+    }
+  }
+  Browser->OpenStore(M->StoreGuid, M->StoreName,
+                     sim::MakeConfigHdr(M->StoreGuid, M->StoreName, DevicePathBytes(Path)),
+                     std::vector<uint8_t>(M->StoreSize, 0), Ranges);
+
+  std::u16string Request = Browser->ConfigRequest();
+  EFI_STRING Progress = nullptr;
+  EFI_STRING Results = nullptr;
+  const EFI_STATUS Status = Access->ExtractConfig(Access, Request.data(), &Progress, &Results);
+  Step.Lines.push_back("ExtractConfig (" + std::to_string(Ranges.size()) + " elements) -> " +
+                       sim::StatusName(Status));
+  if (EFI_ERROR(Status) || Results == nullptr) {
+    Fail(Step, EFI_ERROR(Status) ? Status : EFI_NOT_FOUND, "the driver delivered no settings");
+    CloseBrowser();
+    return;
+  }
+  const EFI_STATUS Taken = Browser->TakeConfigResp(Results);
+  P->BootServices()->FreePool(Results);
+  if (EFI_ERROR(Taken)) {
+    Fail(Step, Taken, "the driver's results do not convert");
+    CloseBrowser();
+    return;
+  }
+  Committed = Browser->EditBuffer();
+  EnterForm(Step, M->FirstForm);
+}
+
+void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value) {
+  if (!IsOpen()) {
+    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+    return;
+  }
+  const QUESTION_INFO *Found = M->Find(QuestionId);
+  if (Found == nullptr) {
+    Fail(Step, EFI_NOT_FOUND,
+         "question " + std::to_string(QuestionId) + " has no storage in the settings store");
+    return;
+  }
+  // A copy: entering the question's form may decode the forms afresh.
+  const QUESTION_INFO Question = *Found;
+  const QUESTION_INFO *Q = &Question;
+  const std::vector<uint8_t> Copy = EditCopy();
+  hostifr::PAGE_OPTIONS Options;
+  Options.IncludeHidden = true;
+  const hostifr::PAGE_VIEW View = hostifr::BuildPageView(M->Forms, M->Strings, Copy, Options);
+  const hostifr::PAGE_ITEM *Item = nullptr;
+  bool Reachable = false;
+  for (const hostifr::PAGE_FORM &Form : View.Forms) {
+    for (const hostifr::PAGE_ITEM &I : Form.Items) {
+      if (I.OpcodeIndex == Q->Opcode && (Item == nullptr || Form.Reachable)) {
+        Item = &I;
+        Reachable = Form.Reachable;
+      }
+    }
+  }
+  const std::string Name = "question " + std::to_string(QuestionId) + " \"" + M->Prompt(*Q) + "\"";
+  if (Item == nullptr || !Reachable) {
+    Fail(Step, EFI_ACCESS_DENIED, Name + " is hidden: its form is not reachable");
+    return;
+  }
+  if (Item->State == hostifr::ITEM_STATE::Hidden) {
+    Fail(Step, EFI_ACCESS_DENIED, Name + " is hidden");
+    return;
+  }
+  if (Item->State == hostifr::ITEM_STATE::Grayed || Item->ReadOnly) {
+    Fail(Step, EFI_WRITE_PROTECTED, Name + " is grayed out (read-only)");
+    return;
+  }
+  bool Offered = false;
+  std::string Allowed;
+  if (Q->OpCode == EFI_IFR_ONE_OF_OP) {
+    for (const auto &[OptionValue, Flags] : Q->Options) {
+      Offered = Offered || OptionValue == Value;
+      Allowed += (Allowed.empty() ? "" : ", ") + std::to_string(OptionValue) + " \"" +
+                 M->OptionText(*Q, OptionValue) + "\"";
+    }
+  } else if (Q->OpCode == EFI_IFR_CHECKBOX_OP) {
+    Offered = Value <= 1;
+    Allowed = "0, 1";
+  } else {
+    Offered = Value >= Q->Minimum && Value <= Q->Maximum;
+    Allowed = std::to_string(Q->Minimum) + ".." + std::to_string(Q->Maximum);
+  }
+  if (!Offered) {
+    Fail(Step, EFI_INVALID_PARAMETER,
+         Name + " does not offer " + std::to_string(Value) + " (offers " + Allowed + ")");
+    return;
+  }
+
+  EnterForm(Step, Q->Form);
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  if (Q->Callback) {
+    uint64_t Proposed = Value;
+    const EFI_STATUS Status = CallDriver(Step, EFI_BROWSER_ACTION_CHANGING, QuestionId, &Proposed);
+    if (EFI_ERROR(Status)) {
+      Fail(Step, Status, "the driver refused the change");
+      return;
+    }
+  }
+  WriteValue(Browser->EditBuffer(), Q->Offset, Q->Width, Value);
+  const std::string Text = M->OptionText(*Q, Value);
+  Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
+                       (Text.empty() ? "" : " \"" + Text + "\""));
+  if (Q->Callback) {
+    uint64_t Changed = Value;
+    CallDriver(Step, EFI_BROWSER_ACTION_CHANGED, QuestionId, &Changed);
+  }
+}
+
+void BrowserSession::Defaults(SessionStep &Step) {
+  if (!IsOpen()) {
+    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+    return;
+  }
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  const std::vector<uint8_t> Before = Browser->EditBuffer();
+  const hostifr::PAGE_EVALUATION Evaluation = hostifr::EvaluatePage(M->Forms, Before, M->StoreId);
+  size_t FromIfr = 0;
+  for (const QUESTION_INFO &Q : M->Questions) {
+    const hostifr::STATEMENT_STATE *State = Evaluation.FindStatement(Q.Opcode);
+    const bool Disabled =
+        State != nullptr &&
+        std::any_of(State->HiddenBy.begin(), State->HiddenBy.end(), [&](size_t Condition) {
+          return M->Forms.Opcodes[Condition].OpCode == EFI_IFR_DISABLE_IF_OP;
+        });
+    if (Disabled) {
+      continue;
+    }
+    if (Q.Callback) {
+      uint64_t Value = ReadValue(Browser->EditBuffer(), Q.Offset, Q.Width);
+      if (!EFI_ERROR(CallDriver(Step, EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q.Id, &Value))) {
+        WriteValue(Browser->EditBuffer(), Q.Offset, Q.Width, Value);
+        continue;
+      }
+    }
+    std::optional<UINT64> Default = Q.StandardDefault;
+    for (const auto &[OptionValue, Flags] : Q.Options) {
+      if (!Default && (Flags & EFI_IFR_OPTION_DEFAULT) != 0) {
+        Default = OptionValue;
+      }
+    }
+    if (!Default && Q.OpCode == EFI_IFR_CHECKBOX_OP) {
+      Default = (Q.Flags & 0x01) != 0 ? 1 : 0;  // EFI_IFR_CHECKBOX_DEFAULT
+    }
+    if (!Default && Q.OpCode == EFI_IFR_NUMERIC_OP) {
+      Default = Q.Minimum;
+    }
+    if (!Default && !Q.Options.empty()) {
+      Default = Q.Options.front().first;
+    }
+    if (Default) {
+      WriteValue(Browser->EditBuffer(), Q.Offset, Q.Width, *Default);
+      FromIfr++;
+    }
+  }
+  Step.Lines.push_back(std::to_string(FromIfr) + " questions took their IFR default");
+  Step.Lines.push_back("changes to the copy:");
+  NoteDriverChanges(Step, Before);
+}
+
+void BrowserSession::Save(SessionStep &Step) {
+  if (!IsOpen()) {
+    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+    return;
+  }
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  if (Browser->EditBuffer() == Committed) {
+    Step.Lines.push_back("nothing changed: nothing to save");
+    return;
+  }
+  std::u16string Response = Browser->ConfigResp();
+  EFI_STRING Progress = nullptr;
+  const EFI_STATUS Status = Access->RouteConfig(Access, Response.data(), &Progress);
+  Step.Status = Status;
+  Step.Lines.push_back("RouteConfig -> " + sim::StatusName(Status));
+  if (EFI_ERROR(Status)) {
+    const size_t At = Progress == nullptr ? 0 : size_t(Progress - Response.data());
+    Fail(Step, Status,
+         "the driver did not take the settings (progress at unit " + std::to_string(At) + ")");
+    return;
+  }
+  Committed = Browser->EditBuffer();
+}
+
+void BrowserSession::Discard(SessionStep &Step) {
+  if (!IsOpen()) {
+    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+    return;
+  }
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  const std::vector<uint8_t> Before = Browser->EditBuffer();
+  Browser->EditBuffer() = Committed;
+  Step.Lines.push_back("uncommitted changes dropped:");
+  NoteDriverChanges(Step, Before);
+}
+
+void BrowserSession::Reboot(SessionStep &Step) {
+  CloseBrowser();
+  sim::VariableStore Store = P->Variables();
+  P.reset();
+  P = std::make_unique<sim::Platform>(TheBoard, std::move(Store));
+  TokenWritesSeen = 0;
+  StartDriver(Step);
+}
+
+void BrowserSession::Show(SessionStep &Step) {
+  if (!IsOpen()) {
+    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+    return;
+  }
+  Step.Page = hostifr::FormatPageText(
+      hostifr::BuildPageView(M->Forms, M->Strings, EditCopy(), hostifr::PAGE_OPTIONS{}));
+}
+
+std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::string &Text) {
+  const std::string Command = Trim(Text.substr(0, Text.find('#')));
+  if (Command.empty()) {
+    return std::nullopt;
+  }
+  SessionStep Step;
+  Step.Line = Line;
+  Step.Command = Command;
+  std::istringstream Words(Command);
+  std::vector<std::string> Parts;
+  for (std::string Word; Words >> Word;) {
+    Parts.push_back(Word);
+  }
+  const std::string &Verb = Parts[0];
+  const size_t Arguments = Parts.size() - 1;
+  auto *Tokens = P->FindModule<sim::TokenStore>();
+  TokenWritesSeen = Tokens != nullptr ? Tokens->Writes().size() : 0;
+
+  if (Verb == "set" && Arguments == 2) {
+    const auto Id = ParseNumberText(Parts[1]);
+    const auto Value = ParseNumberText(Parts[2]);
+    if (!Id || *Id > 0xFFFF || !Value) {
+      Fail(Step, EFI_INVALID_PARAMETER, "usage: set QID VALUE (numbers)");
+    } else {
+      Set(Step, EFI_QUESTION_ID(*Id), *Value);
+    }
+  } else if (Arguments == 0 && Verb == "open") {
+    Open(Step);
+  } else if (Arguments == 0 && Verb == "defaults") {
+    Defaults(Step);
+  } else if (Arguments == 0 && Verb == "save") {
+    Save(Step);
+  } else if (Arguments == 0 && Verb == "discard") {
+    Discard(Step);
+  } else if (Arguments == 0 && Verb == "reboot") {
+    Reboot(Step);
+  } else if (Arguments == 0 && Verb == "show") {
+    Show(Step);
+  } else {
+    Fail(Step, EFI_INVALID_PARAMETER,
+         "unknown command (open, set QID VALUE, defaults, save, discard, reboot, show)");
+  }
+
+  Tokens = P->FindModule<sim::TokenStore>();
+  if (Tokens != nullptr) {
+    const auto Writes = Tokens->Writes();
+    for (size_t I = std::min(TokenWritesSeen, Writes.size()); I < Writes.size(); I++) {
+      Step.TokenWrites.push_back(
+          {sim::TokenStore::KindName(Writes[I].Kind), Writes[I].TokenId, Writes[I].Value});
+    }
+  }
+  if (const sim::Variable *Stored =
+          P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
+    Step.Stored = Stored->Data;
+  }
+  return Step;
+}
+
+std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script) {
+  std::vector<SessionStep> Steps;
+  SessionStep First = Session.Boot();
+  if (const sim::Variable *Stored =
+          Session.Platform().Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
+    First.Stored = Stored->Data;
+  }
+  Steps.push_back(std::move(First));
+  std::istringstream Lines(Script);
+  size_t Number = 0;
+  for (std::string Line; std::getline(Lines, Line);) {
+    Number++;
+    if (auto Step = Session.Execute(Number, Line)) {
+      Steps.push_back(std::move(*Step));
+    }
+  }
+  return Steps;
+}
+
+nlohmann::ordered_json SessionJson(const std::string &Board,
+                                   const std::vector<SessionStep> &Steps) {
+  nlohmann::ordered_json Document;
+  Document["board"] = Board;
+  nlohmann::ordered_json List = nlohmann::ordered_json::array();
+  for (const SessionStep &Step : Steps) {
+    nlohmann::ordered_json Item;
+    Item["line"] = Step.Line;
+    Item["command"] = Step.Command;
+    Item["status"] = sim::StatusName(Step.Status);
+    Item["ok"] = Step.Ok;
+    Item["messages"] = Step.Lines;
+    nlohmann::ordered_json Writes = nlohmann::ordered_json::array();
+    for (const SessionTokenWrite &W : Step.TokenWrites) {
+      Writes.push_back({{"setter", W.Setter}, {"token", W.TokenId}, {"value", W.Value}});
+    }
+    Item["token_writes"] = Writes;
+    Item["stored"] = Step.Stored ? nlohmann::ordered_json(DecodeRecordImage(*Step.Stored))
+                                 : nlohmann::ordered_json(nullptr);
+    if (!Step.Page.empty()) {
+      Item["page"] = Step.Page;
+    }
+    List.push_back(std::move(Item));
+  }
+  Document["commands"] = std::move(List);
+  return Document;
+}
+
+std::string SessionText(const std::vector<SessionStep> &Steps) {
+  std::ostringstream Out;
+  for (const SessionStep &Step : Steps) {
+    Out << (Step.Line == 0 ? std::string("boot") : std::to_string(Step.Line) + ": " + Step.Command)
+        << " -> " << sim::StatusName(Step.Status) << (Step.Ok ? "" : " (failed)") << "\n";
+    for (const std::string &Line : Step.Lines) {
+      Out << "  " << Line << "\n";
+    }
+    for (const SessionTokenWrite &W : Step.TokenWrites) {
+      Out << "  token " << W.Setter << " 0x" << std::hex << W.TokenId << std::dec << " = "
+          << W.Value << "\n";
+    }
+    if (!Step.Page.empty()) {
+      Out << Step.Page;
+      if (Step.Page.back() != '\n') {
+        Out << "\n";
+      }
+    }
+  }
+  return Out.str();
+}
+
+}  // namespace krx

@@ -1,0 +1,119 @@
+// A scripted setup browser on the simulated platform: boots the driver on a board and drives
+// its page the way the firmware's setup browser does, one command at a time.
+//
+//   open            the browser opens the form set: it builds the store's ConfigRequest from
+//                   the questions (one OFFSET/WIDTH element per question), asks the driver's
+//                   ExtractConfig for it, and enters the first form (FORM_OPEN, then
+//                   RETRIEVE, for each callback question of the form)
+//   set QID VALUE   changes a question in the browser's copy. The browser first moves to the
+//                   question's form (FORM_CLOSE for the callback questions of the form it
+//                   leaves, FORM_OPEN and RETRIEVE for those of the form it enters); a
+//                   callback question gets CHANGING before the copy changes and CHANGED after.
+//                   A question that is hidden (itself, or its form behind hidden links), grayed
+//                   out, read-only or without storage is refused, and so is a value that the
+//                   question does not offer (a one-of's options, a numeric's bounds, 0 or 1
+//                   for a checkbox)
+//   defaults        F9, standard defaults: every question with storage that is not disabled,
+//                   in package order; a callback question gets DEFAULT_STANDARD and keeps the
+//                   value the callback leaves in Value when it answers EFI_SUCCESS; every other
+//                   question (and a callback question whose callback fails) takes its IFR
+//                   default: a DEFAULT opcode of the standard store, else the option flagged
+//                   default, else the checkbox default flag, else a numeric's minimum or a
+//                   one-of's first option
+//   save            F10: RouteConfig with the ConfigResp of the copy, when it differs from
+//                   what the driver last delivered or took
+//   discard         drops the uncommitted changes
+//   reboot          ends this boot and starts the driver again on the same variable store
+//   show            prints the page from the browser's copy
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/Platform.h"
+#include "uefi/Hii.h"
+
+namespace krx {
+
+// One configuration-token write, as the token store received it.
+struct SessionTokenWrite {
+  std::string Setter;  // "TokenSetBool", "TokenSetUint8", "TokenSetUint16"
+  uint32_t TokenId = 0;
+  uint64_t Value = 0;
+};
+
+// What one command did.
+struct SessionStep {
+  size_t Line = 0;      // script line; 0 for the boot that precedes the script
+  std::string Command;  // as written, without comment and surrounding blanks
+  EFI_STATUS Status = EFI_SUCCESS;
+  bool Ok = true;                  // false: refused, or a call failed
+  std::vector<std::string> Lines;  // what happened, for people
+  std::vector<SessionTokenWrite> TokenWrites;
+  std::optional<std::vector<uint8_t>> Stored;  // KRX_SETUP after the command, when present
+  std::string Page;                            // show: the page text
+};
+
+class BrowserSession {
+ public:
+  // A platform for Board over Store (nullopt: the board's own variables); nothing runs yet.
+  BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store);
+  ~BrowserSession();
+  BrowserSession(const BrowserSession &) = delete;
+  BrowserSession &operator=(const BrowserSession &) = delete;
+
+  // Starts the driver (the step before the first command).
+  SessionStep Boot();
+  // Runs one command line; blank and comment-only lines yield nothing.
+  std::optional<SessionStep> Execute(size_t Line, const std::string &Text);
+
+  sim::Platform &Platform() { return *P; }
+  // The browser's copy of the store; empty while the form set is not open.
+  std::vector<uint8_t> EditCopy() const;
+  bool IsOpen() const;
+
+ private:
+  struct Model;
+
+  void Open(SessionStep &Step);
+  void Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value);
+  void Defaults(SessionStep &Step);
+  void Save(SessionStep &Step);
+  void Discard(SessionStep &Step);
+  void Reboot(SessionStep &Step);
+  void Show(SessionStep &Step);
+  void StartDriver(SessionStep &Step);
+  void CloseBrowser();
+
+  bool RefreshModel(SessionStep &Step);
+  void EnterForm(SessionStep &Step, EFI_FORM_ID Form);
+  EFI_STATUS CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId,
+                        uint64_t *Value);
+  void NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before);
+  void Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message);
+
+  sim::Board TheBoard;
+  std::unique_ptr<sim::Platform> P;
+  std::unique_ptr<Model> M;
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
+  EFI_HII_HANDLE HiiHandle = nullptr;
+  std::vector<uint8_t> Committed;
+  EFI_FORM_ID CurrentForm = 0;
+  size_t TokenWritesSeen = 0;
+};
+
+// Boot, then every command of the script text, in order.
+std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script);
+
+// The session as one JSON document: the board and, per step, the command, its status, the
+// token writes in order and the stored record decoded as `krx record decode` prints it.
+nlohmann::ordered_json SessionJson(const std::string &Board, const std::vector<SessionStep> &Steps);
+
+// The session for people: each command, then what it did, indented.
+std::string SessionText(const std::vector<SessionStep> &Steps);
+
+}  // namespace krx
