@@ -6,6 +6,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AvailabilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordToolTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSettingsTest.cpp

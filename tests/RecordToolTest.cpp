@@ -1,0 +1,98 @@
+// krx record and krx boot --nvram, run as the program: the stored record is readable
+// without a hex editor and survives a round trip through JSON.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "settings/SetupDefaults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::path(KRX_BINARY_DIR) / "test-output" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  // Runs krx with the arguments, stdout to the named file in Dir; returns the exit status.
+  int Krx(const std::string &Arguments, const std::string &Stdout = "stdout.txt") {
+    std::string Command = std::string(KRX_TOOL) + " " + Arguments + " > " +
+                          (Dir / Stdout).string() + " 2> " + (Dir / "stderr.txt").string();
+    int Status = std::system(Command.c_str());
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+  std::string Path(const std::string &Name) const { return (Dir / Name).string(); }
+  std::vector<uint8_t> Bytes(const std::string &Name) const {
+    std::ifstream File(Dir / Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  }
+  nlohmann::json Json(const std::string &Name) const {
+    std::ifstream File(Dir / Name);
+    return nlohmann::json::parse(File);
+  }
+
+  fs::path Dir;
+};
+
+TEST_F(RecordToolTest, BootStoresTheRecordAndTheToolsReadIt) {
+  ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0);
+  ASSERT_EQ(Krx("record decode --nvram " + Path("nvram.json"), "record.json"), 0);
+  nlohmann::json Record = Json("record.json");
+  EXPECT_EQ(Record["ProcessorClass"], 0x00080000);  // the default board's class
+  EXPECT_EQ(Record["RecordSize"], 568);
+  EXPECT_EQ(Record["MemTimingTrfcDdr4"], 312);
+
+  // The variable as stored: 1020 bytes with attributes 7.
+  nlohmann::json Store = Json("nvram.json");
+  bool Found = false;
+  for (const auto &Variable : Store["variables"]) {
+    if (Variable["name"] == "KRX_SETUP") {
+      Found = true;
+      EXPECT_EQ(Variable["attributes"], 7);
+      EXPECT_EQ(Variable["data"].get<std::string>().size(), 2040u);
+    }
+  }
+  EXPECT_TRUE(Found);
+
+  ASSERT_EQ(Krx("record encode " + Path("record.json") + " -o " + Path("record.bin")), 0);
+  ASSERT_EQ(Krx("record decode " + Path("record.bin"), "again.json"), 0);
+  EXPECT_EQ(Json("again.json"), Record);
+}
+
+TEST_F(RecordToolTest, DefaultsAndDiff) {
+  ASSERT_EQ(Krx("record defaults -o " + Path("defaults.bin")), 0);
+  KRX_SETUP_DATA Expected{};
+  LoadSetupDefaults(&Expected);
+  const auto *Raw = reinterpret_cast<const uint8_t *>(&Expected);
+  std::vector<uint8_t> Defaults = Bytes("defaults.bin");
+  EXPECT_EQ(Defaults, std::vector<uint8_t>(Raw, Raw + sizeof(Expected)));
+
+  EXPECT_EQ(Krx("record diff " + Path("defaults.bin") + " " + Path("defaults.bin")), 0);
+  Defaults[74] = 20;
+  std::ofstream(Dir / "changed.bin", std::ios::binary)
+      .write(reinterpret_cast<const char *>(Defaults.data()),
+             static_cast<std::streamsize>(Defaults.size()));
+  EXPECT_EQ(Krx("record diff " + Path("defaults.bin") + " " + Path("changed.bin"), "diff.txt"), 1);
+  std::ifstream Diff(Dir / "diff.txt");
+  std::string Text((std::istreambuf_iterator<char>(Diff)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Text, "MemTimingTclDdr4: 255 -> 20\n");
+}
+
+TEST_F(RecordToolTest, EncodeRefusesAnUnknownField) {
+  std::ofstream(Dir / "bad.json") << R"({"NoSuchField": 1})";
+  EXPECT_EQ(Krx("record encode " + Path("bad.json") + " -o " + Path("bad.bin")), 2);
+  EXPECT_FALSE(fs::exists(Dir / "bad.bin"));
+}
+
+}  // namespace
