@@ -1,6 +1,8 @@
 # The GoogleTest tests (one binary, krx_tests).
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProcessorClassTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StartGateTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupRecordTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordJsonTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
@@ -19,5 +21,19 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/IfrDecodeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageScanTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageViewTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupPageVisibilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringDecodeTest.cpp
+)
+# The carried form and string packages, and the build-time builders that write them.
+list(APPEND KRX_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/FormPackageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StringPackageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IfrBuilderTest.cpp
+  ${CMAKE_SOURCE_DIR}/setup/host/gen/IfrBuilder.cpp
+  ${CMAKE_SOURCE_DIR}/setup/host/gen/StringPackageBuilder.cpp
+)
+# Publication, the HII database, the handlers, the run-time option lists and browser sessions.
+list(APPEND KRX_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/HiiDatabaseTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PublishTest.cpp
 )

@@ -1,0 +1,63 @@
+// A simulated platform with the driver started on it, and what the start published: the
+// private record (found through the ConfigAccess interface on the driver handle), the
+// stored KRX_SETUP and the registered package list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/Private.h"
+#include "settings/SetupData.h"
+#include "setup/host/IfrDecode.h"
+#include "sim/HiiDatabase.h"
+#include "sim/Sim.h"
+
+namespace drivertest {
+
+inline sim::Board Board(const std::string &Name) {
+  auto Found = sim::FindBuiltinBoard(Name);
+  EXPECT_TRUE(Found.has_value()) << Name;
+  return Found.value_or(sim::Board{});
+}
+
+struct BootedDriver {
+  explicit BootedDriver(sim::Board B) : P(std::move(B)) {
+    Status = P.StartDriver();
+    for (EFI_HANDLE Handle : P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {
+      Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
+          P.FindProtocol(Handle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
+      Private = PrivateFromConfigAccess(Access);
+    }
+  }
+  explicit BootedDriver(const std::string &Name) : BootedDriver(Board(Name)) {}
+
+  sim::Variable *StoredVariable() {
+    return P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  }
+  // The stored record (first 1020 bytes), for reading and changing fields.
+  KRX_SETUP_DATA &Stored() {
+    sim::Variable *V = StoredVariable();
+    EXPECT_NE(V, nullptr);
+    EXPECT_GE(V->Data.size(), KRX_SETUP_DATA_SIZE);
+    return *reinterpret_cast<KRX_SETUP_DATA *>(V->Data.data());
+  }
+  KRX_SETUP_DATA &Working() { return *reinterpret_cast<KRX_SETUP_DATA *>(Private->SetupBuffer); }
+  sim::HiiDatabase &Database() { return *P.FindModule<sim::HiiDatabase>(); }
+
+  // The registered form package as the database holds it now.
+  std::vector<uint8_t> FormPackage() {
+    auto Forms = Database().PackagesOfType(Private->HiiHandle, EFI_HII_PACKAGE_FORMS);
+    EXPECT_EQ(Forms.size(), 1u);
+    return Forms.empty() ? std::vector<uint8_t>() : Forms[0];
+  }
+
+  sim::Platform P;
+  EFI_STATUS Status = EFI_SUCCESS;
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
+  KRX_SETUP_PRIVATE *Private = nullptr;
+};
+
+}  // namespace drivertest
