@@ -68,7 +68,8 @@ class Page:
         result = []
         for line in self.body():
             text = line.strip()
-            if not text or text[0] in "┌└│":
+            # Box lines of a popup, and the scroll marks of a long form.
+            if not text or text[0] in "┌└│" or text in ("v", "^"):
                 continue
             parts = re.split(r"\s{2,}", text.lstrip("> "))
             result.append((parts[0], parts[1] if len(parts) > 1 else ""))
@@ -142,21 +143,26 @@ class Browser:
         self.machine.press("enter")
         return self.wait_for_title(title or prompt)
 
-    def choose(self, prompt, option):
-        """Sets the one-of `prompt` to `option` through its popup."""
+    def choose(self, prompt, option, limit=200):
+        """Sets the one-of `prompt` to `option` through its popup, scrolling long lists."""
         self.move_to(prompt)
         self.machine.press("enter")
         self.machine.wait_for(lambda s: Page(s).popup() is not None, timeout=20,
                               what=f"the options of {prompt!r}")
-        options, _ = self.page().popup()
-        if option not in options:
-            raise BrowserError(f"{prompt!r} offers {options}, not {option!r}")
-        for _ in range(2 * len(options) + 2):
-            _, selected = self.page().popup()
+        direction, previous = "down", None
+        for _ in range(limit):
+            options, selected = self.page().popup()
             if selected == option:
                 break
-            target, current = options.index(option), options.index(selected)
-            self.machine.press("down" if target > current else "up")
+            if option in options and selected in options:
+                direction = "down" if options.index(option) > options.index(selected) else "up"
+            elif (options, selected) == previous:
+                # The end of the list: the option lies the other way.
+                direction = "up" if direction == "down" else "down"
+            previous = (options, selected)
+            self.machine.press(direction)
+        else:
+            raise BrowserError(f"{prompt!r} offers no {option!r}:\n{self.page().text()}")
         self.machine.press("enter")
         self.machine.wait_for(lambda s: Page(s).popup() is None, timeout=20,
                               what="the popup to close")
@@ -181,3 +187,15 @@ class Browser:
         """Leaves the current form with Esc and waits for the parent form `title`."""
         self.machine.press("esc")
         return self.wait_for_title(title, timeout=timeout)
+
+    def save(self):
+        """F10 and its confirmation: the browser submits the form set."""
+        self.confirm("f10", "Save configuration changes?")
+
+    def confirm(self, key, question, timeout=30):
+        """Presses `key`, answers the browser's question with Y and waits until it is gone."""
+        self.machine.press(key)
+        self.wait_for_text(question, timeout=timeout)
+        self.machine.press("y")
+        self.machine.wait_for(lambda s: not s.contains(question), timeout=timeout,
+                              what=f"{question!r} to be answered")

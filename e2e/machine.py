@@ -38,7 +38,8 @@ def fresh_variable_store(path):
 
 
 class Machine:
-    def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run"):
+    def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run",
+                 on_output=None):
         self.workdir = workdir
         self.disk = disk
         self.variables = variables
@@ -57,6 +58,8 @@ class Machine:
         self._reader = None
         self._killer = None
         self.started_at = None
+        # Called with every chunk of console output (the interactive runner shows it).
+        self._on_output = on_output
 
     # ---- life cycle ----
     def command(self):
@@ -101,6 +104,8 @@ class Machine:
                 log.write(data)
                 log.flush()
                 self.screen.feed(data)
+                if self._on_output is not None:
+                    self._on_output(data)
                 self._last_output = time.monotonic()
 
     def _connect_qmp(self):

@@ -15,3 +15,39 @@ def check_fixture_platform(lines):
 
 def driver_status(lines):
     return app_value(lines, "driver")
+
+
+# Fields of the KRX_SETUP record the tests read: (offset, width), little-endian.
+RECORD_FIELDS = {
+    "ProcessorClass": (32, 4),
+    "MemOverclockDdr4": (72, 1),
+    "MemTimingTclDdr4": (74, 1),
+    "NbioVNTCtl": (142, 1),
+    "NbioVNTAdvancedCtl": (143, 1),
+    "NbioSocketPPTLimit": (144, 4),
+    "NbioTDCVDDLimit": (148, 4),
+    "NbioEDCVDDLimit": (156, 4),
+    "EcoMode": (339, 1),
+    "EcoModeCapability": (340, 4),
+    "RecordSize": (348, 4),
+}
+RECORD_SIZE = 1020
+SETUP_ATTRIBUTES = 7
+
+
+def field(record, name):
+    offset, width = RECORD_FIELDS[name]
+    return int.from_bytes(record[offset:offset + width], "little")
+
+
+def open_main_page(browser):
+    """From the warning form: Accept leads to the main page."""
+    browser.wait_for_title("Tavik Overclocking Option")
+    return browser.open("Accept", "Tavik Overclocking")
+
+
+def open_dram_timing(browser):
+    """From the main page down to "DRAM Timing Configuration"."""
+    browser.open("DDR and Corvelink Frequency/Timings")
+    browser.open("DDR Frequency and Timings")
+    return browser.open("DRAM Timing Configuration")

@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Shows the "Tavik Overclocking" page of the driver in Debian's OVMF under QEMU, in this
+terminal: builds the firmware images, boots the emulated machine on a board and opens the
+page; the keys typed here go to the emulated keyboard. Leaving the page (Esc on its first
+form) powers the machine off and prints what the driver saved and wrote.
+
+Keys: arrows, Enter, Esc, +/-, digits, F9 (defaults), F10 (save); Ctrl-] or Ctrl-C ends at once."""
+import argparse
+import os
+import select
+import sys
+import termios
+import time
+import tty
+
+import boards
+import images
+from machine import Machine, fresh_variable_store
+from reports import store_report, token_passes
+
+QUIT = (b"\x1d", b"\x03")
+# Terminal input sequences and the keys they stand for.
+SEQUENCES = {
+    b"\x1b[A": "up", b"\x1b[B": "down", b"\x1b[C": "right", b"\x1b[D": "left",
+    b"\x1bOA": "up", b"\x1bOB": "down", b"\x1bOC": "right", b"\x1bOD": "left",
+    b"\x1b[H": "home", b"\x1b[F": "end", b"\x1b[1~": "home", b"\x1b[4~": "end",
+    b"\x1b[5~": "pgup", b"\x1b[6~": "pgdn", b"\x1b[20~": "f9", b"\x1b[21~": "f10",
+    b"\r": "enter", b"\n": "enter", b"\x7f": "backspace", b"\x08": "backspace", b"\t": "tab",
+}
+PRINTABLE = set(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+- ")
+
+
+def keys_from(data):
+    """Splits terminal input into key names; a lone Esc is the Esc key."""
+    keys, i = [], 0
+    while i < len(data):
+        for sequence, key in sorted(SEQUENCES.items(), key=lambda item: -len(item[0])):
+            if data.startswith(sequence, i):
+                keys.append(key)
+                i += len(sequence)
+                break
+        else:
+            byte = data[i]
+            if byte == 0x1B:
+                # An unknown escape sequence: skip it whole; a lone Esc is the key.
+                end = i + 1
+                if end < len(data) and data[end] in b"[O":
+                    end += 1
+                    while end < len(data) and not 0x40 <= data[end] <= 0x7E:
+                        end += 1
+                    i = end + 1
+                    continue
+                keys.append("esc")
+            elif byte in PRINTABLE:
+                keys.append(chr(byte))
+            i += 1
+    return keys
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--board", default=boards.DEFAULT_BOARD,
+                        help="board name from sim/boards (default %(default)s)")
+    parser.add_argument("--front-page", action="store_true",
+                        help="let the firmware load the drivers (Driver####) and enter its own "
+                             "front page; the page is under Device Manager")
+    parser.add_argument("--fresh", action="store_true",
+                        help="start from an empty variable store instead of the kept one")
+    parser.add_argument("--time-limit", type=int, default=3600,
+                        help="seconds after which the machine is ended (default %(default)s)")
+    return parser.parse_args()
+
+
+def report(machine):
+    lines = machine.debug_lines()
+    for line in lines:
+        if line.startswith(("KRX-APP driver ", "KRX-APP page ")):
+            print(line[len("KRX-APP "):])
+    saved = store_report(lines, "exit")
+    if saved is not None and saved.data:
+        print(f"KRX_SETUP: {len(saved.data)} bytes, attributes {saved.attributes}")
+    for number, calls in enumerate(token_passes(lines), 1):
+        writes = [call for call in calls if call[0] in ("bool", "u8", "u16")]
+        print(f"token pass {number}: " +
+              ", ".join(f"{kind} {token:08X}={value}" for kind, _, token, value in writes))
+    print(f"logs: {machine.debug_log}, {machine.serial_log}")
+
+
+def main():
+    arguments = parse_arguments()
+    description = boards.load_board(arguments.board)
+    cpu = boards.cpu_option(description)
+    work = os.path.join(images.build_dir(), "e2e")
+    os.makedirs(work, exist_ok=True)
+    print("building the firmware images ...", flush=True)
+    disk = images.make_boot_disk(images.build_images(), os.path.join(work, "boot.img"))
+    variables = os.path.join(work, f"{arguments.board}-vars.fd")
+    if arguments.fresh or not os.path.exists(variables):
+        fresh_variable_store(variables)
+
+    def show(data):
+        os.write(sys.stdout.fileno(), data.decode("cp437").encode("utf-8"))
+
+    mode = "frontpage" if arguments.front_page else "sendform"
+    machine = Machine(work, disk, variables, cpu,
+                      {"opt/krx/board": arguments.board, "opt/krx/mode": mode},
+                      time_limit=arguments.time_limit, name="interactive", on_output=show)
+    terminal = sys.stdin.fileno()
+    saved = termios.tcgetattr(terminal) if os.isatty(terminal) else None
+    try:
+        if saved is not None:
+            tty.setraw(terminal)
+        machine.start()
+        while machine.running():
+            ready, _, _ = select.select([terminal], [], [], 0.2)
+            if not ready:
+                continue
+            data = os.read(terminal, 64)
+            if not data or any(key in data for key in QUIT):
+                break
+            if data == b"\x1b":
+                # Give the rest of an escape sequence a moment to arrive.
+                more, _, _ = select.select([terminal], [], [], 0.05)
+                if more:
+                    data += os.read(terminal, 64)
+            for key in keys_from(data):
+                machine.press(key, settle=False)
+            time.sleep(0.01)
+    finally:
+        machine.kill()
+        if saved is not None:
+            termios.tcsetattr(terminal, termios.TCSADRAIN, saved)
+        sys.stdout.write("\x1b[0m\r\n")
+    report(machine)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,103 @@
+"""The typical save, through the firmware's own front page: the firmware loads the board
+simulator and the driver from Driver#### options, the page is reached from Device Manager,
+"Tcl" is set on the DRAM timing page and saved with F10. The store and the token pass are
+checked, and a second boot on the same variable store shows the saved value and restores
+the defaults with F9."""
+from reports import app_value, store_report, token_passes
+from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, check_fixture_platform, field,
+                       open_dram_timing, open_main_page)
+
+BOARD = "f17m70"
+TCL_TEXT, TCL_VALUE = "16h Clk", 0x16
+
+# The pass a save writes with the defaults everywhere but the overclock switch and Tcl:
+# MemOverclockDdr4 and Tcl (group A), GnbFclkOcFlag at its default FALSE, and the NUMA
+# setting, which this class writes whatever its value (7, Auto).
+TYPICAL_SAVE = [
+    ("begin",), ("select", 2),
+    ("u8", 2, 0x593292BE, 1),
+    ("u8", 2, 0xB2D12C4E, TCL_VALUE),
+    ("bool", 2, 0x8A109D3F, 0),
+    ("u8", 2, 0x2CF3DAC9, 7),
+    ("commit",), ("end",),
+]
+# After the defaults the overclock switch is Auto again: group A writes nothing.
+DEFAULTS_SAVE = [
+    ("begin",), ("select", 2),
+    ("bool", 2, 0x8A109D3F, 0),
+    ("u8", 2, 0x2CF3DAC9, 7),
+    ("commit",), ("end",),
+]
+
+
+def leave_front_page(machine, browser):
+    """Back to the firmware's front page and on with "Continue". The firmware first asks for
+    the reset that the saved reset-required questions need; after it the firmware loads the
+    drivers again and boots the test application, which reports the store."""
+    browser.back("Device Manager")
+    machine.press("esc")
+    machine.wait_for("Continue", timeout=30, what="the front page")
+    browser.move_to("Continue")
+    machine.press("enter")
+    machine.wait_for("Press ENTER to reset", timeout=30)
+    machine.press("enter")
+
+
+def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator):
+    variables = emulator.variable_store()
+
+    # First machine: the production-like path through the front page.
+    machine, browser = emulator.boot(BOARD, "frontpage", variables, name="frontpage")
+    browser.wait_for_text("Device Manager", timeout=120)
+    browser.open("Device Manager")
+    browser.move_to("Tavik Overclocking")
+    machine.press("enter")
+    open_main_page(browser)
+    page = open_dram_timing(browser)
+    assert page.value_of("Overclock") == "<Auto>"
+    assert not page.has_statement("Tcl")
+    browser.choose("Overclock", "Enabled")
+    browser.choose("Tcl", TCL_TEXT)
+    browser.save()
+    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
+                  "Tavik Overclocking", "Tavik Overclocking Option"):
+        browser.back(title)
+    leave_front_page(machine, browser)
+    machine.wait_exit(timeout=120)
+    lines = machine.debug_lines()
+    check_fixture_platform(lines)
+    assert app_value(lines, "returned-from-front-page") is not None
+
+    saved = store_report(lines, "exit")
+    assert saved.status == "EFI_SUCCESS"
+    assert saved.attributes == SETUP_ATTRIBUTES and len(saved.data) == RECORD_SIZE
+    assert field(saved.data, "MemOverclockDdr4") == 1
+    assert field(saved.data, "MemTimingTclDdr4") == TCL_VALUE
+    assert token_passes(lines) == [TYPICAL_SAVE]
+
+    # Second machine on the same store: the page shows what was saved; F9 restores the
+    # defaults, and saving them writes the store and a pass without the memory rows.
+    machine, browser = emulator.boot(BOARD, "sendform", variables, name="reboot")
+    open_main_page(browser)
+    page = open_dram_timing(browser)
+    assert page.value_of("Overclock") == "<Enabled >"
+    assert page.value_of("Tcl") == f"<{TCL_TEXT}>"
+    browser.confirm("f9", "Load default configuration?")
+    page = browser.page()
+    assert page.value_of("Overclock") == "<Auto>"
+    assert not page.has_statement("Tcl")
+    browser.save()
+    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
+                  "Tavik Overclocking", "Tavik Overclocking Option"):
+        browser.back(title)
+    machine.press("esc")
+    machine.wait_exit(timeout=60)
+    lines = machine.debug_lines()
+    check_fixture_platform(lines)
+    assert field(store_report(lines, "stored").data, "MemTimingTclDdr4") == TCL_VALUE
+    # Reset-required questions changed: the browser asks its caller for a reset.
+    assert app_value(lines, "sendform") == "EFI_SUCCESS request 1"
+    defaults = store_report(lines, "exit").data
+    assert field(defaults, "MemOverclockDdr4") == 0xFF
+    assert field(defaults, "MemTimingTclDdr4") == 0xFF
+    assert token_passes(lines) == [DEFAULTS_SAVE]
