@@ -37,6 +37,19 @@ UINTN FirstOpcodeLength(IN const OpcodeBuffer *Buffer) {
   return OpcodeLengthAt(Buffer->Data, 0, Buffer->Used);
 }
 
+// TRUE when the opcodes from Offset fill the Size-byte run exactly, none shorter than its
+// header: the rest of a package is copied as it stands only when it is well formed.
+BOOLEAN OpcodesTile(IN const UINT8 *Bytes, IN UINTN Offset, IN UINTN Size) {
+  while (Offset < Size) {
+    const UINTN Length = OpcodeLengthAt(Bytes, Offset, Size);
+    if (Length == 0) {
+      return FALSE;
+    }
+    Offset += Length;
+  }
+  return TRUE;
+}
+
 // Opcodes match when their lengths agree and so do all their bytes.
 BOOLEAN OpcodeEquals(IN const UINT8 *Opcode, IN UINTN Length, IN const UINT8 *Reference,
                      IN UINTN ReferenceLength) {
@@ -115,7 +128,7 @@ EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Star
       }
       Offset += SkipLength;
     }
-    if (EndLabel == NULL) {
+    if (EndLabel == NULL || !OpcodesTile(Package, Offset, Size)) {
       return EFI_NOT_FOUND;
     }
     if (!AppendBytes(Scratch, &Used, ScratchSize, Start->Data + StartLabelLength,

@@ -36,4 +36,5 @@ list(APPEND KRX_TEST_SOURCES
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HiiDatabaseTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PublishTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptionsTest.cpp
 )
