@@ -51,7 +51,7 @@ struct PCD_PROTOCOL {
   PCD_PROTOCOL_OTHER GetNextTokenSpace;
 };
 static_assert(offsetof(PCD_PROTOCOL, GetBool) == 48);
-static_assert(sizeof(PCD_PROTOCOL) == 31 * 8);
+static_assert(sizeof(PCD_PROTOCOL) == 31 * sizeof(VOID *));
 
 inline constexpr EFI_GUID PCD_PROTOCOL_GUID = {
     0x11B34006, 0xD85B, 0x4D0A, {0xA2, 0x90, 0xD5, 0xA5, 0x71, 0x31, 0x0E, 0xF7}};

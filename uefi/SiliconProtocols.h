@@ -25,8 +25,8 @@ struct SILICON_SERVICES_PROTOCOL {
   SILICON_SERVICE_REQUEST ServiceRequest;  // member 3
   SILICON_READ_REGISTER ReadRegister;      // member 4
 };
-static_assert(offsetof(SILICON_SERVICES_PROTOCOL, ServiceRequest) == 3 * 8);
-static_assert(offsetof(SILICON_SERVICES_PROTOCOL, ReadRegister) == 4 * 8);
+static_assert(offsetof(SILICON_SERVICES_PROTOCOL, ServiceRequest) == 3 * sizeof(VOID *));
+static_assert(offsetof(SILICON_SERVICES_PROTOCOL, ReadRegister) == 4 * sizeof(VOID *));
 
 // ---- TokenServicesProtocol ----
 struct TOKEN_SERVICES_PROTOCOL;
@@ -67,13 +67,13 @@ struct TOKEN_SERVICES_PROTOCOL {
   EFI_UNUSED_SERVICE Member23;
   TOKEN_SELECT_STORE TokenSelectStore;  // member 24
 };
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenCommit) == 1 * 8);
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenBegin) == 12 * 8);
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenEnd) == 13 * 8);
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSetBool) == 15 * 8);
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSetUint8) == 17 * 8);
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSetUint16) == 19 * 8);
-static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSelectStore) == 24 * 8);
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenCommit) == 1 * sizeof(VOID *));
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenBegin) == 12 * sizeof(VOID *));
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenEnd) == 13 * sizeof(VOID *));
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSetBool) == 15 * sizeof(VOID *));
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSetUint8) == 17 * sizeof(VOID *));
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSetUint16) == 19 * sizeof(VOID *));
+static_assert(offsetof(TOKEN_SERVICES_PROTOCOL, TokenSelectStore) == 24 * sizeof(VOID *));
 
 // ---- Core topology protocols ----
 struct CORE_TOPOLOGY_PROTOCOL;
@@ -87,7 +87,7 @@ struct CORE_TOPOLOGY_PROTOCOL {
   EFI_UNUSED_SERVICE Member1;
   GET_CORE_TOPOLOGY GetCoreTopology;
 };
-static_assert(offsetof(CORE_TOPOLOGY_PROTOCOL, GetCoreTopology) == 2 * 8);
+static_assert(offsetof(CORE_TOPOLOGY_PROTOCOL, GetCoreTopology) == 2 * sizeof(VOID *));
 
 // CoreTopologyF17M18Protocol: GetCoreTopology is member 1.
 struct CORE_TOPOLOGY_F17M18_PROTOCOL;
@@ -99,7 +99,7 @@ struct CORE_TOPOLOGY_F17M18_PROTOCOL {
   EFI_UNUSED_SERVICE Member0;
   GET_CORE_TOPOLOGY_F17M18 GetCoreTopology;
 };
-static_assert(offsetof(CORE_TOPOLOGY_F17M18_PROTOCOL, GetCoreTopology) == 1 * 8);
+static_assert(offsetof(CORE_TOPOLOGY_F17M18_PROTOCOL, GetCoreTopology) == 1 * sizeof(VOID *));
 
 // ---- Fabric topology protocols: GetFabricInfo is member 0 ----
 struct FABRIC_TOPOLOGY_PROTOCOL;
