@@ -2,7 +2,8 @@
 # is instrumented for coverage, AddressSanitizer and UndefinedBehaviorSanitizer; only the
 # targets link libFuzzer's main. The targets are listed in fuzz/Sources.cmake.
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
-                    -fno-omit-frame-pointer)
+                    -fno-omit-frame-pointer
+                    -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/CoverageIgnore.txt)
 add_link_options(-fsanitize=address,undefined)
 
 set(KRX_FUZZ_TARGETS)

@@ -4,6 +4,7 @@ list(APPEND KRX_FUZZ_TARGETS
   fuzz_device_path
   fuzz_form_package
   fuzz_hob_list
+  fuzz_setup_variable
 )
 set(KRX_FUZZ_SUPPORT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FuzzBootServices.cpp

@@ -1,0 +1,143 @@
+#include "sim/DriverHarness.h"
+
+#include <algorithm>
+#include <set>
+
+#include "settings/SetupData.h"
+#include "sim/ConfigRouting.h"
+#include "sim/FormBrowser.h"
+#include "uefi/DevicePath.h"
+
+namespace sim {
+
+namespace {
+
+constexpr const char *kPageBoardNames[] = {
+    "f17m70", "f17m18",     "f17m18id60", "f17m30",     "f17m60",
+    "f19m20", "f19m50pkg2", "f19m50pkg0", "f19m40pkg1", "f19m00pkg7",
+};
+
+std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
+  std::vector<UINT8> Bytes;
+  const auto *Node = reinterpret_cast<const UINT8 *>(Path);
+  while (Node != nullptr) {
+    size_t Length = Node[2] | (Node[3] << 8);
+    if (Length < sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
+      break;
+    }
+    Bytes.insert(Bytes.end(), Node, Node + Length);
+    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+      break;
+    }
+    Node += Length;
+  }
+  return Bytes;
+}
+
+}  // namespace
+
+const std::vector<Board> &PageBoards() {
+  static const std::vector<Board> Boards = [] {
+    std::vector<Board> List;
+    for (const char *Name : kPageBoardNames) {
+      if (auto B = FindBuiltinBoard(Name)) {
+        List.push_back(*B);
+      }
+    }
+    return List;
+  }();
+  return Boards;
+}
+
+StartedDriver::StartedDriver(Board B) : P(std::make_unique<Platform>(std::move(B))) {}
+
+StartedDriver::StartedDriver(Board B, VariableStore Store)
+    : P(std::make_unique<Platform>(std::move(B), std::move(Store))) {}
+
+EFI_STATUS StartedDriver::Start() {
+  Status = P->StartDriver();
+  Access = nullptr;
+  Private = nullptr;
+  for (EFI_HANDLE Handle : P->HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {
+    Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
+        P->FindProtocol(Handle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
+    Private = PrivateFromConfigAccess(Access);
+  }
+  return Status;
+}
+
+std::optional<std::vector<UINT8>> StoredSetup(const Platform &P) {
+  const Variable *V = P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  if (V == nullptr) {
+    return std::nullopt;
+  }
+  return V->Data;
+}
+
+void PutStoredSetup(Platform &P, const std::vector<UINT8> &Data) {
+  if (Data.empty()) {
+    P.Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+    return;
+  }
+  P.Variables().Put(
+      {KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
+}
+
+std::u16string DriverConfigHdr(const Platform &P, const KRX_SETUP_PRIVATE &Private) {
+  const auto *Path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
+      P.FindProtocol(Private.DriverHandle, EFI_DEVICE_PATH_PROTOCOL_GUID));
+  return MakeConfigHdr(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME, DevicePathBytes(Path));
+}
+
+bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
+                      const std::vector<UINT8> &Contents) {
+  auto *Browser = P.FindModule<FormBrowser>();
+  if (Browser == nullptr || !Browser->Installed()) {
+    return false;
+  }
+  std::vector<UINT8> Copy = Contents;
+  Copy.resize(KRX_SETUP_DATA_SIZE, 0);
+  Browser->OpenStore(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME, DriverConfigHdr(P, Private),
+                     Copy);
+  return true;
+}
+
+std::vector<UINT8> BrowserCopy(const Platform &P) {
+  const auto *Browser = P.FindModule<FormBrowser>();
+  if (Browser == nullptr || !Browser->IsOpen()) {
+    return {};
+  }
+  return Browser->EditBuffer();
+}
+
+std::vector<std::pair<const void *, size_t>> PoolSnapshot(const Platform &P) {
+  auto &Blocks = const_cast<Platform &>(P).PoolBlocks();
+  return {Blocks.begin(), Blocks.end()};
+}
+
+std::vector<size_t> NewPoolBlocks(const Platform &P,
+                                  const std::vector<std::pair<const void *, size_t>> &Before) {
+  std::set<const void *> Old;
+  for (const auto &Block : Before) {
+    Old.insert(Block.first);
+  }
+  std::vector<size_t> Sizes;
+  for (const auto &Block : PoolSnapshot(P)) {
+    if (Old.count(Block.first) == 0) {
+      Sizes.push_back(Block.second);
+    }
+  }
+  std::sort(Sizes.begin(), Sizes.end());
+  return Sizes;
+}
+
+bool IsKeptByStart(const std::vector<size_t> &Blocks) {
+  return Blocks == std::vector<size_t>{sizeof(KRX_SETUP_PRIVATE), KRX_SETUP_DATA_SIZE};
+}
+
+bool IsPartOfKeptByStart(const std::vector<size_t> &Blocks) {
+  return Blocks.empty() || IsKeptByStart(Blocks) ||
+         Blocks == std::vector<size_t>{sizeof(KRX_SETUP_PRIVATE)};
+}
+
+}  // namespace sim

@@ -1,0 +1,58 @@
+// A started driver on a simulated platform, for the fault sweep, the fuzz targets and the
+// `krx sweep` report: the platform, what the start published (ConfigAccess and the private
+// record behind it), the browser opened on the settings store as the firmware's browser
+// opens it, and the checks every run shares (the pool the design keeps, the stored record).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/Private.h"
+#include "sim/Platform.h"
+#include "uefi/Hii.h"
+
+namespace sim {
+
+// The built-in boards whose processors get the page, in a stable order.
+const std::vector<Board> &PageBoards();
+
+struct StartedDriver {
+  explicit StartedDriver(Board B);
+  StartedDriver(Board B, VariableStore Store);
+  // Starts the driver and finds what it published; Access and Private stay NULL when the
+  // start published nothing.
+  EFI_STATUS Start();
+
+  std::unique_ptr<Platform> P;
+  EFI_STATUS Status = EFI_NOT_STARTED;
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
+  KRX_SETUP_PRIVATE *Private = nullptr;
+};
+
+// KRX_SETUP as stored now; nullopt when absent.
+std::optional<std::vector<UINT8>> StoredSetup(const Platform &P);
+// Replaces KRX_SETUP (attributes 7); an empty value removes it, as SetVariable would.
+void PutStoredSetup(Platform &P, const std::vector<UINT8> &Data);
+
+// The settings store's ConfigHdr as the browser builds it for the driver handle.
+std::u16string DriverConfigHdr(const Platform &P, const KRX_SETUP_PRIVATE &Private);
+// Opens the browser's copy of the settings store with Contents (the whole store as one
+// range). FALSE when the platform has no form browser.
+bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
+                      const std::vector<UINT8> &Contents);
+// The browser's copy; empty when no store is open.
+std::vector<UINT8> BrowserCopy(const Platform &P);
+
+// Pool blocks outstanding now, by address, with their sizes.
+std::vector<std::pair<const void *, size_t>> PoolSnapshot(const Platform &P);
+// Blocks outstanding now that were not in Before.
+std::vector<size_t> NewPoolBlocks(const Platform &P,
+                                  const std::vector<std::pair<const void *, size_t>> &Before);
+// What a successful start keeps for the rest of the boot: the private record and SetupBuffer.
+bool IsKeptByStart(const std::vector<size_t> &Blocks);
+// As IsKeptByStart, or a part of it (a failed start may keep either).
+bool IsPartOfKeptByStart(const std::vector<size_t> &Blocks);
+
+}  // namespace sim
