@@ -3,6 +3,10 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessorClassTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartGateTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimPlatformTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimBoardTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirmwareImageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KrxBootTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupRecordTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordJsonTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
@@ -20,6 +24,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConditionEvalTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrDecodeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageScanTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageToolTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageViewTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupPageVisibilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringDecodeTest.cpp
@@ -37,4 +42,5 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HiiDatabaseTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PublishTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigAccessTest.cpp
 )

@@ -1,0 +1,436 @@
+// The configuration-access handlers against the simulated platform: the three request
+// shapes of ExtractConfig with their Progress, stored values shorter and longer than the
+// record, the save with its platform overlay, the ECO-mode rules and restore-defaults in the
+// browser's copy.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/Availability.h"
+#include "settings/SetupDefaults.h"
+#include "setup/ConfigAccess.h"
+#include "sim/ConfigRouting.h"
+#include "sim/FormBrowser.h"
+#include "sim/TokenStore.h"
+#include "tests/BootedDriver.h"
+
+namespace {
+
+using drivertest::Board;
+using drivertest::BootedDriver;
+using Bytes = std::vector<uint8_t>;
+
+const std::u16string kHeader =
+    u"GUID=c05dd15eefed614191516014c4cc630c&NAME=004b00520058005f00530045005400550050"
+    u"&PATH=0104140031c69ae3ed485e44904255b34f4058437fff0400";
+const std::u16string kOtherStoreHeader =
+    u"GUID=c05dd15eefed614191516014c4cc630d&NAME=004b00520058005f00530045005400550050"
+    u"&PATH=0104140031c69ae3ed485e44904255b34f4058437fff0400";
+
+const std::u16string kWholeRecord = u"&OFFSET=0&WIDTH=00000000000003FC&VALUE=";
+
+Bytes RecordBytes(const KRX_SETUP_DATA &Record) {
+  const auto *Raw = reinterpret_cast<const uint8_t *>(&Record);
+  return Bytes(Raw, Raw + sizeof Record);
+}
+
+// The bytes a ConfigResp carries, laid over a copy of Base.
+Bytes Convert(const std::u16string &Response, Bytes Base) {
+  const sim::ConfigToBlockResult R = sim::ConvertConfigToBlock(Response, Base.data(), Base.size());
+  EXPECT_EQ(R.Status, EFI_SUCCESS);
+  return Base;
+}
+
+class Handlers : public ::testing::Test {
+ protected:
+  explicit Handlers(const char *BoardName = "f17m70") : D(BoardName) {
+    EXPECT_EQ(D.Status, EFI_SUCCESS);
+    EXPECT_NE(D.Private, nullptr);
+  }
+
+  struct Extracted {
+    EFI_STATUS Status;
+    EFI_STRING Progress;
+    std::u16string Results;
+  };
+  // ExtractConfig; Request is passed as given (nullptr for none).
+  Extracted Extract(CHAR16 *Request) {
+    Extracted E{};
+    E.Progress = reinterpret_cast<EFI_STRING>(0x1);
+    EFI_STRING Results = nullptr;
+    E.Status = D.Access->ExtractConfig(D.Access, Request, &E.Progress, &Results);
+    if (Results != nullptr) {
+      E.Results = Results;
+      D.P.BootServices()->FreePool(Results);
+    }
+    return E;
+  }
+  std::u16string WholeRecordResponse() {
+    Extracted E = Extract(nullptr);
+    EXPECT_EQ(E.Status, EFI_SUCCESS);
+    return E.Results;
+  }
+  EFI_STATUS Route(std::u16string Configuration, EFI_STRING *Progress = nullptr) {
+    EFI_STRING Local = nullptr;
+    return D.Access->RouteConfig(D.Access, Configuration.data(),
+                                 Progress != nullptr ? Progress : &Local);
+  }
+
+  sim::FormBrowser &Browser() { return *D.P.FindModule<sim::FormBrowser>(); }
+  sim::TokenStore &Tokens() { return *D.P.FindModule<sim::TokenStore>(); }
+  // The browser holds the stored record as its uncommitted copy, exchanged whole.
+  void OpenBrowser() {
+    Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
+  }
+  KRX_SETUP_DATA &Copy() {
+    return *reinterpret_cast<KRX_SETUP_DATA *>(Browser().EditBuffer().data());
+  }
+  EFI_STATUS Call(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID Question, UINT8 Value = 0,
+                  UINT8 Type = EFI_IFR_TYPE_NUM_SIZE_8) {
+    EFI_IFR_TYPE_VALUE V{};
+    V.u8 = Value;
+    EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+    return D.Access->Callback(D.Access, Action, Question, Type, &V, &Request);
+  }
+
+  BootedDriver D;
+};
+
+// ---- ExtractConfig ----
+
+TEST_F(Handlers, ExtractWithoutRequestConvertsTheWholeRecord) {
+  const Extracted E = Extract(nullptr);
+  ASSERT_EQ(E.Status, EFI_SUCCESS);
+  EXPECT_EQ(E.Progress, nullptr);
+  const std::u16string Request = kHeader + kWholeRecord;
+  EXPECT_EQ(E.Results.substr(0, Request.size()), Request);
+  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
+  EXPECT_EQ(RecordBytes(D.Working()), RecordBytes(D.Stored()));
+  EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u) << "the built request is released";
+}
+
+TEST_F(Handlers, ExtractWithABareHeaderConvertsTheWholeRecord) {
+  std::u16string Request = kHeader;
+  const Extracted E = Extract(Request.data());
+  ASSERT_EQ(E.Status, EFI_SUCCESS);
+  EXPECT_EQ(E.Progress, Request.data() + Request.size());
+  EXPECT_EQ(E.Results.substr(0, kHeader.size() + kWholeRecord.size()), kHeader + kWholeRecord);
+  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
+}
+
+TEST_F(Handlers, ExtractPassesBlockRequestsOnUnchanged) {
+  std::u16string One = kHeader + u"&OFFSET=48&WIDTH=1";
+  const Extracted E = Extract(One.data());
+  ASSERT_EQ(E.Status, EFI_SUCCESS);
+  EXPECT_EQ(E.Results, One + u"&VALUE=ff");  // MemOverclockDdr4 at 72 is Auto
+  EXPECT_EQ(E.Progress, One.data() + One.size());
+
+  // A failing element: Progress is where the conversion stopped.
+  std::u16string Past = kHeader + u"&OFFSET=48&WIDTH=1&OFFSET=3fc&WIDTH=4";
+  const Extracted F = Extract(Past.data());
+  EXPECT_EQ(F.Status, EFI_DEVICE_ERROR);
+  EXPECT_EQ(F.Progress, Past.data() + kHeader.size() + 18);
+
+  // No OFFSET, but more after the PATH: passed on as well, Progress at the end.
+  std::u16string Named = kHeader + u"&Field";
+  const Extracted G = Extract(Named.data());
+  EXPECT_TRUE(EFI_ERROR(G.Status));
+  EXPECT_EQ(G.Progress, Named.data() + Named.size());
+}
+
+TEST_F(Handlers, ExtractRefusesOtherStoresAfterRefilling) {
+  std::memset(D.Private->SetupBuffer, 0xA5, KRX_SETUP_DATA_SIZE);
+  std::u16string Upper = kHeader;
+  Upper[5] = u'C';  // "c05d..." written "C05d...": not the store's header
+  for (std::u16string Request : {kOtherStoreHeader, Upper, std::u16string(u"GUID=")}) {
+    const Extracted E = Extract(Request.data());
+    EXPECT_EQ(E.Status, EFI_NOT_FOUND);
+    EXPECT_EQ(E.Progress, Request.data());
+    EXPECT_TRUE(E.Results.empty());
+  }
+  EXPECT_EQ(RecordBytes(D.Working()), RecordBytes(D.Stored()));
+}
+
+TEST_F(Handlers, ExtractRefusesNullArguments) {
+  EFI_STRING Progress = nullptr;
+  EFI_STRING Results = nullptr;
+  EXPECT_EQ(D.Access->ExtractConfig(D.Access, nullptr, nullptr, &Results), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(D.Access->ExtractConfig(D.Access, nullptr, &Progress, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(D.Access->ExtractConfig(nullptr, nullptr, &Progress, &Results), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(Handlers, AShortStoredValueGivesItsOwnWidth) {
+  D.StoredVariable()->Data.resize(600);
+  std::memset(D.Private->SetupBuffer, 0xA5, KRX_SETUP_DATA_SIZE);
+  const std::u16string Width = u"&OFFSET=0&WIDTH=0000000000000258&VALUE=";
+  const Extracted E = Extract(nullptr);
+  ASSERT_EQ(E.Status, EFI_SUCCESS);
+  EXPECT_EQ(E.Results.substr(kHeader.size(), Width.size()), Width);
+  std::u16string Bare = kHeader;
+  const Extracted F = Extract(Bare.data());
+  ASSERT_EQ(F.Status, EFI_SUCCESS);
+  EXPECT_EQ(F.Results.substr(kHeader.size(), Width.size()), Width);
+  // The bytes after the stored ones stay as they were.
+  EXPECT_EQ(D.Private->SetupBuffer[600], 0xA5);
+  EXPECT_EQ(D.Private->SetupBuffer[1019], 0xA5);
+}
+
+TEST_F(Handlers, ALongStoredValueShowsItsFirst1020Bytes) {
+  // A value longer than the record is the user's settings with a tail: the browser must see
+  // them, not defaults that a save would store over them.
+  D.Stored().MemTimingTclDdr4 = 20;
+  D.Stored().MemOverclockDdr4 = 1;
+  const Bytes First = RecordBytes(D.Stored());
+  D.StoredVariable()->Data.resize(1500, 0x77);
+  const Extracted E = Extract(nullptr);
+  ASSERT_EQ(E.Status, EFI_SUCCESS);
+  EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
+  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0)), First);
+  EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u) << "the staging buffer is released";
+}
+
+TEST_F(Handlers, AMissingVariableServesTheDefaults) {
+  // The start derived its record from the defaults on this fresh board.
+  const Bytes Derived = RecordBytes(D.Stored());
+  D.P.Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  const Extracted E = Extract(nullptr);
+  ASSERT_EQ(E.Status, EFI_SUCCESS);
+  EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
+  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0)), Derived);
+}
+
+// ---- RouteConfig ----
+
+// Keys of the PCD reads after the last SetVariable, in order.
+std::vector<std::string> PcdReadsAfterSave(const sim::Platform &P) {
+  std::vector<std::string> Keys;
+  for (const sim::JournalEntry &E : P.Journal()) {
+    if (E.Service == "SetVariable") {
+      Keys.clear();
+    } else if (E.Service.rfind("PcdGet", 0) == 0) {
+      Keys.push_back(E.Service + " " + E.Key);
+    }
+  }
+  return Keys;
+}
+
+TEST_F(Handlers, SaveStoresTheUsersValuesAndOverlaysTheWorkingCopy) {
+  // Family 17h model 70h in package type 2: the VDDG tokens apply.
+  D.P.MutableBoard().Pcd[204] = 950;
+  D.P.MutableBoard().Pcd[227] = 0;
+  D.Stored().DramLatencyEnhance = 1;
+  const Bytes Saved = RecordBytes(D.Stored());
+  const UINT32 IodBefore = D.Stored().VddgIodVoltage;
+  const std::u16string Response = WholeRecordResponse();
+
+  EFI_STRING Progress = nullptr;
+  std::u16string Configuration = Response;
+  ASSERT_EQ(D.Access->RouteConfig(D.Access, Configuration.data(), &Progress), EFI_SUCCESS);
+  EXPECT_EQ(D.Working().VddgCcdVoltage, 950u);
+  EXPECT_EQ(D.Working().VddgVoltageCtl, 1);
+  EXPECT_EQ(D.Working().VddgIodVoltage, IodBefore);
+  EXPECT_EQ(D.Working().DramLatencyEnhance, 1) << "token 452 = 255 keeps the user's choice";
+  EXPECT_EQ(RecordBytes(D.Stored()), Saved) << "the variable holds no overlay";
+  EXPECT_EQ(D.StoredVariable()->Attributes, 7u);
+  const std::vector<std::string> Reads = {"PcdGet32 204", "PcdGet32 227", "PcdGet32 658",
+                                          "PcdGet8 452"};
+  EXPECT_EQ(PcdReadsAfterSave(D.P), Reads);
+  EXPECT_FALSE(Tokens().Writes().empty());
+}
+
+TEST(SaveOverlay, OnlyThePackage2ClassesReadTheVddgTokens) {
+  BootedDriver D("f17m18");
+  ASSERT_EQ(D.Status, EFI_SUCCESS);
+  D.P.MutableBoard().Pcd[204] = 950;
+  D.P.MutableBoard().Pcd[658] = 1100;
+  D.P.MutableBoard().Pcd[452] = 0;
+  D.Stored().DramLatencyEnhance = 1;
+  const Bytes Saved = RecordBytes(D.Stored());
+  EFI_STRING Progress = nullptr;
+  EFI_STRING Results = nullptr;
+  ASSERT_EQ(D.Access->ExtractConfig(D.Access, nullptr, &Progress, &Results), EFI_SUCCESS);
+  ASSERT_EQ(D.Access->RouteConfig(D.Access, Results, &Progress), EFI_SUCCESS);
+  D.P.BootServices()->FreePool(Results);
+  EXPECT_EQ(PcdReadsAfterSave(D.P), (std::vector<std::string>{"PcdGet32 658", "PcdGet8 452"}));
+  EXPECT_EQ(D.Working().VddgCcdVoltage, D.Stored().VddgCcdVoltage);
+  EXPECT_EQ(D.Working().VddpVoltage, 1100u);
+  EXPECT_EQ(D.Working().VddpVoltageCtl, 1);
+  EXPECT_EQ(D.Working().DramLatencyEnhance, 0) << "token 452 = 0 forces 0";
+  EXPECT_EQ(RecordBytes(D.Stored()), Saved);
+}
+
+TEST_F(Handlers, SaveRefusesOtherStoresAndBadResponses) {
+  const size_t Saves = D.P.Count("SetVariable");
+  EFI_STRING Progress = nullptr;
+  std::u16string Other = kOtherStoreHeader + u"&OFFSET=48&WIDTH=1&VALUE=01";
+  EXPECT_EQ(D.Access->RouteConfig(D.Access, Other.data(), &Progress), EFI_NOT_FOUND);
+  EXPECT_EQ(Progress, Other.data());
+  std::u16string Past = kHeader + u"&OFFSET=3fc&WIDTH=4&VALUE=00000000";
+  EXPECT_TRUE(EFI_ERROR(D.Access->RouteConfig(D.Access, Past.data(), &Progress)));
+  EXPECT_EQ(Progress, Past.data() + kHeader.size());
+  EXPECT_EQ(D.Access->RouteConfig(D.Access, nullptr, &Progress), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(D.Access->RouteConfig(D.Access, Other.data(), nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(D.P.Count("SetVariable"), Saves);
+  EXPECT_TRUE(Tokens().Events().empty());
+}
+
+TEST_F(Handlers, AFailedStoreWritesNoTokens) {
+  const std::u16string Response = WholeRecordResponse();
+  D.P.ClearJournal();
+  D.P.FailService("SetVariable", 1, EFI_DEVICE_ERROR);
+  EXPECT_EQ(Route(Response), EFI_DEVICE_ERROR);
+  EXPECT_TRUE(Tokens().Events().empty());
+  EXPECT_EQ(D.P.Count("PcdGet8"), 0u) << "no overlay";
+}
+
+TEST_F(Handlers, AFailedTokenPassStillReportsTheSave) {
+  Tokens().SetBeginStatus(EFI_DEVICE_ERROR);
+  D.Stored().MemTimingTclDdr4 = 22;
+  const std::u16string Response = WholeRecordResponse();
+  D.Stored().MemTimingTclDdr4 = 255;
+  EXPECT_EQ(Route(Response), EFI_SUCCESS);
+  EXPECT_EQ(D.Stored().MemTimingTclDdr4, 22);
+  EXPECT_TRUE(Tokens().Writes().empty());
+}
+
+// ---- Callback ----
+
+struct EcoCase {
+  UINT8 EcoMode;
+  UINT8 VntCtl;
+  UINT8 VntAdvancedCtl;
+  UINT32 Ppt;
+  UINT32 Tdc;
+  UINT32 Edc;
+  UINT32 Capability;
+};
+
+TEST_F(Handlers, EcoModeRulesRewriteTheBrowsersCopy) {
+  // Limits 11/22/33 and capability 0xAB123456 stand for "unchanged".
+  const EcoCase Cases[] = {
+      {0, 15, 15, 0, 0, 0, 0x00123456},    {1, 2, 2, 60, 45, 65, 0x01123456},
+      {2, 2, 2, 87, 60, 90, 0x02123456},   {3, 2, 2, 11, 22, 33, 0xAB123456},
+      {255, 2, 2, 11, 22, 33, 0xAB123456},
+  };
+  OpenBrowser();
+  for (EFI_QUESTION_ID Question : {2003, 2004}) {
+    for (EFI_BROWSER_ACTION Action : {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}) {
+      for (const EcoCase &C : Cases) {
+        Copy().EcoMode = C.EcoMode;
+        Copy().NbioVNTCtl = 7;
+        Copy().NbioVNTAdvancedCtl = 7;
+        Copy().NbioSocketPPTLimit = 11;
+        Copy().NbioTDCVDDLimit = 22;
+        Copy().NbioEDCVDDLimit = 33;
+        Copy().EcoModeCapability = 0xAB123456;
+        const std::string Name = "question " + std::to_string(Question) + " action " +
+                                 std::to_string(Action) + " mode " + std::to_string(C.EcoMode);
+        ASSERT_EQ(Call(Action, Question, C.EcoMode), EFI_SUCCESS) << Name;
+        EXPECT_EQ(Copy().NbioVNTCtl, C.VntCtl) << Name;
+        EXPECT_EQ(Copy().NbioVNTAdvancedCtl, C.VntAdvancedCtl) << Name;
+        EXPECT_EQ(Copy().NbioSocketPPTLimit, C.Ppt) << Name;
+        EXPECT_EQ(Copy().NbioTDCVDDLimit, C.Tdc) << Name;
+        EXPECT_EQ(Copy().NbioEDCVDDLimit, C.Edc) << Name;
+        EXPECT_EQ(Copy().EcoModeCapability, C.Capability) << Name;
+        EXPECT_EQ(Copy().EcoMode, C.EcoMode) << Name;
+      }
+    }
+  }
+}
+
+TEST_F(Handlers, OtherQuestionsAndActionsChangeNothing) {
+  OpenBrowser();
+  Copy().EcoMode = 2;
+  const Bytes Before = Browser().EditBuffer();
+  const struct {
+    EFI_BROWSER_ACTION Action;
+    EFI_QUESTION_ID Question;
+  } Cases[] = {
+      {EFI_BROWSER_ACTION_CHANGED, 225},
+      {EFI_BROWSER_ACTION_CHANGING, 2001},
+      {EFI_BROWSER_ACTION_RETRIEVE, 2003},
+      {EFI_BROWSER_ACTION_SUBMITTED, 2003},
+      {EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 2003},
+  };
+  for (const auto &C : Cases) {
+    const size_t Taken = Browser().Taken().size();
+    EXPECT_EQ(Call(C.Action, C.Question, 2), EFI_SUCCESS);
+    EXPECT_EQ(Browser().EditBuffer(), Before) << C.Action << " " << C.Question;
+    EXPECT_EQ(Browser().Taken().size(), Taken + 1) << "the copy is written back";
+  }
+}
+
+TEST_F(Handlers, CallbackArgumentChecks) {
+  OpenBrowser();
+  EFI_IFR_TYPE_VALUE Value{};
+  EFI_BROWSER_ACTION_REQUEST Request = 0;
+  EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_CHANGED, 2003, 0, nullptr, &Request),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_CHANGED, 2003, 0, &Value, nullptr),
+            EFI_INVALID_PARAMETER);
+  Value.string = 0;
+  EXPECT_EQ(Call(EFI_BROWSER_ACTION_CHANGED, 2003, 0, EFI_IFR_TYPE_STRING), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Call(EFI_BROWSER_ACTION_CHANGED, 2003, 5, EFI_IFR_TYPE_STRING), EFI_SUCCESS);
+  // Opening and closing forms need nothing else.
+  EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_CLOSE, 0, 0, nullptr, nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_OPEN, 0, 0, nullptr, nullptr),
+            EFI_SUCCESS);
+  // Without the browser's copy there is nothing to work on.
+  Browser().CloseStore();
+  EXPECT_EQ(Call(EFI_BROWSER_ACTION_CHANGED, 2003, 1), EFI_NOT_FOUND);
+}
+
+struct DefaultsCase {
+  EFI_QUESTION_ID Question;
+  UINT8 StoredVddioCtl;
+  UINT8 StoredEcoMode;
+  bool Recomputed;
+};
+
+TEST_F(Handlers, RestoreDefaultsRecomputesDerivedFieldsUnlessGuarded) {
+  const DefaultsCase Cases[] = {
+      {2001, 0, 0, false}, {2002, 1, 0, false}, {2003, 0, 1, false}, {2004, 0, 2, false},
+      {2003, 1, 1, true},  {2001, 1, 2, true},  {2004, 3, 1, true},  {165, 0, 0, true},
+      {18, 0, 0, true},    {2000, 0, 0, true},  {2005, 0, 0, true},
+  };
+  OpenBrowser();
+  for (const DefaultsCase &C : Cases) {
+    D.Stored().VddioVoltageCtl = C.StoredVddioCtl;
+    D.Stored().EcoMode = C.StoredEcoMode;
+    Copy().MemTimingTclDdr4 = 20;  // a setting: the defaults reset it
+    Copy().EcoModeVisible = 77;    // a derived byte: only the availability pass rewrites it
+    const std::string Name = "question " + std::to_string(C.Question) + " stored " +
+                             std::to_string(C.StoredVddioCtl) + "/" +
+                             std::to_string(C.StoredEcoMode);
+    ASSERT_EQ(Call(EFI_BROWSER_ACTION_DEFAULT_STANDARD, C.Question), EFI_SUCCESS) << Name;
+    EXPECT_EQ(Copy().MemTimingTclDdr4, 255) << Name;
+    EXPECT_EQ(Copy().EcoModeVisible != 77, C.Recomputed) << Name;
+  }
+}
+
+TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
+  // Without a fabric topology protocol the availability pass fails.
+  sim::Board B = Board("f17m70");
+  B.Protocols.erase("FabricTopology2");
+  BootedDriver D(B);
+  ASSERT_EQ(D.Status, EFI_SUCCESS);
+  auto &Browser = *D.P.FindModule<sim::FormBrowser>();
+  Browser.OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
+  Browser.EditBuffer()[74] = 20;
+  const Bytes Before = Browser.EditBuffer();
+  EFI_IFR_TYPE_VALUE Value{};
+  EFI_BROWSER_ACTION_REQUEST Request = 0;
+  EXPECT_TRUE(EFI_ERROR(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 165,
+                                           EFI_IFR_TYPE_NUM_SIZE_8, &Value, &Request)));
+  EXPECT_EQ(Browser.EditBuffer(), Before);
+  // Guarded questions skip the pass and so succeed.
+  EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003,
+                               EFI_IFR_TYPE_NUM_SIZE_8, &Value, &Request),
+            EFI_SUCCESS);
+  EXPECT_EQ(Browser.EditBuffer()[74], 255);
+}
+
+}  // namespace
