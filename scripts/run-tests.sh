@@ -13,6 +13,7 @@ ctest --preset host -j"$jobs"
 echo "== firmware image"
 cmake --preset firmware >/dev/null
 cmake --build --preset firmware -j"$jobs"
+KRX_FIRMWARE_IMAGE=build/firmware/KrxSetupDxe.efi build/host/krx_tests --gtest_filter='FirmwareImage.*'
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset host-asan >/dev/null

@@ -1,5 +1,6 @@
 #include "sim/Platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,11 @@ namespace sim {
 
 namespace {
 
-Platform *gCurrentPlatform = nullptr;
+// Live platforms in construction order; the last one is current.
+std::vector<Platform *> &LivePlatforms() {
+  static std::vector<Platform *> Live;
+  return Live;
+}
 
 // Pool contents the caller has not written yet: a recognisable non-zero pattern, so that
 // code relying on zero-filled memory it did not ask for shows up.
@@ -101,28 +106,26 @@ Platform::~Platform() {
     std::free(const_cast<void *>(Block.first));
   }
   Pool.clear();
-  if (gCurrentPlatform != this) {
-    std::fprintf(stderr, "sim: platforms destroyed out of order\n");
-    std::abort();
-  }
-  gCurrentPlatform = Previous;
+  auto &Live = LivePlatforms();
+  Live.erase(std::find(Live.begin(), Live.end(), this));
 }
 
 Platform &Platform::Current() {
-  if (gCurrentPlatform == nullptr) {
+  Platform *P = CurrentOrNull();
+  if (P == nullptr) {
     std::fprintf(stderr, "sim: platform service called with no platform\n");
     std::abort();
   }
-  return *gCurrentPlatform;
+  return *P;
 }
 
 Platform *Platform::CurrentOrNull() {
-  return gCurrentPlatform;
+  auto &Live = LivePlatforms();
+  return Live.empty() ? nullptr : Live.back();
 }
 
 void Platform::Build() {
-  Previous = gCurrentPlatform;
-  gCurrentPlatform = this;
+  LivePlatforms().push_back(this);
 
   CmosBytes = TheBoard.Cmos;
   FillBootServices(Bs);

@@ -4,8 +4,8 @@
 // answering from a Board, with a journal of every call and fault injection.
 //
 // Boot services have no context pointer, so one platform is current at a time: the most
-// recently constructed one still alive. Platforms nest like a stack (construct a second one
-// for the next boot, destroy it before the first).
+// recently constructed one still alive (construct the next boot's platform, then drop the
+// previous one, in either order).
 #pragma once
 
 #include <cstddef>
@@ -229,7 +229,6 @@ class Platform {
   size_t Resets = 0;
   EFI_RESET_TYPE LastReset = 0;
   std::vector<std::unique_ptr<Module>> Modules;
-  Platform *Previous = nullptr;
 };
 
 // Clears every driver-wide variable of the driver (platform/Globals.cpp, the processor

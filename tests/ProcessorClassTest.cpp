@@ -1,0 +1,345 @@
+// Processor classification on the simulated boards: every class, the unsupported families,
+// models and package types, the silicon reads each takes, and the class cache.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "cpu/ProcessorClass.h"
+#include "platform/Globals.h"
+#include "sim/Sim.h"
+
+namespace {
+
+constexpr UINT32 kNotRead = CAPABILITY_NOT_READ;
+
+constexpr UINT32 CpuidEax(UINT32 Family, UINT32 Model, UINT32 Stepping) {
+  UINT32 BaseFamily = Family < 0xF ? Family : 0xF;
+  return ((Family - BaseFamily) << 20) | ((Model >> 4) << 16) | (BaseFamily << 8) |
+         ((Model & 0xF) << 4) | Stepping;
+}
+
+constexpr UINT32 PackageEbx(UINT32 PackageType) {
+  return PackageType << 28;
+}
+
+// A platform on a built-in board, bound to the driver as after the entry's first step.
+struct BoardPlatform {
+  explicit BoardPlatform(const std::string &Name, void (*Change)(sim::Board &) = nullptr) {
+    sim::Board B = *sim::FindBuiltinBoard(Name);
+    if (Change != nullptr) {
+      Change(B);
+    }
+    P = std::make_unique<sim::Platform>(std::move(B));
+    P->BindDriver();
+  }
+  UINT32 Classify(UINT32 *Capability) { return ClassifyProcessor(Capability); }
+  std::unique_ptr<sim::Platform> P;
+};
+
+struct BoardCase {
+  const char *Board;
+  UINT32 Class;
+  UINT32 Capability;
+};
+
+// Every built-in board, with the class and capability word it must yield.
+constexpr BoardCase kBoards[] = {
+    {"f15m60", ProcClassF15M60, kNotRead},
+    {"f17m01pkg2", ProcClassF17M01Pkg2, kNotRead},
+    {"f17m01pkg7", ProcClassF17M01Pkg7, kNotRead},
+    {"f17m08pkg2", ProcClassF17M08Pkg2, kNotRead},
+    {"f17m08pkg7", ProcClassF17M08Pkg7, kNotRead},
+    {"f17m11", ProcClassF17M11, 0x13},
+    {"f17m11id60", ProcClassF17M11Id60, 0x13},
+    {"f17m18", ProcClassF17M18, 0x13},
+    {"f17m18id60msr", ProcClassF17M18Id60Msr, 0x13},
+    {"f17m18id60", ProcClassF17M18Id60, 0x13},
+    {"f17m30", ProcClassF17M30, 0x03},
+    {"f17m70", ProcClassF17M70, 0x03},
+    {"f17m60", ProcClassF17M60, 0x13},
+    {"f19m50pkg2", ProcClassF19M50Pkg2, 0x13},
+    {"f19m20", ProcClassF19M20, 0x03},
+    {"f19m50pkg0", ProcClassF19M50Pkg0, 0x12},
+    {"f19m40pkg1", ProcClassF19M40Pkg1, 0x12},
+    {"f19m40pkg0", ProcClassF19M40Pkg0, 0x13},
+    {"f19m00pkg7", ProcClassF19M00Pkg7, 0x03},
+    // No class.
+    {"f16m00", 0, 0},
+    {"f17m05", 0, kNotRead},
+    {"f17m01pkg4", 0, kNotRead},
+    {"f17m14", 0, 0x13},
+    {"f19m40pkg2", 0, 0x13},
+    {"f19m00pkg2", 0, 0x03},
+};
+
+class ClassifyBoard : public testing::TestWithParam<BoardCase> {};
+
+TEST_P(ClassifyBoard, YieldsItsClassAndCapability) {
+  const BoardCase &Case = GetParam();
+  BoardPlatform Board(Case.Board);
+  UINT32 Capability = 0x12345678;
+  EXPECT_EQ(Board.Classify(&Capability), Case.Class);
+  EXPECT_EQ(Capability, Case.Capability);
+  EXPECT_EQ(gProcessorClass, Case.Class);
+  EXPECT_EQ(gProcessorCapability, Case.Capability);
+}
+
+TEST_P(ClassifyBoard, IgnoresTheStepping) {
+  const BoardCase &Case = GetParam();
+  for (UINT32 Stepping = 0; Stepping < 16; Stepping++) {
+    BoardPlatform Board(Case.Board);
+    Board.P->MutableBoard().CpuidEax = (Board.P->GetBoard().CpuidEax & ~0xFu) | Stepping;
+    UINT32 Capability = 0;
+    EXPECT_EQ(Board.Classify(&Capability), Case.Class) << "stepping " << Stepping;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltinBoards, ClassifyBoard, testing::ValuesIn(kBoards),
+                         [](const auto &Info) { return std::string(Info.param.Board); });
+
+TEST(ClassifyBoards, EveryBuiltinBoardIsCoveredAndNamesItsClass) {
+  ASSERT_EQ(sim::BuiltinBoardNames().size(), std::size(kBoards));
+  for (const BoardCase &Case : kBoards) {
+    auto B = sim::FindBuiltinBoard(Case.Board);
+    ASSERT_TRUE(B) << Case.Board;
+    EXPECT_EQ(B->ExpectedClass.empty(), Case.Class == 0) << Case.Board;
+  }
+}
+
+// CPUID signatures and silicon values outside the built-in boards.
+struct SignatureCase {
+  const char *Name;
+  const char *Board;  // the board the signature is laid over
+  UINT32 Eax;
+  UINT32 Ebx;
+  UINT32 Identification;  // register 0x5D5C0
+  UINT64 Msr;             // MSR 0xC0010292
+  UINT32 Class;
+  UINT32 Capability;
+};
+
+constexpr SignatureCase kSignatures[] = {
+    // The family is extended plus base family, also when the base family is not 0Fh.
+    {"Family17hFromBase6", "f17m70", (0x11u << 20) | (7u << 16) | (6u << 8) | (1u << 4), 0x20000000,
+     0, 0, ProcClassF17M70, 0x03},
+    {"Family15hModel60Package2", "f15m60", CpuidEax(0x15, 0x60, 0), PackageEbx(2), 0, 0,
+     ProcClassF15M60, kNotRead},
+    {"Family15hModel60Package7", "f15m60", CpuidEax(0x15, 0x65, 0), PackageEbx(7), 0, 0,
+     ProcClassF15M60, kNotRead},
+    {"Family15hModel30", "f15m60", CpuidEax(0x15, 0x30, 0), 0, 0, 0, 0, 0},
+    {"Family17hModel20", "f17m70", CpuidEax(0x17, 0x20, 0), PackageEbx(2), 0, 0, 0, 0},
+    {"Family17hModel08Package4", "f17m08pkg2", CpuidEax(0x17, 0x08, 2), PackageEbx(4), 0, 0, 0,
+     kNotRead},
+    {"Family17hModel11Package7", "f17m11", CpuidEax(0x17, 0x11, 0), PackageEbx(7), 0, 0,
+     ProcClassF17M11, 0x13},
+    // Only bits 31:25 of the register form the identification field.
+    {"Identification60WithLowBits", "f17m18", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC1FFFFFF, 0,
+     ProcClassF17M18Id60, 0x13},
+    {"Identification61", "f17m18", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC2000000, 0,
+     ProcClassF17M18, 0x13},
+    // Only bits 20:15 of the MSR's low half form the MSR field.
+    {"MsrBit15", "f17m18id60", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC0000000, 1u << 15,
+     ProcClassF17M18Id60Msr, 0x13},
+    {"MsrBit20", "f17m18id60", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC0000000, 1u << 20,
+     ProcClassF17M18Id60Msr, 0x13},
+    {"MsrBit14", "f17m18id60", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC0000000, 1u << 14,
+     ProcClassF17M18Id60, 0x13},
+    {"MsrBit21", "f17m18id60", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC0000000, 1u << 21,
+     ProcClassF17M18Id60, 0x13},
+    {"MsrHighHalf", "f17m18id60", CpuidEax(0x17, 0x18, 1), PackageEbx(2), 0xC0000000,
+     0xFFFFFFFF00000000ULL, ProcClassF17M18Id60, 0x13},
+    {"Family19hModel50Package1", "f19m50pkg2", CpuidEax(0x19, 0x50, 0), PackageEbx(1), 0, 0, 0,
+     0x13},
+    {"Family19hModel30", "f19m20", CpuidEax(0x19, 0x30, 0), PackageEbx(2), 0, 0, 0, 0},
+    {"Family1AhModel20", "f19m20", CpuidEax(0x1A, 0x20, 0), PackageEbx(2), 0, 0, 0, 0},
+};
+
+class ClassifySignature : public testing::TestWithParam<SignatureCase> {};
+
+TEST_P(ClassifySignature, YieldsClassAndCapability) {
+  const SignatureCase &Case = GetParam();
+  BoardPlatform Board(Case.Board);
+  sim::Board &B = Board.P->MutableBoard();
+  B.CpuidEax = Case.Eax;
+  B.CpuidEbx = Case.Ebx;
+  if (Case.Identification != 0) {
+    B.Registers[0x5D5C0] = Case.Identification;
+  }
+  B.Msrs[0xC0010292] = Case.Msr;
+  UINT32 Capability = 0;
+  EXPECT_EQ(Board.Classify(&Capability), Case.Class);
+  EXPECT_EQ(Capability, Case.Capability);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, ClassifySignature, testing::ValuesIn(kSignatures),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// Which silicon each kind of processor reads.
+struct SiliconReadCase {
+  const char *Board;
+  size_t SiliconLookups;
+  size_t RegisterReads;
+  const char *Request;  // code of the one service request, or nullptr for none
+  size_t MsrReads;
+};
+
+constexpr SiliconReadCase kSiliconReads[] = {
+    {"f15m60", 0, 0, nullptr, 0},     {"f16m00", 0, 0, nullptr, 0},  {"f17m05", 0, 0, nullptr, 0},
+    {"f17m01pkg2", 0, 0, nullptr, 0}, {"f17m14", 1, 1, "92", 1},     {"f17m11", 1, 1, "92", 1},
+    {"f17m18id60msr", 1, 1, "92", 1}, {"f17m30", 1, 0, "44", 0},     {"f17m70", 1, 0, "44", 0},
+    {"f17m60", 1, 0, "71", 0},        {"f19m00pkg7", 1, 0, "44", 0}, {"f19m00pkg2", 1, 0, "44", 0},
+    {"f19m20", 1, 0, "44", 0},        {"f19m40pkg0", 1, 0, "94", 0}, {"f19m40pkg2", 1, 0, "94", 0},
+    {"f19m50pkg0", 1, 0, "71", 0},    {"f19m50pkg2", 1, 0, "71", 0},
+};
+
+class ClassifySiliconReads : public testing::TestWithParam<SiliconReadCase> {};
+
+TEST_P(ClassifySiliconReads, ReadsWhatTheFamilyNeeds) {
+  const SiliconReadCase &Case = GetParam();
+  BoardPlatform Board(Case.Board);
+  UINT32 Capability = 0;
+  Board.Classify(&Capability);
+  const sim::Platform &P = *Board.P;
+  EXPECT_EQ(P.Count("ReadCpuid", "0x80000001"), 1u);
+  EXPECT_EQ(P.Count("LocateProtocol", "SiliconServices"), Case.SiliconLookups);
+  EXPECT_EQ(P.Count("ReadRegister"), Case.RegisterReads);
+  EXPECT_EQ(P.Count("ReadRegister", "0x5D5C0"), Case.RegisterReads);
+  EXPECT_EQ(P.Count("ServiceRequest"), Case.Request == nullptr ? 0u : 1u);
+  if (Case.Request != nullptr) {
+    EXPECT_EQ(P.Count("ServiceRequest", Case.Request), 1u);
+  }
+  EXPECT_EQ(P.Count("ReadMsr"), Case.MsrReads);
+  EXPECT_EQ(P.Count("ReadMsr", "0xC0010292"), Case.MsrReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, ClassifySiliconReads, testing::ValuesIn(kSiliconReads),
+                         [](const auto &Info) { return std::string(Info.param.Board); });
+
+TEST(ClassifyWithoutSiliconServices, Model18CountsAsIdentificationNot60) {
+  for (const char *Name : {"f17m18", "f17m18id60", "f17m18id60msr"}) {
+    BoardPlatform Board(Name, [](sim::Board &B) { B.Protocols.erase("SiliconServices"); });
+    UINT32 Capability = 0x12345678;
+    EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M18) << Name;
+    EXPECT_EQ(Capability, 0u) << Name;
+    EXPECT_EQ(Board.P->Count("ReadRegister"), 0u);
+    EXPECT_EQ(Board.P->Count("ServiceRequest"), 0u);
+    EXPECT_EQ(Board.P->Count("ReadMsr"), 1u);
+  }
+}
+
+TEST(ClassifyWithoutSiliconServices, RequestClassesKeepTheClassAndTheCapabilityCache) {
+  BoardPlatform Board("f19m20", [](sim::Board &B) { B.Protocols.erase("SiliconServices"); });
+  gProcessorCapability = 0x11;
+  UINT32 Capability = 0;
+  EXPECT_EQ(Board.Classify(&Capability), ProcClassF19M20);
+  EXPECT_EQ(Capability, 0x11u);
+}
+
+TEST(ClassifyCapability, UnservedRequestReadsNotRead) {
+  BoardPlatform Board("f17m70", [](sim::Board &B) { B.ServiceCapability.clear(); });
+  UINT32 Capability = 0;
+  EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M70);
+  EXPECT_EQ(Capability, kNotRead);
+}
+
+TEST(ClassifyCapability, FailingSiliconCallsAreNotExamined) {
+  BoardPlatform Board("f17m18id60");
+  Board.P->FailService("ReadRegister", 1, EFI_DEVICE_ERROR);
+  Board.P->FailService("ServiceRequest", 1, EFI_DEVICE_ERROR);
+  UINT32 Capability = 0;
+  // The register keeps the zero it started with, and argument 0 keeps 0xFEFEFEFE.
+  EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M18);
+  EXPECT_EQ(Capability, kNotRead);
+}
+
+TEST(ClassifyCapability, CacheSurvivesALaterClassificationThatReadsNothing) {
+  BoardPlatform Board("f17m70");
+  UINT32 Capability = 0;
+  ASSERT_EQ(Board.Classify(&Capability), ProcClassF17M70);
+  Board.P->MutableBoard().CpuidEax = CpuidEax(0x17, 0x20, 0);
+  EXPECT_EQ(Board.Classify(&Capability), 0u);
+  EXPECT_EQ(Capability, 0x03u);
+  EXPECT_EQ(gProcessorClass, 0u);
+}
+
+TEST(ProcessorClassCache, SecondRequestTouchesNoSilicon) {
+  BoardPlatform Board("f17m18id60");
+  UINT32 First = 0;
+  ASSERT_EQ(GetProcessorClass(&First), ProcClassF17M18Id60);
+  size_t Calls = Board.P->CallCount();
+  // Even a changed processor is not looked at again.
+  Board.P->MutableBoard().CpuidEax = CpuidEax(0x19, 0x21, 0);
+  UINT32 Second = 0;
+  EXPECT_EQ(GetProcessorClass(&Second), ProcClassF17M18Id60);
+  EXPECT_EQ(Second, First);
+  EXPECT_EQ(Board.P->CallCount(), Calls);
+}
+
+TEST(ProcessorClassCache, ProcessorWithoutClassIsClassifiedOnEveryRequest) {
+  BoardPlatform Board("f19m40pkg2");
+  UINT32 Capability = 0;
+  EXPECT_EQ(GetProcessorClass(&Capability), 0u);
+  EXPECT_EQ(GetProcessorClass(&Capability), 0u);
+  EXPECT_EQ(Board.P->Count("ReadCpuid"), 2u);
+  EXPECT_EQ(Board.P->Count("ServiceRequest", "94"), 2u);
+  EXPECT_EQ(Capability, 0x13u);
+}
+
+struct Package2Case {
+  const char *Name;
+  UINT32 Eax;
+  UINT32 Package;
+  UINT16 Class;
+};
+
+constexpr Package2Case kPackage2[] = {
+    {"F15M60", CpuidEax(0x15, 0x60, 0), 2, Pkg2ClassF15M60},
+    {"F15M60Package0", CpuidEax(0x15, 0x60, 0), 0, 0},
+    {"F17M01", CpuidEax(0x17, 0x01, 1), 2, Pkg2ClassF17M00},
+    {"F17M05", CpuidEax(0x17, 0x05, 0), 2, Pkg2ClassF17M00},
+    {"F17M08", CpuidEax(0x17, 0x08, 2), 2, Pkg2ClassF17M08},
+    {"F17M11", CpuidEax(0x17, 0x11, 0), 2, Pkg2ClassF17M10},
+    {"F17M14", CpuidEax(0x17, 0x14, 0), 2, Pkg2ClassF17M10},
+    {"F17M18", CpuidEax(0x17, 0x18, 1), 2, Pkg2ClassF17M18},
+    {"F17M18Package7", CpuidEax(0x17, 0x18, 1), 7, 0},
+    {"F17M20", CpuidEax(0x17, 0x20, 1), 2, Pkg2ClassF17M20},
+    {"F17M31", CpuidEax(0x17, 0x31, 0), 2, 0},
+    {"F17M47", CpuidEax(0x17, 0x47, 0), 2, 0},
+    {"F17M50", CpuidEax(0x17, 0x50, 0), 2, 0},
+    {"F17M60", CpuidEax(0x17, 0x60, 1), 2, Pkg2ClassF17M60},
+    {"F17M71", CpuidEax(0x17, 0x71, 0), 2, Pkg2ClassF17M70},
+    {"F17M71Package0", CpuidEax(0x17, 0x71, 0), 0, 0},
+    {"F17M90", CpuidEax(0x17, 0x90, 0), 2, 0},
+    {"F19M08", CpuidEax(0x19, 0x08, 2), 2, 0},
+    {"F19M21", CpuidEax(0x19, 0x21, 0), 2, Pkg2ClassF19M20},
+    {"F19M44", CpuidEax(0x19, 0x44, 1), 2, 0},
+    {"F19M50", CpuidEax(0x19, 0x50, 0), 2, Pkg2ClassF19M50},
+    {"F19M50Package0", CpuidEax(0x19, 0x50, 0), 0, 0},
+    {"F16M00", CpuidEax(0x16, 0x00, 1), 2, 0},
+};
+
+class Package2Classify : public testing::TestWithParam<Package2Case> {};
+
+TEST_P(Package2Classify, FromCpuidAlone) {
+  const Package2Case &Case = GetParam();
+  BoardPlatform Board("f17m70");
+  Board.P->MutableBoard().CpuidEax = Case.Eax;
+  Board.P->MutableBoard().CpuidEbx = PackageEbx(Case.Package);
+  EXPECT_EQ(GetPackage2Class(), Case.Class);
+  EXPECT_EQ(Board.P->CallCount(), 1u);
+  EXPECT_EQ(Board.P->Count("ReadCpuid", "0x80000001"), 1u);
+  EXPECT_EQ(gProcessorClass, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, Package2Classify, testing::ValuesIn(kPackage2),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(Package2Classify, DiffersFromProcessorClassForModel05) {
+  BoardPlatform Board("f17m05");
+  UINT32 Capability = 0;
+  EXPECT_EQ(GetPackage2Class(), Pkg2ClassF17M00);
+  EXPECT_EQ(ClassifyProcessor(&Capability), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The start up to the processor gate: the page switch, a missing PCD protocol, the gate's
+// class and capability rules, on the simulated boards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cpu/ProcessorClass.h"
+#include "driver/StartUp.h"
+#include "platform/Globals.h"
+#include "sim/Sim.h"
+
+namespace {
+
+struct GateCase {
+  UINT32 Class;
+  UINT32 Capability;
+  EFI_STATUS Status;
+};
+
+constexpr GateCase kGateCases[] = {
+    {0, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
+    {0, 0xFFFFFFFF, EFI_UNSUPPORTED},
+    // Classes outside the page classes never pass.
+    {ProcClassF15M60, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
+    {ProcClassF17M01Pkg2, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
+    {ProcClassF17M08Pkg7, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
+    {ProcClassF17M11, 0xFFFFFFFF, EFI_UNSUPPORTED},
+    {ProcClassF17M11Id60, 0xFFFFFFFF, EFI_UNSUPPORTED},
+    {ProcClassF17M18Id60Msr, 0xFFFFFFFF, EFI_UNSUPPORTED},
+    {ProcClassF19M40Pkg0, 0xFFFFFFFF, EFI_UNSUPPORTED},
+    {ProcClassF19M40Pkg0, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
+    // Vantorr-gated classes need bit 1 (which 0xFEFEFEFE has).
+    {ProcClassF19M40Pkg1, 0x1, EFI_UNSUPPORTED},
+    {ProcClassF19M40Pkg1, 0x2, EFI_SUCCESS},
+    {ProcClassF19M40Pkg1, CAPABILITY_NOT_READ, EFI_SUCCESS},
+    {ProcClassF19M50Pkg0, 0x0, EFI_UNSUPPORTED},
+    {ProcClassF19M50Pkg0, 0xFFFFFFFD, EFI_UNSUPPORTED},
+    {ProcClassF19M50Pkg0, 0x12, EFI_SUCCESS},
+    // Every other page class needs 0xFEFEFEFE or bit 0.
+    {ProcClassF17M70, CAPABILITY_NOT_READ, EFI_SUCCESS},
+    {ProcClassF17M70, 0x2, EFI_UNSUPPORTED},
+    {ProcClassF17M70, 0x0, EFI_UNSUPPORTED},
+    {ProcClassF17M70, 0x1, EFI_SUCCESS},
+    {ProcClassF17M70, 0xFEFEFEFF, EFI_SUCCESS},
+    {ProcClassF17M18, 0xFFFFFFFE, EFI_UNSUPPORTED},
+    {ProcClassF17M18, 0x13, EFI_SUCCESS},
+    {ProcClassF17M18Id60, 0x1, EFI_SUCCESS},
+    {ProcClassF17M30, 0x3, EFI_SUCCESS},
+    {ProcClassF17M60, 0x10, EFI_UNSUPPORTED},
+    {ProcClassF19M50Pkg2, 0x1, EFI_SUCCESS},
+    {ProcClassF19M20, 0x1, EFI_SUCCESS},
+    {ProcClassF19M00Pkg7, 0x0, EFI_UNSUPPORTED},
+    {ProcClassF19M00Pkg7, CAPABILITY_NOT_READ, EFI_SUCCESS},
+};
+
+TEST(ProcessorGate, ClassAndCapabilityRules) {
+  for (const GateCase &Case : kGateCases) {
+    EXPECT_EQ(CheckProcessorGate(Case.Class, Case.Capability), Case.Status)
+        << std::hex << "class 0x" << Case.Class << " capability 0x" << Case.Capability;
+  }
+}
+
+// A start on a built-in board, optionally changed first.
+class StartGate : public testing::Test {
+ protected:
+  EFI_STATUS Start(const std::string &Name, void (*Change)(sim::Board &) = nullptr) {
+    sim::Board B = *sim::FindBuiltinBoard(Name);
+    if (Change != nullptr) {
+      Change(B);
+    }
+    P = std::make_unique<sim::Platform>(std::move(B));
+    return P->StartDriver();
+  }
+
+  // The start was refused before it read or wrote any setting.
+  void ExpectNothingTouched() const {
+    EXPECT_EQ(P->Count("GetVariable"), 0u);
+    EXPECT_EQ(P->Count("SetVariable"), 0u);
+    EXPECT_EQ(P->Count("ReadIoPort8"), 0u);
+    EXPECT_EQ(P->Count("WriteIoPort8"), 0u);
+    EXPECT_EQ(P->Count("InstallMultipleProtocolInterfaces"), 0u);
+    EXPECT_EQ(P->Count("InstallProtocolInterface"), 0u);
+    EXPECT_EQ(P->PoolBlocksOutstanding(), 0u);
+    EXPECT_TRUE(P->Variables().Empty());
+  }
+
+  // The gate let the start through to the settings bring-up.
+  bool PassedGate() const { return P->Count("GetVariable", "CMOSfailflag") != 0; }
+
+  std::unique_ptr<sim::Platform> P;
+};
+
+TEST_F(StartGate, PageSwitchOnRefusesBeforeAnyRead) {
+  EXPECT_EQ(Start("f17m70", [](sim::Board &B) { B.Pcd[982] = 1; }), EFI_UNSUPPORTED);
+  ExpectNothingTouched();
+  EXPECT_EQ(P->Count("ReadCpuid"), 0u);
+  EXPECT_EQ(P->Count("ReadMsr"), 0u);
+  EXPECT_EQ(P->Count("LocateProtocol", "SiliconServices"), 0u);
+  EXPECT_EQ(P->Count("PcdGetBool", "982"), 1u);
+  EXPECT_EQ(gProcessorClass, 0u);
+}
+
+TEST_F(StartGate, MissingPcdProtocolRefusesBeforeAnyRead) {
+  EXPECT_EQ(Start("f17m70", [](sim::Board &B) { B.Protocols.erase("Pcd"); }), EFI_UNSUPPORTED);
+  ExpectNothingTouched();
+  EXPECT_EQ(P->Count("ReadCpuid"), 0u);
+  EXPECT_EQ(P->Count("LocateProtocol", "Pcd"), 1u);
+}
+
+TEST_F(StartGate, FailingPcdLookupRefusesTheStart) {
+  sim::Board B = *sim::FindBuiltinBoard("f17m70");
+  P = std::make_unique<sim::Platform>(B);
+  P->StartDriver();
+  size_t PcdLookup = 0;
+  for (const auto &E : P->Journal()) {
+    if (E.Service == "LocateProtocol" && E.Key == "Pcd") {
+      PcdLookup = E.Index;
+      break;
+    }
+  }
+  ASSERT_NE(PcdLookup, 0u);
+  P = nullptr;
+  P = std::make_unique<sim::Platform>(B);
+  P->FailCall(PcdLookup, EFI_NOT_FOUND);
+  EXPECT_EQ(P->StartDriver(), EFI_UNSUPPORTED);
+  ExpectNothingTouched();
+}
+
+TEST_F(StartGate, PcdProtocolIsLocatedOnce) {
+  Start("f17m70");
+  ASSERT_TRUE(PassedGate());
+  EXPECT_EQ(P->Count("LocateProtocol", "Pcd"), 1u);
+}
+
+struct BoardGateCase {
+  const char *Board;
+  bool Passes;
+};
+
+constexpr BoardGateCase kBoardGates[] = {
+    {"f15m60", false},     {"f16m00", false},        {"f17m01pkg2", false}, {"f17m01pkg4", false},
+    {"f17m01pkg7", false}, {"f17m05", false},        {"f17m08pkg2", false}, {"f17m08pkg7", false},
+    {"f17m11", false},     {"f17m11id60", false},    {"f17m14", false},     {"f17m18", true},
+    {"f17m18id60", true},  {"f17m18id60msr", false}, {"f17m30", true},      {"f17m60", true},
+    {"f17m70", true},      {"f19m00pkg2", false},    {"f19m00pkg7", true},  {"f19m20", true},
+    {"f19m40pkg0", false}, {"f19m40pkg1", true},     {"f19m40pkg2", false}, {"f19m50pkg0", true},
+    {"f19m50pkg2", true},
+};
+
+class StartGateOnBoard : public StartGate, public testing::WithParamInterface<BoardGateCase> {};
+
+TEST_P(StartGateOnBoard, PassesOrRefusesUntouched) {
+  const BoardGateCase &Case = GetParam();
+  EFI_STATUS Status = Start(Case.Board);
+  if (Case.Passes) {
+    EXPECT_TRUE(PassedGate());
+  } else {
+    EXPECT_EQ(Status, EFI_UNSUPPORTED);
+    ExpectNothingTouched();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltinBoards, StartGateOnBoard, testing::ValuesIn(kBoardGates),
+                         [](const auto &Info) { return std::string(Info.param.Board); });
+
+TEST_F(StartGate, EveryBuiltinBoardHasAGateCase) {
+  EXPECT_EQ(sim::BuiltinBoardNames().size(), std::size(kBoardGates));
+}
+
+struct CapabilityCase {
+  const char *Name;
+  const char *Board;
+  UINT32 Code;
+  bool Served;  // false: the request leaves argument 0 alone
+  UINT32 Capability;
+  bool Passes;
+};
+
+constexpr CapabilityCase kCapabilities[] = {
+    {"F19M40Pkg1Bit0Only", "f19m40pkg1", 94, true, 0x1, false},
+    {"F19M40Pkg1Bit1", "f19m40pkg1", 94, true, 0x2, true},
+    {"F19M40Pkg1NotRead", "f19m40pkg1", 94, false, 0, true},
+    {"F19M50Pkg0Bit1Clear", "f19m50pkg0", 71, true, 0xFFFFFFFD, false},
+    {"F17M70NotRead", "f17m70", 44, false, 0, true},
+    {"F17M70Bit1Only", "f17m70", 44, true, 0x2, false},
+    {"F17M70Bit0", "f17m70", 44, true, 0x1, true},
+    {"F19M40Pkg0AllBits", "f19m40pkg0", 94, true, 0xFFFFFFFF, false},
+    {"F19M40Pkg0NotRead", "f19m40pkg0", 94, false, 0, false},
+    {"F17M60Bit0Clear", "f17m60", 71, true, 0x12, false},
+};
+
+class StartGateCapability : public StartGate, public testing::WithParamInterface<CapabilityCase> {};
+
+TEST_P(StartGateCapability, FollowsTheCapabilityWord) {
+  static CapabilityCase Case;
+  Case = GetParam();
+  EFI_STATUS Status = Start(Case.Board, [](sim::Board &B) {
+    B.ServiceCapability.clear();
+    if (Case.Served) {
+      B.ServiceCapability[Case.Code] = Case.Capability;
+    }
+  });
+  EXPECT_EQ(P->Count("ServiceRequest", std::to_string(Case.Code)), 1u);
+  if (Case.Passes) {
+    EXPECT_TRUE(PassedGate());
+  } else {
+    EXPECT_EQ(Status, EFI_UNSUPPORTED);
+    ExpectNothingTouched();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, StartGateCapability, testing::ValuesIn(kCapabilities),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST_F(StartGate, Model18WithoutSiliconServicesIsRefused) {
+  // The class is still found, but the capability cache keeps the 0 it had after load.
+  EXPECT_EQ(Start("f17m18", [](sim::Board &B) { B.Protocols.erase("SiliconServices"); }),
+            EFI_UNSUPPORTED);
+  EXPECT_EQ(gProcessorClass, ProcClassF17M18);
+  ExpectNothingTouched();
+}
+
+TEST_F(StartGate, RefusedStartKeepsTheProcessorCache) {
+  EXPECT_EQ(Start("f19m40pkg0"), EFI_UNSUPPORTED);
+  EXPECT_EQ(gProcessorClass, ProcClassF19M40Pkg0);
+  EXPECT_EQ(gProcessorCapability, 0x13u);
+}
+
+TEST_F(StartGate, EachStartIsAFreshLoad) {
+  Start("f17m70");
+  ASSERT_EQ(gProcessorClass, ProcClassF17M70);
+  // A new image on a board with the page switch on reads the switch, not the old cache.
+  EXPECT_EQ(Start("f17m70", [](sim::Board &B) { B.Pcd[982] = 1; }), EFI_UNSUPPORTED);
+  EXPECT_EQ(gProcessorClass, 0u);
+  EXPECT_EQ(P->Count("ReadCpuid"), 0u);
+}
+
+}  // namespace
