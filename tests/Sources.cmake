@@ -24,6 +24,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConditionEvalTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrDecodeTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PackageScanTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageToolTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageViewTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupPageVisibilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringDecodeTest.cpp
@@ -41,4 +42,5 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/HiiDatabaseTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PublishTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigAccessTest.cpp
 )
