@@ -118,7 +118,7 @@ TEST(ConditionEval, VerdictNamesTheConditionsThatHold) {
   EXPECT_EQ(hostifr::FormatExpression(Forms, Count), "NOT (Q101 >= 3)");
 
   const auto &Pair = E.Conditions.at(E.FindQuestion(11)->Enclosing[0]);
-  EXPECT_EQ(hostifr::FormatExpression(Forms, Pair), "(NOT (Q100 == 1)) OR (NOT (Q10 == 2))");
+  EXPECT_EQ(hostifr::FormatExpression(Forms, Pair), "NOT (Q100 == 1) OR NOT (Q10 == 2)");
   EXPECT_EQ(Pair.Expression.size(), 5u);  // END of the expression scope is not part of it
   const auto &Disable = E.Conditions.at(E.FindQuestion(100)->Enclosing[0]);
   EXPECT_EQ(hostifr::FormatExpression(Forms, Disable), "TRUE");

@@ -12,3 +12,9 @@ void AddBootCommand(CLI::App &App);
 void AddRecordCommand(CLI::App &App);
 // krx sim: a scripted setup-browser session on a board.
 void AddSimCommand(CLI::App &App);
+// krx ifr: the form package as an opcode listing.
+void AddIfrCommand(CLI::App &App);
+// krx page: the setup page as a user sees it after the start on a board.
+void AddPageCommand(CLI::App &App);
+// krx strings: the string package.
+void AddStringsCommand(CLI::App &App);

@@ -11,6 +11,9 @@ int main(int Argc, char **Argv) {
   AddBootCommand(App);
   AddRecordCommand(App);
   AddSimCommand(App);
+  AddIfrCommand(App);
+  AddPageCommand(App);
+  AddStringsCommand(App);
 
   CLI11_PARSE(App, Argc, Argv);
   return 0;

@@ -9,3 +9,10 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Sim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimSession.cpp
 )
+# The page data: krx ifr, krx strings, krx page.
+list(APPEND KRX_TOOL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Ifr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageJson.cpp
+)

@@ -248,15 +248,33 @@ EFI_VARSTORE_ID FirstVarStore(const IFR_DECODE &Forms) {
   return EFI_IFR_NO_VARSTORE;
 }
 
-// Infix text of the postfix expression, operands bracketed where an operator applies to a
-// compound one.
+// Infix text of the postfix expression. NOT binds tightest, then the comparisons, then AND,
+// then OR; brackets are written where an operand binds less tightly than its operator, and
+// around AND inside OR for the reader.
+enum class TERM_KIND : UINT8 { Atom, Not, Compare, And, Or };
+
 struct TEXT_TERM {
   std::string Text;
-  bool Compound = false;
+  TERM_KIND Kind = TERM_KIND::Atom;
 };
 
-std::string Bracket(const TEXT_TERM &T) {
-  return T.Compound ? "(" + T.Text + ")" : T.Text;
+std::string Operand(const TEXT_TERM &T, TERM_KIND Parent) {
+  bool Brackets = false;
+  switch (Parent) {
+    case TERM_KIND::Not:
+    case TERM_KIND::Compare:
+      Brackets = T.Kind != TERM_KIND::Atom;
+      break;
+    case TERM_KIND::And:
+      Brackets = T.Kind == TERM_KIND::Or;
+      break;
+    case TERM_KIND::Or:
+      Brackets = T.Kind == TERM_KIND::And;
+      break;
+    case TERM_KIND::Atom:
+      break;
+  }
+  return Brackets ? "(" + T.Text + ")" : T.Text;
 }
 
 }  // namespace
@@ -378,7 +396,7 @@ PAGE_EVALUATION EvaluatePage(const IFR_DECODE &Forms, std::span<const UINT8> Rec
 std::string FormatExpression(const IFR_DECODE &Forms, const CONDITION_VALUE &Condition) {
   std::vector<TEXT_TERM> Stack;
   auto Pop = [&Stack]() {
-    TEXT_TERM T{"?", false};
+    TEXT_TERM T{"?", TERM_KIND::Atom};
     if (!Stack.empty()) {
       T = Stack.back();
       Stack.pop_back();
@@ -390,48 +408,53 @@ std::string FormatExpression(const IFR_DECODE &Forms, const CONDITION_VALUE &Con
     const IFR_OPCODE &Op = Forms.Opcodes[Index];
     switch (Op.OpCode) {
       case EFI_IFR_EQ_ID_VAL_OP:
-        Stack.push_back({Q(Op.RefQuestionId) + " == " + std::to_string(Op.Value), true});
+        Stack.push_back(
+            {Q(Op.RefQuestionId) + " == " + std::to_string(Op.Value), TERM_KIND::Compare});
         break;
       case EFI_IFR_EQ_ID_ID_OP:
-        Stack.push_back({Q(Op.RefQuestionId) + " == " + Q(Op.RefQuestionId2), true});
+        Stack.push_back({Q(Op.RefQuestionId) + " == " + Q(Op.RefQuestionId2), TERM_KIND::Compare});
         break;
       case EFI_IFR_EQ_ID_VAL_LIST_OP: {
         std::string List;
         for (UINT16 V : Op.ValueList) {
           List += (List.empty() ? "" : ", ") + std::to_string(V);
         }
-        Stack.push_back({Q(Op.RefQuestionId) + " in {" + List + "}", true});
+        Stack.push_back({Q(Op.RefQuestionId) + " in {" + List + "}", TERM_KIND::Compare});
         break;
       }
       case EFI_IFR_QUESTION_REF1_OP:
-        Stack.push_back({Q(Op.RefQuestionId), false});
+        Stack.push_back({Q(Op.RefQuestionId), TERM_KIND::Atom});
         break;
       case EFI_IFR_UINT8_OP:
       case EFI_IFR_UINT16_OP:
       case EFI_IFR_UINT32_OP:
       case EFI_IFR_UINT64_OP:
-        Stack.push_back({std::to_string(Op.Value), false});
+        Stack.push_back({std::to_string(Op.Value), TERM_KIND::Atom});
         break;
       case EFI_IFR_NOT_OP: {
         TEXT_TERM T = Pop();
-        Stack.push_back({"NOT " + Bracket(T), true});
+        Stack.push_back({"NOT " + Operand(T, TERM_KIND::Not), TERM_KIND::Not});
         break;
       }
       case EFI_IFR_AND_OP:
       case EFI_IFR_OR_OP: {
+        TERM_KIND Kind = Op.OpCode == EFI_IFR_AND_OP ? TERM_KIND::And : TERM_KIND::Or;
         TEXT_TERM R = Pop();
         TEXT_TERM L = Pop();
         Stack.push_back(
-            {Bracket(L) + (Op.OpCode == EFI_IFR_AND_OP ? " AND " : " OR ") + Bracket(R), true});
+            {Operand(L, Kind) + (Kind == TERM_KIND::And ? " AND " : " OR ") + Operand(R, Kind),
+             Kind});
         break;
       }
       default:
         if (const COMPARISON *C = FindComparison(Op.OpCode)) {
           TEXT_TERM R = Pop();
           TEXT_TERM L = Pop();
-          Stack.push_back({Bracket(L) + " " + C->Symbol + " " + Bracket(R), true});
+          Stack.push_back({Operand(L, TERM_KIND::Compare) + " " + C->Symbol + " " +
+                               Operand(R, TERM_KIND::Compare),
+                           TERM_KIND::Compare});
         } else {
-          Stack.push_back({OpcodeName(Op.OpCode), false});
+          Stack.push_back({OpcodeName(Op.OpCode), TERM_KIND::Atom});
         }
         break;
     }

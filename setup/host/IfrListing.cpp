@@ -66,7 +66,8 @@ std::string QuestionFlagText(UINT8 Flags) {
 }
 
 std::string NumericFlagText(UINT8 Flags) {
-  std::string Text = std::to_string(1u << (Flags & EFI_IFR_NUMERIC_SIZE)) + " bytes";
+  unsigned Width = 1u << (Flags & EFI_IFR_NUMERIC_SIZE);
+  std::string Text = std::to_string(Width) + (Width == 1 ? " byte" : " bytes");
   switch (Flags & EFI_IFR_DISPLAY) {
     case EFI_IFR_DISPLAY_INT_DEC:
       return Text + ", signed decimal";

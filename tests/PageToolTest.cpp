@@ -1,0 +1,178 @@
+// krx ifr, krx strings and krx page, run as the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "settings/SetupData.h"
+#include "setup/Packages.h"
+#include "sim/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::path(KRX_BINARY_DIR) / "test-output" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  // Runs krx; Out and Err receive stdout and stderr; returns the exit status.
+  int Krx(const std::string &Arguments) {
+    std::string Command = std::string(KRX_TOOL) + " " + Arguments + " > " + Path("out.txt") +
+                          " 2> " + Path("err.txt");
+    int Status = std::system(Command.c_str());
+    Out = Read("out.txt");
+    Err = Read("err.txt");
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+  std::string Path(const std::string &Name) const { return (Dir / Name).string(); }
+  std::string Read(const std::string &Name) const {
+    std::ifstream File(Dir / Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  }
+  void Write(const std::string &Name, const std::vector<UINT8> &Bytes) const {
+    std::ofstream File(Dir / Name, std::ios::binary);
+    File.write(reinterpret_cast<const char *>(Bytes.data()),
+               static_cast<std::streamsize>(Bytes.size()));
+  }
+  bool Has(const std::string &Text) const { return Out.find(Text) != std::string::npos; }
+
+  fs::path Dir;
+  std::string Out;
+  std::string Err;
+};
+
+// A package as the image carries it: length prefix, then the package.
+std::vector<UINT8> Carried(const UINT8 *Package) {
+  return {Package, Package + PackageLengthPrefix(Package)};
+}
+
+TEST_F(PageToolTest, IfrListsTheBuiltInPackage) {
+  ASSERT_EQ(Krx("ifr"), 0) << Err;
+  EXPECT_EQ(Out.substr(0, Out.find('\n')), "form package (built-in): 19091 bytes, 3208 opcodes");
+  EXPECT_TRUE(
+      Has("0x00061   32    VARSTORE  guid 5ED15DC0-EDEF-4161-9151-6014C4CC630C id 0xF000 "
+          "size 1020 name \"KRX_SETUP\"\n"));
+  EXPECT_TRUE(Has("  END\n0x04A8F    2    END\n0x04A91    2  END\n"));
+}
+
+TEST_F(PageToolTest, IfrFindsThePackageInsideAnImage) {
+  ASSERT_EQ(Krx("ifr"), 0);
+  std::string BuiltIn = Out.substr(Out.find('\n'));
+  std::vector<UINT8> Image(1000, 0x5A);
+  std::vector<UINT8> Forms = Carried(KrxFormPackage);
+  std::vector<UINT8> Strings = Carried(KrxStringPackage);
+  Image.insert(Image.begin() + 600, Forms.begin(), Forms.end());
+  Image.insert(Image.begin() + 333, Strings.begin(), Strings.end());
+  Write("image.efi", Image);
+  ASSERT_EQ(Krx("ifr " + Path("image.efi")), 0) << Err;
+  size_t FormsAt = 333 + Strings.size() + (600 - 333) + 4;
+  EXPECT_NE(Out.find("image.efi at offset " + std::to_string(FormsAt) +
+                     ", length-prefixed package): 19091 bytes"),
+            std::string::npos)
+      << Out.substr(0, 200);
+  EXPECT_TRUE(Out.substr(Out.find('\n')) == BuiltIn);
+}
+
+TEST_F(PageToolTest, IfrReportsAMalformedPackage) {
+  std::vector<UINT8> Forms = Carried(KrxFormPackage);
+  Forms.resize(4 + 300);  // the opcode at the cut runs past the end
+  Forms[0] = 0x30, Forms[1] = 0x01, Forms[2] = 0, Forms[3] = 0;  // prefix 304
+  Forms[4] = 0x2C, Forms[5] = 0x01, Forms[6] = 0;                // package length 300
+  Write("cut.bin", Forms);
+  EXPECT_EQ(Krx("ifr " + Path("cut.bin")), 1);
+  EXPECT_TRUE(Has("error at 0x")) << Out;
+  EXPECT_TRUE(Has("runs past the end")) << Out;
+
+  Write("none.bin", std::vector<UINT8>(64, 0));
+  EXPECT_EQ(Krx("ifr " + Path("none.bin")), 2);
+  EXPECT_NE(Err.find("no form package found"), std::string::npos) << Err;
+  EXPECT_EQ(Krx("ifr " + Path("missing.bin")), 2);
+}
+
+TEST_F(PageToolTest, StringsListsIdsAndTexts) {
+  ASSERT_EQ(Krx("strings"), 0) << Err;
+  EXPECT_TRUE(
+      Has("language \"en-US\", language name 1, HdrSize 52, StringInfoOffset 52, 584 "
+          "strings\n"));
+  EXPECT_TRUE(Has("\n    1  \"English\"\n"));
+  EXPECT_TRUE(Has("\n    7  \"Enabled \"\n"));
+  EXPECT_TRUE(Has("\n   93  \"2100MHz\"\n   94  \"2133MHZ\"\n"));
+  EXPECT_TRUE(Has("\n  584  \""));
+}
+
+TEST_F(PageToolTest, PageOnTheDefaultBoard) {
+  ASSERT_EQ(Krx("page"), 0) << Err;
+  EXPECT_EQ(Out.substr(0, Out.find('\n')), "board: f17m70");
+  EXPECT_TRUE(Has("\nForm 11 \"Tavik Overclocking Option\"\n"));
+  EXPECT_TRUE(Has("\n  link \"Accept\" -> form 12\n    Form 12 \"Tavik Overclocking\"\n"));
+  EXPECT_TRUE(Has("\n      link \"Vantorr\" -> form 16\n        Form 16 \"Vantorr\"\n"));
+  EXPECT_TRUE(Has("\n          one-of 225 \"Vantorr\" = 15 \"Auto\"\n"));
+  EXPECT_FALSE(Has("Manual CPU Overclocking"));
+  EXPECT_FALSE(Has("VNT Limits"));
+  EXPECT_FALSE(Has("[hidden"));
+
+  ASSERT_EQ(Krx("page --hidden"), 0) << Err;
+  EXPECT_TRUE(
+      Has("\n      link \"Manual CPU Overclocking\" -> form 14 [hidden: SUPPRESS_IF NOT "
+          "(Q359 == 1) with Q359 CpuOverclockingFormVisible = 0]\n"
+          "        Form 14 \"Manual CPU Overclocking\" [not reachable]\n"));
+  EXPECT_TRUE(
+      Has("one-of 226 \"VNT Limits\" = 15 \"Auto\" [hidden: SUPPRESS_IF NOT (Q269 == 1) OR "
+          "NOT (Q225 == 2) with Q269 NbioVNTAdvancedCtlVisible = 1, Q225 NbioVNTCtl = 15]"))
+      << Out;
+  EXPECT_TRUE(Has("numeric 359 \"\" = 0 [hidden: DISABLE_IF TRUE]\n"));
+}
+
+TEST_F(PageToolTest, PageOfAGivenRecord) {
+  ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0) << Err;
+  std::ifstream File(Path("nvram.json"));
+  nlohmann::json Store = nlohmann::json::parse(File);
+  std::vector<UINT8> Record;
+  for (const auto &V : Store["variables"]) {
+    if (V["name"] == "KRX_SETUP") {
+      Record = *sim::ParseHex(V["data"].get<std::string>());
+    }
+  }
+  ASSERT_EQ(Record.size(), KRX_SETUP_DATA_SIZE);
+  Record[offsetof(KRX_SETUP_DATA, NbioVNTCtl)] = 2;
+  Write("record.bin", Record);
+  ASSERT_EQ(Krx("page --record " + Path("record.bin")), 0) << Err;
+  EXPECT_TRUE(
+      Has("\n          one-of 225 \"Vantorr\" = 2 \"Advanced\"\n"
+          "          one-of 226 \"VNT Limits\" = 15 \"Auto\"\n"))
+      << Out;
+  EXPECT_TRUE(Has("\n          one-of 232 \"Vantorr Scalar\" = 15 \"Auto\"\n"));
+
+  EXPECT_NE(Krx("page --record " + Path("record.bin") + " --nvram " + Path("nvram.json")), 0);
+}
+
+TEST_F(PageToolTest, PageAsJson) {
+  ASSERT_EQ(Krx("page --json --board f19m20"), 0) << Err;
+  nlohmann::json Page = nlohmann::json::parse(Out);
+  EXPECT_EQ(Page["board"], "f19m20");
+  EXPECT_TRUE(Page["errors"].empty());
+  ASSERT_FALSE(Page["forms"].empty());
+  EXPECT_EQ(Page["forms"][0]["form"], 11);
+  EXPECT_EQ(Page["forms"][0]["items"][1]["kind"], "link");
+  EXPECT_EQ(Page["forms"][0]["items"][1]["target"], 12);
+  EXPECT_EQ(Page["forms"][1]["form"], 12);
+  EXPECT_EQ(Page["forms"][1]["parent"], 0);
+}
+
+TEST_F(PageToolTest, NoPageWhereTheStartRefuses) {
+  EXPECT_EQ(Krx("page --board f16m00"), 2);
+  EXPECT_NE(Err.find("returned EFI_UNSUPPORTED; no page is published"), std::string::npos) << Err;
+}
+
+}  // namespace
