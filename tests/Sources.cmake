@@ -43,4 +43,6 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PublishTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigAccessTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BrowserSessionTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/SimSession.cpp
 )

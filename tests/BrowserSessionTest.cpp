@@ -1,0 +1,216 @@
+// Scripted browser sessions on the simulated boards: the typical save on every processor
+// class that gets the page, what the browser refuses, and the ECO-mode, defaults, discard
+// and reboot paths, down to the stored record, the token writes and the pool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/SetupData.h"
+#include "sim/Sim.h"
+#include "sim/TokenStore.h"
+#include "tools/RecordJson.h"
+#include "tools/SimSession.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kOverclockToken = 0x593292BE;
+constexpr uint32_t kTclToken = 0xB2D12C4E;
+
+const char *const kPageClassBoards[] = {"f17m18",     "f17m18id60", "f17m30", "f17m70",
+                                        "f17m60",     "f19m50pkg2", "f19m20", "f19m50pkg0",
+                                        "f19m40pkg1", "f19m00pkg7"};
+
+struct Session {
+  explicit Session(const std::string &BoardName)
+      : Board(*sim::FindBuiltinBoard(BoardName)), Browser(Board, std::nullopt) {}
+  std::vector<krx::SessionStep> Run(const std::string &Script) {
+    return krx::RunScript(Browser, Script);
+  }
+  sim::Board Board;
+  krx::BrowserSession Browser;
+};
+
+const KRX_SETUP_DATA &AsRecord(const Bytes &Image) {
+  return *reinterpret_cast<const KRX_SETUP_DATA *>(Image.data());
+}
+
+std::vector<std::string> Fields(const std::vector<krx::RecordDifference> &Differences) {
+  std::vector<std::string> Names;
+  for (const krx::RecordDifference &D : Differences) {
+    Names.push_back(D.Field + " " + D.A + " -> " + D.B);
+  }
+  return Names;
+}
+
+TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
+  for (const char *Name : kPageClassBoards) {
+    Session S(Name);
+    const auto Steps = S.Run("open\nset 165 1   # Overclock: Enabled\nset 168 20\nsave\n");
+    ASSERT_EQ(Steps.size(), 5u) << Name;
+    for (const krx::SessionStep &Step : Steps) {
+      EXPECT_TRUE(Step.Ok) << Name << ": " << Step.Command << " "
+                           << (Step.Lines.empty() ? "" : Step.Lines.back());
+    }
+    // The variable: the user's two changes and nothing else.
+    ASSERT_TRUE(Steps[0].Stored && Steps[4].Stored) << Name;
+    EXPECT_EQ(Steps[4].Stored->size(), KRX_SETUP_DATA_SIZE) << Name;
+    EXPECT_EQ(Fields(krx::DiffRecordImages(*Steps[0].Stored, *Steps[4].Stored)),
+              (std::vector<std::string>{"MemOverclockDdr4 255 -> 1", "MemTimingTclDdr4 255 -> 20"}))
+        << Name;
+    const sim::Variable *Stored =
+        S.Browser.Platform().Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+    ASSERT_NE(Stored, nullptr);
+    EXPECT_EQ(Stored->Attributes, 7u);
+
+    // The tokens: the overclock switch, then Tcl, then group B as a save without the Tcl
+    // change writes it.
+    const auto &Writes = Steps[4].TokenWrites;
+    ASSERT_GE(Writes.size(), 2u) << Name;
+    EXPECT_EQ(Writes[0].Setter, "TokenSetUint8");
+    EXPECT_EQ(Writes[0].TokenId, kOverclockToken);
+    EXPECT_EQ(Writes[0].Value, 1u);
+    EXPECT_EQ(Writes[1].Setter, "TokenSetUint8");
+    EXPECT_EQ(Writes[1].TokenId, kTclToken);
+    EXPECT_EQ(Writes[1].Value, 20u);
+    Session Without(Name);
+    const auto Plain = Without.Run("open\nset 165 1\nsave\n");
+    std::vector<krx::SessionTokenWrite> Expected = Plain.back().TokenWrites;
+    ASSERT_FALSE(Expected.empty()) << Name;
+    Expected.insert(Expected.begin() + 1, Writes[1]);
+    ASSERT_EQ(Writes.size(), Expected.size()) << Name;
+    for (size_t I = 0; I < Writes.size(); I++) {
+      EXPECT_EQ(Writes[I].TokenId, Expected[I].TokenId) << Name << " write " << I;
+      EXPECT_EQ(Writes[I].Value, Expected[I].Value) << Name << " write " << I;
+    }
+    // One pass, opened and committed.
+    const auto &Events = S.Browser.Platform().FindModule<sim::TokenStore>()->Events();
+    ASSERT_GE(Events.size(), 4u);
+    EXPECT_EQ(Events.front().Kind, sim::TokenStore::EventKind::Begin);
+    EXPECT_EQ(Events[1].Kind, sim::TokenStore::EventKind::SelectStore);
+    EXPECT_EQ(Events[1].Store, 2);
+    EXPECT_EQ(Events[Events.size() - 2].Kind, sim::TokenStore::EventKind::Commit);
+    EXPECT_EQ(Events.back().Kind, sim::TokenStore::EventKind::End);
+
+    // Nothing leaked: the private record and its working copy are all the driver keeps.
+    EXPECT_EQ(S.Browser.Platform().PoolBlocksOutstanding(), 2u) << Name;
+    EXPECT_EQ(S.Browser.Platform().PoolBytesOutstanding(), 80u + KRX_SETUP_DATA_SIZE) << Name;
+    EXPECT_EQ(S.Browser.Platform().BadFreeCount(), 0u) << Name;
+
+    // The next start reloads the saved settings.
+    auto Reboot = S.Browser.Execute(1, "reboot");
+    ASSERT_TRUE(Reboot && Reboot->Ok) << Name;
+    auto Next = S.Browser.Execute(1, "open");
+    ASSERT_TRUE(Next && Next->Ok) << Name;
+    EXPECT_EQ(AsRecord(S.Browser.EditCopy()).MemTimingTclDdr4, 20) << Name;
+    EXPECT_EQ(AsRecord(S.Browser.EditCopy()).MemOverclockDdr4, 1) << Name;
+  }
+}
+
+TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
+  Session S("f17m70");
+  const auto Steps = S.Run(
+      "set 165 1\n"  // not open yet
+      "open\n"
+      "set 168 20\n"    // hidden until the overclock switch is on
+      "set 165 7\n"     // not an option
+      "set 241 1000\n"  // grayed out until SoC/Uncore OC Mode is enabled
+      "set 16 5\n"      // on a form behind a hidden link
+      "set 1 1\n"       // a link has no storage
+      "set 174 20\n"    // below the numeric's minimum (hidden as well)
+      "frobnicate\n"
+      "set 242 1\n"
+      "set 241 1000\n");
+  const std::vector<std::pair<bool, EFI_STATUS>> Expected = {
+      {true, EFI_SUCCESS},
+      {false, EFI_NOT_READY},
+      {true, EFI_SUCCESS},
+      {false, EFI_ACCESS_DENIED},
+      {false, EFI_INVALID_PARAMETER},
+      {false, EFI_WRITE_PROTECTED},
+      {false, EFI_ACCESS_DENIED},
+      {false, EFI_NOT_FOUND},
+      {false, EFI_ACCESS_DENIED},
+      {false, EFI_INVALID_PARAMETER},
+      {true, EFI_SUCCESS},
+      {true, EFI_SUCCESS},
+  };
+  ASSERT_EQ(Steps.size(), Expected.size());
+  for (size_t I = 0; I < Steps.size(); I++) {
+    EXPECT_EQ(Steps[I].Ok, Expected[I].first) << Steps[I].Command;
+    EXPECT_EQ(Steps[I].Status, Expected[I].second) << Steps[I].Command;
+  }
+  const KRX_SETUP_DATA &Copy = AsRecord(S.Browser.EditCopy());
+  EXPECT_EQ(Copy.MemOverclockDdr4, 255);
+  EXPECT_EQ(Copy.MemTimingTclDdr4, 255);
+  EXPECT_EQ(Copy.SocOverclockingVoltage, 1000u);
+}
+
+TEST(BrowserSession, EcoModeEditsAndTheirSave) {
+  Session S("f17m70");
+  const auto Steps = S.Run("open\nset 2003 2\nsave\n");
+  ASSERT_EQ(Steps.size(), 4u);
+  ASSERT_TRUE(Steps[2].Ok) << Steps[2].Lines.back();
+  // The callback rewrote the browser's copy, and the save stored it.
+  const KRX_SETUP_DATA &Saved = AsRecord(*Steps[3].Stored);
+  EXPECT_EQ(Saved.EcoMode, 2);
+  EXPECT_EQ(Saved.NbioVNTCtl, 2);
+  EXPECT_EQ(Saved.NbioVNTAdvancedCtl, 2);
+  EXPECT_EQ(Saved.NbioSocketPPTLimit, 87u);
+  EXPECT_EQ(Saved.NbioTDCVDDLimit, 60u);
+  EXPECT_EQ(Saved.NbioEDCVDDLimit, 90u);
+  EXPECT_EQ(Saved.EcoModeCapability >> 24, 2u);
+  // Entering the ECO form opened it: the option lists were built, once.
+  const sim::Platform &P = S.Browser.Platform();
+  EXPECT_EQ(P.Count("UpdatePackageList"), 1u) << "one CCD: only Core control";
+  auto Back = S.Browser.Execute(1, "set 2003 0");
+  ASSERT_TRUE(Back && Back->Ok);
+  const KRX_SETUP_DATA &Copy = AsRecord(S.Browser.EditCopy());
+  EXPECT_EQ(Copy.NbioVNTCtl, 15);
+  EXPECT_EQ(Copy.NbioVNTAdvancedCtl, 15);
+  EXPECT_EQ(Copy.NbioSocketPPTLimit, 0u);
+  EXPECT_EQ(Copy.NbioTDCVDDLimit, 0u);
+  EXPECT_EQ(Copy.NbioEDCVDDLimit, 0u);
+}
+
+TEST(BrowserSession, DefaultsDiscardAndNothingToSave) {
+  Session S("f17m70");
+  const auto Steps = S.Run(
+      "open\nset 165 1\nset 168 20\nsave\n"
+      "set 168 22\ndiscard\nsave\n"  // dropped: nothing left to save
+      "defaults\nsave\n");
+  ASSERT_EQ(Steps.size(), 10u);
+  for (const krx::SessionStep &Step : Steps) {
+    EXPECT_TRUE(Step.Ok) << Step.Command;
+  }
+  EXPECT_EQ(AsRecord(*Steps[6].Stored).MemTimingTclDdr4, 20);
+  EXPECT_TRUE(Steps[7].TokenWrites.empty()) << "discarded changes are not saved";
+  const KRX_SETUP_DATA &AfterDefaults = AsRecord(*Steps[9].Stored);
+  EXPECT_EQ(AfterDefaults.MemOverclockDdr4, 255);
+  EXPECT_EQ(AfterDefaults.MemTimingTclDdr4, 255);
+  EXPECT_FALSE(Steps[9].TokenWrites.empty());
+  EXPECT_NE(Steps[9].TokenWrites.front().TokenId, kOverclockToken) << "Auto is never written";
+}
+
+TEST(BrowserSession, JsonReportsEveryCommand) {
+  Session S("f17m70");
+  const auto Steps = S.Run("# a comment line\n\nopen\nset 165 1\nset 168 20\nsave\nshow\n");
+  const nlohmann::ordered_json Doc = krx::SessionJson("f17m70", Steps);
+  ASSERT_EQ(Doc["commands"].size(), 6u);
+  EXPECT_EQ(Doc["board"], "f17m70");
+  const auto &Save = Doc["commands"][4];
+  EXPECT_EQ(Save["line"], 6);
+  EXPECT_EQ(Save["command"], "save");
+  EXPECT_EQ(Save["status"], "EFI_SUCCESS");
+  EXPECT_EQ(Save["token_writes"][1]["setter"], "TokenSetUint8");
+  EXPECT_EQ(Save["token_writes"][1]["token"], kTclToken);
+  EXPECT_EQ(Save["token_writes"][1]["value"], 20);
+  EXPECT_EQ(Save["stored"]["MemTimingTclDdr4"], 20);
+  EXPECT_EQ(Save["stored"], krx::DecodeRecordImage(*Steps[4].Stored));
+  EXPECT_NE(Doc["commands"][5]["page"].get<std::string>().find("one-of 168 \"Tcl\" = 20"),
+            std::string::npos);
+}
+
+}  // namespace
