@@ -75,10 +75,24 @@ class Page:
             result.append((parts[0], parts[1] if len(parts) > 1 else ""))
         return result
 
+    def selectable_rows(self):
+        """(row, text) of the lines that start a link or a question: a '>' mark or a value.
+        A grayed-out question looks the same; the moves check where they arrived."""
+        rows = []
+        for y in range(3, self.footer_top):
+            line = self.lines[y][:self.help_column].rstrip()
+            text = line.strip()
+            if not text or text[0] in "┌└│" or text in ("v", "^"):
+                continue
+            if text.startswith("> ") or len(re.split(r"\s{2,}", text)) > 1:
+                rows.append((y, line))
+        return rows
+
     def value_of(self, prompt):
-        for name, value in self.statements():
-            if name == prompt:
-                return value
+        """The value of the question `prompt` (a form's subtitle may repeat the prompt)."""
+        matches = [value for name, value in self.statements() if name == prompt]
+        if matches:
+            return next((value for value in matches if value), "")
         raise BrowserError(f"no statement {prompt!r} on the screen:\n{self.text()}")
 
     def has_statement(self, prompt):
@@ -122,19 +136,36 @@ class Browser:
     def _line_matches(self, line, prompt):
         return re.sub(r"^\s*>?\s*", "", line).startswith(prompt)
 
-    def move_to(self, prompt, limit=60):
-        """Moves the highlight to the statement whose prompt starts with `prompt`."""
-        for key in ("down", "up"):
-            seen = []
-            for _ in range(limit):
-                current = self.page().highlighted()
-                if current is not None and self._line_matches(current[1], prompt):
-                    return
-                seen.append(current)
-                # The highlight stopped moving (top or bottom reached) or came round again.
-                if len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]:
+    def _press_quickly(self, key, count):
+        """Several presses sent back to back; the browser takes them in order."""
+        for _ in range(count - 1):
+            self.machine.press(key, settle=False)
+        self.machine.press(key)
+
+    def move_to(self, prompt, limit=80):
+        """Moves the highlight to the statement whose prompt starts with `prompt`. A target
+        on the screen is reached in one run of presses; otherwise the form is scrolled."""
+        direction, previous = "down", None
+        for _ in range(limit):
+            page = self.page()
+            current = page.highlighted()
+            if current is not None and self._line_matches(current[1], prompt):
+                return
+            rows = page.selectable_rows()
+            target = next((y for y, line in rows if self._line_matches(line, prompt)), None)
+            here = next((i for i, (y, _) in enumerate(rows) if current and y == current[0]), None)
+            if target is not None and here is not None:
+                there = next(i for i, (y, _) in enumerate(rows) if y == target)
+                self._press_quickly("down" if there > here else "up", abs(there - here))
+                continue
+            state = (current, page.lines[3:page.footer_top])
+            if state == previous:
+                # The end of the form: the statement lies the other way, or nowhere.
+                if direction == "up":
                     break
-                self.machine.press(key)
+                direction = "up"
+            previous = state
+            self.machine.press(direction)
         raise BrowserError(f"no selectable statement {prompt!r}:\n{self.page().text()}")
 
     def open(self, prompt, title=None):
@@ -155,8 +186,10 @@ class Browser:
             if selected == option:
                 break
             if option in options and selected in options:
-                direction = "down" if options.index(option) > options.index(selected) else "up"
-            elif (options, selected) == previous:
+                steps = options.index(option) - options.index(selected)
+                self._press_quickly("down" if steps > 0 else "up", abs(steps))
+                continue
+            if (options, selected) == previous:
                 # The end of the list: the option lies the other way.
                 direction = "up" if direction == "down" else "down"
             previous = (options, selected)

@@ -55,7 +55,8 @@ def emulator(boot_disk, tmp_path, request):
         keep = os.environ.get("KRX_E2E_KEEP")
         if keep:
             target = os.path.join(keep, request.node.name)
-            shutil.copytree(str(tmp_path), target, dirs_exist_ok=True)
+            shutil.copytree(str(tmp_path), target, dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns("*.qmp"))
 
 
 @pytest.hookimpl(hookwrapper=True)

@@ -186,7 +186,7 @@ class Machine:
         for character in text:
             self.press(character)
 
-    def settle(self, quiet=0.25, timeout=20):
+    def settle(self, quiet=0.2, timeout=20):
         """Waits until the console has been quiet for `quiet` seconds."""
         start = time.monotonic()
         time.sleep(0.05)

@@ -8,7 +8,7 @@ from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, check_fixture_platform, fi
                        open_dram_timing, open_main_page)
 
 BOARD = "f17m70"
-TCL_TEXT, TCL_VALUE = "16h Clk", 0x16
+TCL_TEXT, TCL_VALUE = "0Ah Clk", 0x0A
 
 # The pass a save writes with the defaults everywhere but the overclock switch and Tcl:
 # MemOverclockDdr4 and Tcl (group A), GnbFclkOcFlag at its default FALSE, and the NUMA

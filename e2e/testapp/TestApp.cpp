@@ -1,9 +1,10 @@
 // The test boot application (\EFI\BOOT\BOOTX64.EFI on the emulator's boot disk). The tests
 // choose what it does with the fw_cfg item opt/krx/mode:
-//   sendform [FORM]  load and start the board simulator and the driver from the disk, then
-//                    open the driver's form set with the browser's SendForm (FORM: a form
-//                    id, default the form set's first form); report the store before the
-//                    driver's start, after it and after the browser returns
+//   sendform [FORM...]  load and start the board simulator and the driver from the disk,
+//                    then open the driver's form set with the browser's SendForm, once per
+//                    form id given, in order (none: once, at the form set's first form);
+//                    report the store before the driver's start, after it and after the
+//                    browser returns
 //   frontpage        the production-like path: write Driver#### and DriverOrder, ask for
 //                    the setup front page and reset; the firmware then loads both images
 //                    itself. When the browser is left and the firmware boots this
@@ -33,10 +34,14 @@ bool StartsWith(const CHAR8 *Text, const CHAR8 *Prefix) {
   return true;
 }
 
-UINT16 ParseDecimal(const CHAR8 *Text) {
+// Reads the decimal number at *Text and moves *Text past it and the blanks after it.
+UINT16 ParseDecimal(const CHAR8 **Text) {
   UINT32 Value = 0;
-  for (; *Text >= '0' && *Text <= '9'; Text++) {
-    Value = Value * 10 + static_cast<UINT32>(*Text - '0');
+  for (; **Text >= '0' && **Text <= '9'; (*Text)++) {
+    Value = Value * 10 + static_cast<UINT32>(**Text - '0');
+  }
+  while (**Text == ' ') {
+    (*Text)++;
   }
   return static_cast<UINT16>(Value);
 }
@@ -66,7 +71,8 @@ VOID OpenFormSet(EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
   DebugPrint("KRX-APP sendform %r request %u\n", Status, Request);
 }
 
-VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
+// Forms: the form ids after the mode word, separated by blanks.
+VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Forms) {
   ReportStore(SystemTable, "stored");
   EFI_STATUS Status = LoadAndStartImage(ImageHandle, SystemTable, KRX_BOARD_SIM_FILE);
   DebugPrint("KRX-APP board-sim %r\n", Status);
@@ -76,7 +82,18 @@ VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, EFI_FORM
   Status = LoadAndStartImage(ImageHandle, SystemTable, KRX_DRIVER_FILE);
   DebugPrint("KRX-APP driver %r\n", Status);
   ReportStore(SystemTable, "started");
-  OpenFormSet(SystemTable, FormId);
+  while (*Forms == ' ') {
+    Forms++;
+  }
+  for (;;) {
+    const CHAR8 *Next = Forms;
+    OpenFormSet(SystemTable, ParseDecimal(&Next));
+    // The end of the list, or text that is no form id.
+    if (*Next == 0 || Next == Forms) {
+      break;
+    }
+    Forms = Next;
+  }
   ReportStore(SystemTable, "exit");
 }
 
@@ -126,7 +143,7 @@ extern "C" EFI_STATUS EFIAPI KrxTestAppEntry(IN EFI_HANDLE ImageHandle,
     DebugPrint("KRX-APP mode %r\n", Status);
   } else if (StartsWith(Mode, "sendform")) {
     DebugPrint("KRX-APP mode %a\n", Mode);
-    RunSendForm(ImageHandle, SystemTable, Mode[8] == ' ' ? ParseDecimal(Mode + 9) : 0);
+    RunSendForm(ImageHandle, SystemTable, Mode + 8);
   } else if (StartsWith(Mode, "frontpage")) {
     DebugPrint("KRX-APP mode %a\n", Mode);
     RunFrontPage(ImageHandle, SystemTable);

@@ -1,0 +1,52 @@
+"""ECO mode in real firmware: choosing a mode rewrites the Vantorr settings in the browser's
+copy at once (the driver's callback), and saving stores them; choosing Disable puts them
+back to Auto and zero."""
+from reports import store_report
+from scenarios import check_fixture_platform, field, open_main_page
+
+# f17m70 offers ECO level 2: the list with "Eco-Mode (65W)".
+BOARD = "f17m70"
+LIMIT_PROMPTS = ("PPT Limit [W]", "TDC Limit [A]", "EDC Limit [A]")
+
+
+def choose_eco_mode(browser, option):
+    browser.open("ECO Mode")
+    browser.choose("ECO Mode", option)
+    browser.back("Tavik Overclocking")
+    return browser.open("Vantorr")
+
+
+def test_eco_mode_rewrites_vantorr_limits(emulator):
+    machine, browser = emulator.boot(BOARD, "sendform", emulator.variable_store())
+    page = open_main_page(browser)
+    page = browser.open("Vantorr")
+    assert page.value_of("Vantorr") == "<Auto>"
+    assert not any(page.has_statement(prompt) for prompt in LIMIT_PROMPTS)
+    browser.back("Tavik Overclocking")
+
+    page = choose_eco_mode(browser, "Eco-Mode (65W)")
+    assert page.value_of("Vantorr") == "<Advanced>"
+    assert page.value_of("VNT Limits") == "<Manual>"
+    assert [page.value_of(prompt) for prompt in LIMIT_PROMPTS] == ["[87]", "[60]", "[90]"]
+    browser.save()
+    browser.back("Tavik Overclocking")
+
+    page = choose_eco_mode(browser, "Disable")
+    assert page.value_of("Vantorr") == "<Auto>"
+    assert not any(page.has_statement(prompt) for prompt in LIMIT_PROMPTS)
+    browser.back("Tavik Overclocking")
+    browser.back("Tavik Overclocking Option")
+    # Leaving the form set with the change unsaved: discard it.
+    machine.press("esc")
+    browser.wait_for_text("discard")
+    machine.press("n")
+    machine.wait_exit(timeout=60)
+
+    lines = machine.debug_lines()
+    check_fixture_platform(lines)
+    saved = store_report(lines, "exit").data
+    assert field(saved, "EcoMode") == 2
+    assert field(saved, "EcoModeCapability") == 0x02000002
+    assert (field(saved, "NbioVNTCtl"), field(saved, "NbioVNTAdvancedCtl")) == (2, 2)
+    assert (field(saved, "NbioSocketPPTLimit"), field(saved, "NbioTDCVDDLimit"),
+            field(saved, "NbioEDCVDDLimit")) == (87, 60, 90)
