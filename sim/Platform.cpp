@@ -196,7 +196,7 @@ std::string Platform::FormatJournal() const {
     if (!E.Detail.empty()) {
       Text += " " + E.Detail;
     }
-    if (E.Failable) {
+    if (E.Failable || EFI_ERROR(E.Status)) {
       Text += " -> " + StatusName(E.Status);
     }
     if (E.Injected) {
