@@ -22,3 +22,6 @@ ctest --preset host-asan -j"$jobs"
 
 echo "== fuzz targets"
 bash scripts/fuzz.sh --seconds 60 --parallel "$jobs"
+
+echo "== emulator tests: the driver image in OVMF under QEMU, through the real setup browser"
+/usr/bin/python3 -m pytest -p no:cacheprovider -q e2e
