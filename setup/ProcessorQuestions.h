@@ -151,16 +151,17 @@ constexpr KRX_CONDITION PerCoreRowShown(UINT8 Core) {
 constexpr KRX_QUESTION PerCoreSignQuestion(UINT8 Core) {
   return OneOf(static_cast<EFI_QUESTION_ID>(35 + 2 * Core),
                static_cast<EFI_STRING_ID>(Core == 0 ? 381 : 445 + 2 * Core), 382,
-               MakeField(offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSign) + Core, 1), R,
+               MakeField(offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSign) + size_t{Core}, 1), R,
                Options(PositiveNegativeOptions), 0);
 }
 
 // "Core k Glidemark Magnitude": string 383 for core 0, 446 + 2k for the others.
 constexpr KRX_QUESTION PerCoreMagnitudeQuestion(UINT8 Core) {
-  return Numeric(static_cast<EFI_QUESTION_ID>(36 + 2 * Core),
-                 static_cast<EFI_STRING_ID>(Core == 0 ? 383 : 446 + 2 * Core), 384,
-                 MakeField(offsetof(KRX_SETUP_DATA, PerCoreGlidemarkMagnitude) + 2 * Core, 2), Dec,
-                 R, 0, 30, 1, 0);
+  return Numeric(
+      static_cast<EFI_QUESTION_ID>(36 + 2 * Core),
+      static_cast<EFI_STRING_ID>(Core == 0 ? 383 : 446 + 2 * Core), 384,
+      MakeField(offsetof(KRX_SETUP_DATA, PerCoreGlidemarkMagnitude) + size_t{2} * Core, 2), Dec, R,
+      0, 30, 1, 0);
 }
 
 }  // namespace krxpage

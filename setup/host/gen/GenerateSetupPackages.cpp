@@ -1,8 +1,9 @@
 // krx_setup_gen OUTPUT_DIR: encodes the page's form and string packages from the page
 // catalogue and writes them as constant byte arrays, FormPackage.cpp and StringPackage.cpp,
 // for the driver image. Exit status 1 when a package cannot be encoded or written.
-#include <cstdio>
 #include <fstream>
+#include <iomanip>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,10 +26,9 @@ std::string PackageSource(const std::vector<UINT8> &Package, const char *Symbol,
       << "// four bytes, then the package.\n"
       << "#include \"setup/Packages.h\"\n\n"
       << "alignas(4) const UINT8 " << Symbol << "[" << Bytes.size() << "] = {";
-  char Hex[8];
+  Out << std::uppercase << std::hex << std::setfill('0');
   for (size_t I = 0; I < Bytes.size(); I++) {
-    std::snprintf(Hex, sizeof(Hex), "0x%02X,", Bytes[I]);
-    Out << (I % 16 == 0 ? "\n    " : " ") << Hex;
+    Out << (I % 16 == 0 ? "\n    " : " ") << "0x" << std::setw(2) << unsigned{Bytes[I]} << ",";
   }
   Out << "\n};\n";
   return Out.str();
@@ -45,22 +45,22 @@ bool WriteFile(const std::string &Path, const std::string &Text) {
 
 int main(int Argc, char **Argv) {
   if (Argc != 2) {
-    std::fprintf(stderr, "usage: krx_setup_gen OUTPUT_DIR\n");
+    std::cerr << "usage: krx_setup_gen OUTPUT_DIR\n";
     return 1;
   }
   std::string Dir = Argv[1];
   std::vector<UINT8> Forms = krxgen::EncodeFormPackage();
   std::vector<UINT8> Strings = krxgen::EncodeStringPackage();
   if (Forms.empty() || Strings.empty()) {
-    std::fprintf(stderr, "krx_setup_gen: the page catalogue cannot be encoded (%s)\n",
-                 Forms.empty() ? "form package" : "string package");
+    std::cerr << "krx_setup_gen: the page catalogue cannot be encoded ("
+              << (Forms.empty() ? "form package" : "string package") << ")\n";
     return 1;
   }
   if (!WriteFile(Dir + "/FormPackage.cpp",
                  PackageSource(Forms, "KrxFormPackage", "form package")) ||
       !WriteFile(Dir + "/StringPackage.cpp",
                  PackageSource(Strings, "KrxStringPackage", "string package"))) {
-    std::fprintf(stderr, "krx_setup_gen: cannot write the packages to %s\n", Dir.c_str());
+    std::cerr << "krx_setup_gen: cannot write the packages to " << Dir << "\n";
     return 1;
   }
   return 0;
