@@ -24,6 +24,8 @@ function(add_efi_image NAME SUBSYSTEM ENTRY)
     COMMAND_EXPAND_LISTS
     COMMENT "Linking ${NAME}.efi")
   add_custom_target(${NAME} ALL DEPENDS ${image})
+  # The link rule names object files only; the object target must be built first.
+  add_dependencies(${NAME} ${NAME}_objects)
 endfunction()
 
 add_efi_image(KrxSetupDxe efi_boot_service_driver KrxSetupDxeEntry
