@@ -142,7 +142,8 @@ TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
     EXPECT_EQ(Steps[I].Ok, Expected[I].first) << Steps[I].Command;
     EXPECT_EQ(Steps[I].Status, Expected[I].second) << Steps[I].Command;
   }
-  const KRX_SETUP_DATA &Copy = AsRecord(S.Browser.EditCopy());
+  const Bytes Edit = S.Browser.EditCopy();
+  const KRX_SETUP_DATA &Copy = AsRecord(Edit);
   EXPECT_EQ(Copy.MemOverclockDdr4, 255);
   EXPECT_EQ(Copy.MemTimingTclDdr4, 255);
   EXPECT_EQ(Copy.SocOverclockingVoltage, 1000u);
@@ -167,7 +168,8 @@ TEST(BrowserSession, EcoModeEditsAndTheirSave) {
   EXPECT_EQ(P.Count("UpdatePackageList"), 1u) << "one CCD: only Core control";
   auto Back = S.Browser.Execute(1, "set 2003 0");
   ASSERT_TRUE(Back && Back->Ok);
-  const KRX_SETUP_DATA &Copy = AsRecord(S.Browser.EditCopy());
+  const Bytes Edit = S.Browser.EditCopy();
+  const KRX_SETUP_DATA &Copy = AsRecord(Edit);
   EXPECT_EQ(Copy.NbioVNTCtl, 15);
   EXPECT_EQ(Copy.NbioVNTAdvancedCtl, 15);
   EXPECT_EQ(Copy.NbioSocketPPTLimit, 0u);
