@@ -19,23 +19,6 @@ constexpr UINT32 PACKAGE_LIST_OVERHEAD =
 static_assert(PACKAGE_LIST_OVERHEAD == 24);
 constexpr UINT8 END_PACKAGE[sizeof(EFI_HII_PACKAGE_HEADER)] = {4, 0, 0, EFI_HII_PACKAGE_END};
 
-// Sums the package bytes behind the prefixes. FALSE for a prefix below 4 or a sum that
-// leaves no room for the list overhead in a UINT32.
-BOOLEAN SumPackageBytes(IN va_list Packages, OUT UINT32 *Total) {
-  UINT32 Sum = 0;
-  for (const UINT8 *Stored = va_arg(Packages, const UINT8 *); Stored != NULL;
-       Stored = va_arg(Packages, const UINT8 *)) {
-    const UINT32 Prefix = PackageLengthPrefix(Stored);
-    if (Prefix < KRX_PACKAGE_PREFIX_SIZE ||
-        Prefix - KRX_PACKAGE_PREFIX_SIZE > 0xFFFFFFFFu - PACKAGE_LIST_OVERHEAD - Sum) {
-      return FALSE;
-    }
-    Sum += Prefix - KRX_PACKAGE_PREFIX_SIZE;
-  }
-  *Total = Sum;
-  return TRUE;
-}
-
 EFI_STATUS LocateInto(IN const EFI_GUID &Guid, OUT VOID **Interface) {
   EFI_GUID Copy = Guid;
   return gBS->LocateProtocol(&Copy, NULL, Interface);
@@ -49,28 +32,35 @@ VOID ReleasePrivate(IN KRX_SETUP_PRIVATE *Private) {
 }  // namespace
 
 EFI_HII_HANDLE AddPackageList(IN const EFI_GUID *PackageListGuid, IN EFI_HANDLE DeviceHandle, ...) {
+  // First pass: the package bytes behind the prefixes. A prefix below 4, or a sum that
+  // leaves no room for the list overhead in a UINT32, refuses the list.
   va_list Packages;
   va_start(Packages, DeviceHandle);
-  va_list Sizing;
-  va_copy(Sizing, Packages);
   UINT32 Total = 0;
-  const BOOLEAN Valid = SumPackageBytes(Sizing, &Total);
-  va_end(Sizing);
+  BOOLEAN Valid = TRUE;
+  for (const UINT8 *Stored = va_arg(Packages, const UINT8 *); Stored != NULL && Valid;
+       Stored = va_arg(Packages, const UINT8 *)) {
+    const UINT32 Prefix = PackageLengthPrefix(Stored);
+    Valid = Prefix >= KRX_PACKAGE_PREFIX_SIZE &&
+            Prefix - KRX_PACKAGE_PREFIX_SIZE <= 0xFFFFFFFFu - PACKAGE_LIST_OVERHEAD - Total;
+    Total += Valid ? Prefix - KRX_PACKAGE_PREFIX_SIZE : 0;
+  }
+  va_end(Packages);
   if (!Valid || Total == 0 || gHiiDatabase == NULL) {
-    va_end(Packages);
     return NULL;
   }
 
   const UINT32 ListLength = Total + PACKAGE_LIST_OVERHEAD;
   UINT8 *List = static_cast<UINT8 *>(AllocateZeroPool(ListLength));
   if (List == NULL) {
-    va_end(Packages);
     return NULL;
   }
   EFI_HII_PACKAGE_LIST_HEADER *Header = reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(List);
   Header->PackageListGuid = *PackageListGuid;
   Header->PackageLength = ListLength;
+  // Second pass: the packages in argument order.
   UINT8 *Next = List + sizeof(EFI_HII_PACKAGE_LIST_HEADER);
+  va_start(Packages, DeviceHandle);
   for (const UINT8 *Stored = va_arg(Packages, const UINT8 *); Stored != NULL;
        Stored = va_arg(Packages, const UINT8 *)) {
     const UINT32 Size = PackageLengthPrefix(Stored) - KRX_PACKAGE_PREFIX_SIZE;

@@ -77,7 +77,8 @@ VOID SetPackageLength(IN OUT UINT8 *Header, IN UINTN Length) {
 }  // namespace
 
 EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Start,
-                            IN const OpcodeBuffer *End, OUT UINT8 *Scratch, IN UINTN ScratchSize) {
+                            IN const OpcodeBuffer *End, OUT UINT8 *Scratch,
+                            IN UINTN ScratchCapacity) {
   const UINTN Size = PackageLength(Package);
   const UINTN StartLabelLength = FirstOpcodeLength(Start);
   const UINTN EndLabelLength = FirstOpcodeLength(End);
@@ -85,7 +86,7 @@ EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Star
     return EFI_NOT_FOUND;
   }
   UINTN Used = 0;
-  if (!AppendBytes(Scratch, &Used, ScratchSize, Package, sizeof(EFI_HII_PACKAGE_HEADER))) {
+  if (!AppendBytes(Scratch, &Used, ScratchCapacity, Package, sizeof(EFI_HII_PACKAGE_HEADER))) {
     return EFI_BUFFER_TOO_SMALL;
   }
 
@@ -98,7 +99,7 @@ EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Star
     if (Length == 0) {
       return EFI_NOT_FOUND;
     }
-    if (!AppendBytes(Scratch, &Used, ScratchSize, Opcode, Length)) {
+    if (!AppendBytes(Scratch, &Used, ScratchCapacity, Opcode, Length)) {
       return EFI_BUFFER_TOO_SMALL;
     }
     Offset += Length;
@@ -131,9 +132,9 @@ EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Star
     if (EndLabel == NULL || !OpcodesTile(Package, Offset, Size)) {
       return EFI_NOT_FOUND;
     }
-    if (!AppendBytes(Scratch, &Used, ScratchSize, Start->Data + StartLabelLength,
+    if (!AppendBytes(Scratch, &Used, ScratchCapacity, Start->Data + StartLabelLength,
                      Start->Used - StartLabelLength) ||
-        !AppendBytes(Scratch, &Used, ScratchSize, EndLabel, Size - Offset) ||
+        !AppendBytes(Scratch, &Used, ScratchCapacity, EndLabel, Size - Offset) ||
         Used > MAX_PACKAGE_LENGTH) {
       return EFI_BUFFER_TOO_SMALL;
     }

@@ -17,9 +17,10 @@ EFI_STATUS UpdateFormBetweenLabels(IN EFI_HII_HANDLE HiiHandle, IN const OpcodeB
 
 // Copies one forms package (its header's 24-bit length counts the whole package, and the
 // caller has checked that it lies in readable memory) to Scratch with the splice made, and
-// writes the new length into Scratch's header. Scratch holds ScratchSize bytes.
+// writes the new length into Scratch's header. Scratch holds ScratchCapacity bytes.
 // Returns EFI_SUCCESS; EFI_NOT_FOUND when the package has no start label inside form 25 of
 // the form set, no end label after it, an opcode shorter than its header, or one that runs
 // past the package; EFI_BUFFER_TOO_SMALL when the result would not fit in Scratch.
 EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Start,
-                            IN const OpcodeBuffer *End, OUT UINT8 *Scratch, IN UINTN ScratchSize);
+                            IN const OpcodeBuffer *End, OUT UINT8 *Scratch,
+                            IN UINTN ScratchCapacity);
