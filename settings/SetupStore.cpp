@@ -46,7 +46,13 @@ EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
 
 EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
   UINTN StoredSize;
-  BOOLEAN Exists = ProbeSetupVariable(&StoredSize) == EFI_BUFFER_TOO_SMALL;
+  const EFI_STATUS Probe = ProbeSetupVariable(&StoredSize);
+  // A probe that fails in any other way than "absent" leaves open whether a longer value is
+  // stored: a fresh 1020-byte write could cut it short, so nothing is written.
+  if (EFI_ERROR(Probe) && Probe != EFI_BUFFER_TOO_SMALL && Probe != EFI_NOT_FOUND) {
+    return Probe;
+  }
+  BOOLEAN Exists = Probe == EFI_BUFFER_TOO_SMALL;
   // The staging buffer always holds the whole record, and all of a longer stored value.
   UINTN StagingSize = Exists ? MaxSize(StoredSize, KRX_SETUP_DATA_SIZE) : KRX_SETUP_DATA_SIZE;
   UINT8 *Staging = (UINT8 *)AllocateZeroPool(StagingSize);

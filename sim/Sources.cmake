@@ -6,6 +6,7 @@ list(APPEND KRX_SIM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CpuAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriverHarness.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriverState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FaultSweep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormBrowser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiiDatabase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiiString.cpp

@@ -107,12 +107,12 @@ const STORE_FAULT_CASE kStoreFaults[] = {
     {"new value pool", false, "AllocatePool", 1, EFI_OUT_OF_RESOURCES, EFI_NOT_FOUND,
      EFI_OUT_OF_RESOURCES},
     {"second read", true, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
-    {"probe", true, "GetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_SUCCESS},
+    {"probe", true, "GetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
     {"write", true, "SetVariable", 1, EFI_WRITE_PROTECTED, EFI_SUCCESS, EFI_WRITE_PROTECTED},
 };
 
-// A failing load leaves the record untouched; a failing save writes nothing, except that a
-// failing probe counts as an absent variable and the save writes a new 1020-byte value.
+// A failing load leaves the record untouched; a failing save writes nothing (a failing probe
+// included: writing a fresh 1020-byte value then would cut a longer stored one short).
 TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
   for (const STORE_FAULT_CASE &Case : kStoreFaults) {
     SCOPED_TRACE(Case.Name);

@@ -46,3 +46,5 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSessionTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/SimSession.cpp
 )
+# The fault sweep over every entry point.
+list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)

@@ -18,3 +18,5 @@ void AddIfrCommand(CLI::App &App);
 void AddPageCommand(CLI::App &App);
 // krx strings: the string package.
 void AddStringsCommand(CLI::App &App);
+// krx sweep: the fault sweep over every entry point, as a table.
+void AddSweepCommand(CLI::App &App);

@@ -14,6 +14,7 @@ int main(int Argc, char **Argv) {
   AddIfrCommand(App);
   AddPageCommand(App);
   AddStringsCommand(App);
+  AddSweepCommand(App);
 
   CLI11_PARSE(App, Argc, Argv);
   return 0;

@@ -16,3 +16,5 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PageData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageJson.cpp
 )
+# The fault sweep report: krx sweep.
+list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SweepCommand.cpp)

@@ -1,0 +1,623 @@
+#include "sim/FaultSweep.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "settings/SetupData.h"
+#include "settings/SetupFields.h"
+#include "setup/CoreCountOptions.h"
+#include "sim/FormBrowser.h"
+#include "sim/HiiDatabase.h"
+#include "sim/Text.h"
+#include "uefi/Ifr.h"
+
+namespace sim {
+
+namespace {
+
+// The start and the handlers run on a one-CCD board; the option lists on a two-CCD board,
+// where both lists are built.
+constexpr const char *kHandlerBoard = "f17m70";
+constexpr const char *kListsBoard = "f19m20";
+
+using Bytes = std::vector<UINT8>;
+
+Board BoardNamed(const char *Name) {
+  auto B = FindBuiltinBoard(Name);
+  return B ? *B : Board{};
+}
+
+// The record a first start stores on Board.
+Bytes FirstBootRecord(const char *BoardName) {
+  StartedDriver D(BoardNamed(BoardName));
+  D.Start();
+  return StoredSetup(*D.P).value_or(Bytes());
+}
+
+KRX_SETUP_DATA &RecordIn(Bytes &Data) {
+  return *reinterpret_cast<KRX_SETUP_DATA *>(Data.data());
+}
+
+// The record of an earlier boot on which the user changed a memory timing, with one derived
+// byte out of date, so that the start's record differs from it.
+Bytes EarlierBootRecord() {
+  Bytes Data = FirstBootRecord(kHandlerBoard);
+  RecordIn(Data).MemOverclockDdr4 = 1;
+  RecordIn(Data).MemTimingTclDdr4 = 22;
+  RecordIn(Data).MemTimingTclDdr4Visible ^= 1;
+  return Data;
+}
+
+// The settings bytes of a record: those of the fields the user sets.
+Bytes SettingBytes(const Bytes &Data) {
+  Bytes Out;
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    if (Field.Kind != SETUP_FIELD_SETTING) {
+      continue;
+    }
+    const size_t End = static_cast<size_t>(Field.Offset) + Field.Width * Field.Count;
+    for (size_t I = Field.Offset; I < End && I < Data.size(); I++) {
+      Out.push_back(Data[I]);
+    }
+  }
+  return Out;
+}
+
+Bytes FormsOf(const SweepFixture &F) {
+  const StartedDriver &D = *F.Driver;
+  const auto *Db = D.P->FindModule<HiiDatabase>();
+  if (Db == nullptr || D.Private == nullptr || D.Private->HiiHandle == nullptr) {
+    return {};
+  }
+  return Db->ExportedBytes(D.Private->HiiHandle);
+}
+
+std::string Compare(const Bytes &Now, const Bytes &Before, const Bytes &After) {
+  if (Now == Before) {
+    return "old";
+  }
+  return Now == After ? "new" : "other";
+}
+
+// Names the state of KRX_SETUP after a run; adds a problem for a mix or a truncation.
+std::string ClassifyStore(const std::optional<Bytes> &Now, const std::optional<Bytes> &Old,
+                          const std::optional<Bytes> &New,
+                          const std::map<std::string, Bytes> &Alternatives, SweepRun &Run) {
+  if (!Now) {
+    if (Old) {
+      Run.Problems.push_back("KRX_SETUP was removed");
+    }
+    return "absent";
+  }
+  if (Old && *Now == *Old) {
+    return "old";
+  }
+  if (New && *Now == *New) {
+    return "new";
+  }
+  for (const auto &[Name, Record] : Alternatives) {
+    if (*Now == Record) {
+      return Name;
+    }
+  }
+  // A whole record of this boot: the right length, the tail of a longer stored value kept,
+  // and the settings of one of the acceptable records; only derived bytes differ.
+  const size_t Expected =
+      Old && Old->size() > KRX_SETUP_DATA_SIZE ? Old->size() : KRX_SETUP_DATA_SIZE;
+  if (Now->size() != Expected && !(New && Now->size() == New->size())) {
+    Run.Problems.push_back("KRX_SETUP truncated or grown to " + std::to_string(Now->size()) +
+                           " bytes");
+    return "truncated";
+  }
+  if (Old && Old->size() > KRX_SETUP_DATA_SIZE &&
+      !std::equal(Old->begin() + KRX_SETUP_DATA_SIZE, Old->end(),
+                  Now->begin() + KRX_SETUP_DATA_SIZE)) {
+    Run.Problems.push_back("KRX_SETUP lost the tail of the stored value");
+    return "mix";
+  }
+  const Bytes Settings = SettingBytes(*Now);
+  if (Old && Settings == SettingBytes(*Old)) {
+    return "old settings, derived anew";
+  }
+  if (New && Settings == SettingBytes(*New)) {
+    return "new settings, derived anew";
+  }
+  for (const auto &[Name, Record] : Alternatives) {
+    if (Settings == SettingBytes(Record)) {
+      return Name + " settings, derived anew";
+    }
+  }
+  Run.Problems.push_back("KRX_SETUP holds a mix of records");
+  return "mix";
+}
+
+std::vector<size_t> FailableCalls(const std::vector<JournalEntry> &Journal) {
+  std::vector<size_t> Calls;
+  for (const JournalEntry &E : Journal) {
+    if (E.Failable) {
+      Calls.push_back(E.Index);
+    }
+  }
+  return Calls;
+}
+
+// Index of the last (or first) call of Service with Key in Journal; 0 when there is none.
+size_t LastCall(const std::vector<JournalEntry> &Journal, const std::string &Service,
+                const std::string &Key) {
+  size_t Found = 0;
+  for (const JournalEntry &E : Journal) {
+    if (E.Service == Service && E.Key.find(Key) != std::string::npos) {
+      Found = E.Index;
+    }
+  }
+  return Found;
+}
+
+// ---- Set-ups ----
+
+std::function<void(SweepFixture &)> BeforeStart(const char *BoardName,
+                                                std::function<Bytes()> Stored) {
+  return [BoardName, Stored](SweepFixture &F) {
+    F.Driver = std::make_unique<StartedDriver>(BoardNamed(BoardName));
+    PutStoredSetup(*F.Driver->P, Stored());
+  };
+}
+
+// A started driver; Prepare then changes the store or the browser's copy.
+std::function<void(SweepFixture &)> AfterStart(
+    const char *BoardName, bool OpenBrowser,
+    std::function<void(SweepFixture &)> Prepare = nullptr) {
+  return [BoardName, OpenBrowser, Prepare](SweepFixture &F) {
+    F.Driver = std::make_unique<StartedDriver>(BoardNamed(BoardName));
+    F.Driver->Start();
+    if (OpenBrowser && F.Driver->Private != nullptr) {
+      OpenBrowserStore(*F.Driver->P, *F.Driver->Private,
+                       StoredSetup(*F.Driver->P).value_or(Bytes()));
+    }
+    if (Prepare) {
+      Prepare(F);
+    }
+  };
+}
+
+FormBrowser *BrowserOf(SweepFixture &F) {
+  return F.Driver->P->FindModule<FormBrowser>();
+}
+
+// ---- Runs ----
+
+EFI_STATUS RunStart(SweepFixture &F) {
+  return F.Driver->Start();
+}
+
+EFI_STATUS RunExtractConfig(SweepFixture &F) {
+  StartedDriver &D = *F.Driver;
+  EFI_STRING Progress = nullptr;
+  EFI_STRING Results = nullptr;
+  EFI_STRING Request = F.Text.empty() ? nullptr : F.Text.data();
+  const EFI_STATUS Status = D.Access->ExtractConfig(D.Access, Request, &Progress, &Results);
+  if (Status == EFI_SUCCESS && Results != nullptr) {
+    D.P->BootServices()->FreePool(Results);
+  }
+  return Status;
+}
+
+EFI_STATUS RunRouteConfig(SweepFixture &F) {
+  StartedDriver &D = *F.Driver;
+  EFI_STRING Progress = nullptr;
+  return D.Access->RouteConfig(D.Access, F.Text.data(), &Progress);
+}
+
+std::function<EFI_STATUS(SweepFixture &)> RunCallback(EFI_BROWSER_ACTION Action,
+                                                      EFI_QUESTION_ID QuestionId, UINT8 Value) {
+  return [Action, QuestionId, Value](SweepFixture &F) {
+    StartedDriver &D = *F.Driver;
+    EFI_IFR_TYPE_VALUE TypeValue{};
+    TypeValue.u8 = Value;
+    EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+    return D.Access->Callback(D.Access, Action, QuestionId, EFI_IFR_TYPE_NUM_SIZE_8, &TypeValue,
+                              &Request);
+  };
+}
+
+std::function<EFI_STATUS(SweepFixture &)> RunBuilder(EFI_STATUS (*Builder)(KRX_SETUP_PRIVATE *)) {
+  return [Builder](SweepFixture &F) { return Builder(F.Driver->Private); };
+}
+
+// ---- Entry-specific rules ----
+
+void Require(SweepRun &Run, bool Condition, const std::string &Problem) {
+  if (!Condition) {
+    Run.Problems.push_back(Problem);
+  }
+}
+
+// The start: an unreadable flag variable forces nothing and stops nothing; a failed start
+// leaves no ConfigAccess installed; once the last save has happened the new record stays.
+void CheckStart(const SweepFixture &F, const std::vector<JournalEntry> &Baseline, SweepRun &Run) {
+  if (Run.Service == "GetVariable" && Run.Key.find("CMOSfailflag") != std::string::npos) {
+    Require(Run, Run.Result == EFI_SUCCESS, "an unreadable CMOSfailflag stopped the start");
+    Require(Run, Run.Store == "new", "an unreadable CMOSfailflag changed the stored record");
+  }
+  if (Run.Service == "NewPackageList") {
+    Require(Run, Run.Result == EFI_OUT_OF_RESOURCES,
+            "a refused package list did not end the start with EFI_OUT_OF_RESOURCES");
+  }
+  if (Run.Result != EFI_SUCCESS) {
+    Require(Run, F.Driver->P->HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID).empty(),
+            "a failed start left ConfigAccess installed");
+  }
+  const size_t LastSave = LastCall(Baseline, "SetVariable", "KRX_SETUP");
+  if (LastSave != 0 && Run.FailedCall > LastSave) {
+    Require(Run, Run.Store == "new", "a failure after the last save changed the stored record");
+  }
+}
+
+// Handlers that never write the variable.
+void CheckStoreUntouched(const SweepFixture &, const std::vector<JournalEntry> &, SweepRun &Run) {
+  Require(Run, Run.Store == "old", "KRX_SETUP changed");
+}
+
+// RouteConfig: once the variable is stored, the overlay and the token pass cannot fail it.
+void CheckRouteConfig(const SweepFixture &, const std::vector<JournalEntry> &Baseline,
+                      SweepRun &Run) {
+  const size_t Stored = LastCall(Baseline, "SetVariable", "KRX_SETUP");
+  if (Stored != 0 && Run.FailedCall > Stored) {
+    Require(Run, Run.Result == EFI_SUCCESS, "a failure after the variable was stored was reported");
+    Require(Run, Run.Store == "new", "the stored record changed after it was stored");
+  }
+  if (Run.Service == "ConfigToBlock" || Run.Service == "SetVariable") {
+    Require(Run, Run.Result == Run.Injected, "the status of " + Run.Service + " was not returned");
+  }
+  if (Run.Result != EFI_SUCCESS) {
+    Require(Run, Run.Store == "old", "a failed RouteConfig changed KRX_SETUP");
+  }
+}
+
+// ExtractConfig: a variable that cannot be read is served as defaults, not as an error.
+void CheckExtractConfig(const SweepFixture &F, const std::vector<JournalEntry> &B, SweepRun &Run) {
+  CheckStoreUntouched(F, B, Run);
+  if (Run.Service == "GetVariable" && B.front().Service == "GetVariable" &&
+      Run.FailedCall == B.front().Index) {
+    Require(Run, Run.Result == EFI_SUCCESS || Run.Result == EFI_NOT_FOUND,
+            "an unreadable KRX_SETUP was reported instead of serving the defaults");
+  }
+}
+
+// Callback: the browser's copy is written whole or not at all.
+void CheckCallback(const SweepFixture &F, const std::vector<JournalEntry> &B, SweepRun &Run) {
+  CheckStoreUntouched(F, B, Run);
+  if (Run.Result != EFI_SUCCESS) {
+    Require(Run, Run.Browser == "old", "a failed Callback changed the browser's copy");
+  }
+}
+
+// The start's record when the stored one cannot be read: defaults and derived values, with
+// the tail of a longer stored value kept.
+std::map<std::string, Bytes> StartAlternatives(const char *BoardName, const SweepFixture &F) {
+  Bytes Rebuilt = FirstBootRecord(BoardName);
+  if (F.StoredBefore && F.StoredBefore->size() > KRX_SETUP_DATA_SIZE) {
+    Rebuilt.insert(Rebuilt.end(), F.StoredBefore->begin() + KRX_SETUP_DATA_SIZE,
+                   F.StoredBefore->end());
+  }
+  return {{"rebuilt", Rebuilt}};
+}
+
+SweepEntry StartEntry(const std::string &Name, std::function<Bytes()> Stored) {
+  SweepEntry E;
+  E.Name = Name;
+  E.Setup = BeforeStart(kHandlerBoard, Stored);
+  E.Run = RunStart;
+  E.Allowed = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_OUT_OF_RESOURCES};
+  E.Keeps = SweepKeeps::StartRecords;
+  E.Check = CheckStart;
+  E.Alternatives = [](const SweepFixture &F) { return StartAlternatives(kHandlerBoard, F); };
+  return E;
+}
+
+SweepEntry ExtractEntry(const std::string &Name,
+                        std::function<std::u16string(const SweepFixture &)> Request) {
+  SweepEntry E;
+  E.Name = Name;
+  E.Setup = AfterStart(kHandlerBoard, false, [Request](SweepFixture &F) {
+    F.Text = Request ? Request(F) : std::u16string();
+  });
+  E.Run = RunExtractConfig;
+  E.Allowed = {EFI_SUCCESS, EFI_NOT_FOUND, EFI_OUT_OF_RESOURCES};
+  E.Check = CheckExtractConfig;
+  return E;
+}
+
+std::u16string Header(const SweepFixture &F) {
+  return DriverConfigHdr(*F.Driver->P, *F.Driver->Private);
+}
+
+SweepEntry CallbackEntry(const std::string &Name, const char *BoardName, EFI_BROWSER_ACTION Action,
+                         EFI_QUESTION_ID QuestionId, std::function<void(SweepFixture &)> Prepare) {
+  SweepEntry E;
+  E.Name = Name;
+  E.Setup = AfterStart(BoardName, true, Prepare);
+  E.Run = RunCallback(Action, QuestionId, 2);
+  E.Allowed = {EFI_SUCCESS, EFI_NOT_FOUND};
+  // Only the availability pass of restore-defaults hands on a platform status.
+  E.PassesOn = Action == EFI_BROWSER_ACTION_DEFAULT_STANDARD;
+  E.Check = CheckCallback;
+  return E;
+}
+
+// The user picks the 65 W ECO mode in the browser's copy before the callback reports it.
+void PickEcoMode(SweepFixture &F) {
+  if (auto *Browser = BrowserOf(F); Browser != nullptr && Browser->IsOpen()) {
+    Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, EcoMode)] = 2;
+  }
+}
+
+// The stored record has VDDIO control and an ECO mode, so restore-defaults on the VDDIO and
+// ECO-mode questions also runs the availability pass.
+void StoreVddioAndEcoMode(SweepFixture &F) {
+  Bytes Data = StoredSetup(*F.Driver->P).value_or(Bytes());
+  if (Data.size() >= KRX_SETUP_DATA_SIZE) {
+    RecordIn(Data).VddioVoltageCtl = 1;
+    RecordIn(Data).EcoMode = 1;
+    PutStoredSetup(*F.Driver->P, Data);
+  }
+}
+
+}  // namespace
+
+EFI_STATUS InjectedStatusFor(const std::string &Service) {
+  if (Service == "AllocatePool") {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  if (Service == "LocateProtocol" || Service == "HandleProtocol" || Service == "LocateHandle" ||
+      Service == "LocateHandleBuffer") {
+    return EFI_NOT_FOUND;
+  }
+  return EFI_DEVICE_ERROR;
+}
+
+std::vector<SweepEntry> StandardSweepEntries() {
+  std::vector<SweepEntry> Entries;
+
+  Entries.push_back(StartEntry("start, first boot", [] { return Bytes(); }));
+  Entries.push_back(StartEntry("start, stored record", EarlierBootRecord));
+  Entries.push_back(StartEntry("start, record of an older layout", [] {
+    Bytes Data = EarlierBootRecord();
+    RecordIn(Data).RecordSize = 400;
+    return Data;
+  }));
+  Entries.push_back(StartEntry("start, stored value of 1500 bytes", [] {
+    Bytes Data = EarlierBootRecord();
+    for (size_t I = KRX_SETUP_DATA_SIZE; I < 1500; I++) {
+      Data.push_back(static_cast<UINT8>(I));
+    }
+    return Data;
+  }));
+
+  Entries.push_back(ExtractEntry("ExtractConfig, no request", nullptr));
+  Entries.push_back(ExtractEntry("ExtractConfig, bare header", Header));
+  Entries.push_back(ExtractEntry("ExtractConfig, block elements", [](const SweepFixture &F) {
+    return Header(F) + u"&OFFSET=48&WIDTH=1&OFFSET=4a&WIDTH=2&OFFSET=15c&WIDTH=4";
+  }));
+  Entries.push_back(ExtractEntry("ExtractConfig, other store", [](const SweepFixture &) {
+    return std::u16string(u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00");
+  }));
+
+  {
+    SweepEntry E;
+    E.Name = "RouteConfig, changed Tcl";
+    E.Setup = AfterStart(kHandlerBoard, true, [](SweepFixture &F) {
+      auto *Browser = BrowserOf(F);
+      if (Browser == nullptr || !Browser->IsOpen()) {
+        return;
+      }
+      Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemOverclockDdr4)] = 1;
+      Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemTimingTclDdr4)] = 18;
+      F.Text = Browser->ConfigResp();
+    });
+    E.Run = RunRouteConfig;
+    E.Allowed = {EFI_SUCCESS, EFI_NOT_FOUND};
+    E.Check = CheckRouteConfig;
+    Entries.push_back(E);
+  }
+  {
+    SweepEntry E;
+    E.Name = "RouteConfig, other store";
+    E.Setup = AfterStart(kHandlerBoard, false, [](SweepFixture &F) {
+      F.Text = u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00&OFFSET=0&WIDTH=1&VALUE=00";
+    });
+    E.Run = RunRouteConfig;
+    E.Allowed = {EFI_NOT_FOUND};
+    E.PassesOn = false;
+    E.Check = CheckStoreUntouched;
+    Entries.push_back(E);
+  }
+
+  Entries.push_back(CallbackEntry("Callback FORM_OPEN, first", kListsBoard,
+                                  EFI_BROWSER_ACTION_FORM_OPEN, 1, nullptr));
+  Entries.back().Allowed = {EFI_SUCCESS};
+  Entries.push_back(
+      CallbackEntry("Callback FORM_OPEN, again", kListsBoard, EFI_BROWSER_ACTION_FORM_OPEN, 1,
+                    [](SweepFixture &F) { RunCallback(EFI_BROWSER_ACTION_FORM_OPEN, 1, 0)(F); }));
+  Entries.back().Allowed = {EFI_SUCCESS};
+  Entries.push_back(CallbackEntry("Callback FORM_CLOSE", kHandlerBoard,
+                                  EFI_BROWSER_ACTION_FORM_CLOSE, 1, nullptr));
+  Entries.back().Allowed = {EFI_SUCCESS};
+  Entries.push_back(CallbackEntry("Callback RETRIEVE 2003", kHandlerBoard,
+                                  EFI_BROWSER_ACTION_RETRIEVE, 2003, nullptr));
+  for (EFI_QUESTION_ID Q = 2001; Q <= 2004; Q++) {
+    const bool Eco = Q >= 2003;
+    Entries.push_back(CallbackEntry("Callback CHANGING " + std::to_string(Q), kHandlerBoard,
+                                    EFI_BROWSER_ACTION_CHANGING, Q, Eco ? PickEcoMode : nullptr));
+    Entries.push_back(CallbackEntry("Callback CHANGED " + std::to_string(Q), kHandlerBoard,
+                                    EFI_BROWSER_ACTION_CHANGED, Q, Eco ? PickEcoMode : nullptr));
+  }
+  for (EFI_QUESTION_ID Q = 2001; Q <= 2004; Q++) {
+    Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD " + std::to_string(Q), kHandlerBoard,
+                                    EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q, StoreVddioAndEcoMode));
+  }
+  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 2003, no VDDIO control", kHandlerBoard,
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003, nullptr));
+  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 100", kHandlerBoard,
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 100, nullptr));
+  Entries.push_back(CallbackEntry("Callback DEFAULT_MANUFACTURING 100", kHandlerBoard,
+                                  EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 100, nullptr));
+
+  {
+    SweepEntry E;
+    E.Name = "BuildCoreControlOptions";
+    E.Setup = AfterStart(kListsBoard, false);
+    E.Run = RunBuilder(BuildCoreControlOptions);
+    E.Allowed = {EFI_SUCCESS, EFI_NOT_FOUND, EFI_OUT_OF_RESOURCES};
+    E.Check = CheckStoreUntouched;
+    Entries.push_back(E);
+    E.Name = "BuildCcdControlOptions";
+    E.Run = RunBuilder(BuildCcdControlOptions);
+    Entries.push_back(E);
+  }
+  return Entries;
+}
+
+SweepReport RunSweep(const SweepEntry &Entry) {
+  SweepReport Report;
+  Report.Entry = Entry.Name;
+
+  // One run as the sweep makes them: set-up, snapshot, call (with the fault armed), checks.
+  auto RunOnce = [&Entry](size_t FailedCall, const std::vector<JournalEntry> *Baseline,
+                          const std::optional<Bytes> &NewStored, const Bytes &NewBrowser,
+                          const Bytes &NewForms, std::vector<JournalEntry> *Journal) {
+    SweepFixture F;
+    Entry.Setup(F);
+    Platform &P = *F.Driver->P;
+    F.StoredBefore = StoredSetup(P);
+    F.BrowserBefore = BrowserCopy(P);
+    F.FormsBefore = FormsOf(F);
+    F.PoolBefore = PoolSnapshot(P);
+    F.BadFreesBefore = P.BadFreeCount();
+    P.ClearJournal();
+
+    SweepRun Run;
+    Run.FailedCall = FailedCall;
+    if (FailedCall != 0) {
+      const JournalEntry &Target = (*Baseline)[FailedCall - 1];
+      Run.Service = Target.Service;
+      Run.Key = Target.Key;
+      Run.Injected = InjectedStatusFor(Target.Service);
+      P.FailCall(FailedCall, Run.Injected);
+    }
+    Run.Result = Entry.Run(F);
+    if (Journal != nullptr) {
+      *Journal = P.Journal();
+    }
+
+    if (FailedCall != 0 &&
+        (P.Journal().size() < FailedCall || !P.Journal()[FailedCall - 1].Injected)) {
+      Run.Problems.push_back("the run took another path before the failing call");
+    }
+    const bool Allowed = Entry.Allowed.count(Run.Result) != 0 ||
+                         (Entry.PassesOn && FailedCall != 0 && Run.Result == Run.Injected);
+    if (!Allowed) {
+      Run.Problems.push_back("status " + StatusName(Run.Result) + " is not one the entry gives");
+    }
+    Run.Leaked = NewPoolBlocks(P, F.PoolBefore);
+    const bool KeepOk = Entry.Keeps == SweepKeeps::Nothing
+                            ? Run.Leaked.empty()
+                            : (Run.Result == EFI_SUCCESS ? IsKeptByStart(Run.Leaked)
+                                                         : IsPartOfKeptByStart(Run.Leaked));
+    if (!KeepOk) {
+      std::string Sizes;
+      for (size_t Size : Run.Leaked) {
+        Sizes += (Sizes.empty() ? "" : ", ") + std::to_string(Size);
+      }
+      Run.Problems.push_back("pool left allocated: " + Sizes);
+    }
+    if (Entry.Keeps == SweepKeeps::StartRecords && KeepOk) {
+      Run.Leaked.clear();  // what the design keeps is no leak
+    }
+    if (P.BadFreeCount() != F.BadFreesBefore) {
+      Run.Problems.push_back("FreePool of a buffer the pool never handed out");
+    }
+    std::map<std::string, Bytes> Alternatives;
+    if (Entry.Alternatives) {
+      Alternatives = Entry.Alternatives(F);
+    }
+    Run.Store = ClassifyStore(StoredSetup(P), F.StoredBefore,
+                              FailedCall == 0 ? StoredSetup(P) : NewStored, Alternatives, Run);
+    Run.Browser =
+        Compare(BrowserCopy(P), F.BrowserBefore, FailedCall == 0 ? BrowserCopy(P) : NewBrowser);
+    Run.Forms = Compare(FormsOf(F), F.FormsBefore, FailedCall == 0 ? FormsOf(F) : NewForms);
+    if (Entry.Check && Baseline != nullptr) {
+      Entry.Check(F, *Baseline, Run);
+    }
+    struct Outcome {
+      SweepRun Run;
+      std::optional<Bytes> Stored;
+      Bytes Browser;
+      Bytes Forms;
+    };
+    return Outcome{Run, StoredSetup(P), BrowserCopy(P), FormsOf(F)};
+  };
+
+  std::vector<JournalEntry> Baseline;
+  auto First = RunOnce(0, nullptr, std::nullopt, {}, {}, &Baseline);
+  Report.Baseline = First.Run;
+  Report.Calls = Baseline.size();
+  const std::vector<size_t> Calls = FailableCalls(Baseline);
+  Report.Faults = Calls.size();
+  for (size_t Call : Calls) {
+    auto Faulted = RunOnce(Call, &Baseline, First.Stored, First.Browser, First.Forms, nullptr);
+    Report.Runs.push_back(Faulted.Run);
+  }
+
+  for (const SweepRun &Run : Report.Runs) {
+    Report.Statuses[StatusName(Run.Result)]++;
+    Report.Stores[Run.Store]++;
+    Report.LeakingRuns += Run.Leaked.empty() ? 0 : 1;
+    Report.ProblemRuns += Run.Problems.empty() ? 0 : 1;
+  }
+  return Report;
+}
+
+std::string FormatSweepTable(const std::vector<SweepReport> &Reports) {
+  auto Short = [](const std::string &Status) {
+    return Status.rfind("EFI_", 0) == 0 ? Status.substr(4) : Status;
+  };
+  std::ostringstream Out;
+  Out << "| entry point | calls | faults | outcomes (status x runs) | leaks | KRX_SETUP after the "
+         "runs | problems |\n";
+  Out << "|---|---|---|---|---|---|---|\n";
+  for (const SweepReport &R : Reports) {
+    std::string Statuses;
+    for (const auto &[Status, Count] : R.Statuses) {
+      Statuses += (Statuses.empty() ? "" : ", ") + Short(Status) + " x" + std::to_string(Count);
+    }
+    std::string Stores;
+    for (const auto &[Store, Count] : R.Stores) {
+      Stores += (Stores.empty() ? "" : ", ") + Store + " x" + std::to_string(Count);
+    }
+    Out << "| " << R.Entry << " (" << Short(StatusName(R.Baseline.Result)) << ") | " << R.Calls
+        << " | " << R.Faults << " | " << (Statuses.empty() ? "-" : Statuses) << " | "
+        << R.LeakingRuns << " | " << (Stores.empty() ? "-" : Stores) << " | "
+        << R.ProblemRuns + (R.Baseline.Problems.empty() ? 0 : 1) << " |\n";
+  }
+  return Out.str();
+}
+
+std::string FormatSweepProblems(const std::vector<SweepReport> &Reports) {
+  std::ostringstream Out;
+  for (const SweepReport &R : Reports) {
+    for (const std::string &Problem : R.Baseline.Problems) {
+      Out << R.Entry << ", no fault: " << Problem << "\n";
+    }
+    for (const SweepRun &Run : R.Runs) {
+      for (const std::string &Problem : Run.Problems) {
+        Out << R.Entry << ", call " << Run.FailedCall << " " << Run.Service << " " << Run.Key
+            << " -> " << StatusName(Run.Result) << ": " << Problem << "\n";
+      }
+    }
+  }
+  return Out.str();
+}
+
+}  // namespace sim

@@ -1,0 +1,103 @@
+// The fault sweep: every entry point of the driver (the start, ExtractConfig, RouteConfig,
+// Callback for each action, the option-list builders) is run once on a simulated board to
+// count its platform calls, then once more for every call that can fail, with that call
+// failing (allocation returns NULL, GetVariable and SetVariable fail, LocateProtocol finds
+// nothing, ...). Each run is checked: its status is one the design allows for that entry
+// point, it leaves no pool allocated beyond what the design keeps (the private record and
+// SetupBuffer after a start), and KRX_SETUP holds a whole record (the old one, the new one, or
+// one this run derived in full), never a mix of two or a truncated one.
+//
+// Used by the sweep tests (tests/FaultSweepTest.cpp) and by `krx sweep`.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/DriverHarness.h"
+
+namespace sim {
+
+// The platform an entry point runs on and what it started from.
+struct SweepFixture {
+  std::unique_ptr<StartedDriver> Driver;
+  // Storage of a string the entry point is called with (ExtractConfig, RouteConfig).
+  std::u16string Text;
+  // Filled by the sweep after the set-up, before the run.
+  std::optional<std::vector<UINT8>> StoredBefore;
+  std::vector<UINT8> BrowserBefore;
+  std::vector<UINT8> FormsBefore;
+  std::vector<std::pair<const void *, size_t>> PoolBefore;
+  size_t BadFreesBefore = 0;
+};
+
+// One run of an entry point.
+struct SweepRun {
+  size_t FailedCall = 0;  // 1-based index of the failing call; 0 for the run without faults
+  std::string Service;    // of the failing call
+  std::string Key;
+  EFI_STATUS Injected = EFI_SUCCESS;
+  EFI_STATUS Result = EFI_SUCCESS;
+  std::vector<size_t> Leaked;  // sizes of pool blocks left beyond what the entry keeps
+  std::string Store;           // state of KRX_SETUP: "old", "new", "rebuilt", "absent", ...
+  std::string Browser;         // state of the browser's copy: "old", "new", "other"
+  std::string Forms;           // state of the registered forms: "old", "new", "other"
+  std::vector<std::string> Problems;
+};
+
+// What pool an entry point may keep.
+enum class SweepKeeps { Nothing, StartRecords };
+
+struct SweepEntry {
+  std::string Name;
+  // Builds a fresh platform, ready for the call (the driver started where the entry needs it).
+  std::function<void(SweepFixture &)> Setup;
+  // Makes the call; releases what the caller owns afterwards (Results of ExtractConfig).
+  std::function<EFI_STATUS(SweepFixture &)> Run;
+  // Statuses the entry point may return under any fault ...
+  std::set<EFI_STATUS> Allowed;
+  // ... and whether it may also pass on the status of the failing call.
+  bool PassesOn = true;
+  SweepKeeps Keeps = SweepKeeps::Nothing;
+  // Extra rules from the entry point's failure table: adds a problem to Run when broken.
+  std::function<void(const SweepFixture &, const std::vector<JournalEntry> &Baseline,
+                     SweepRun &Run)>
+      Check;
+  // Whole records, besides the old and the new one, that this entry may leave in KRX_SETUP
+  // (named, e.g. "rebuilt": the start's record when the stored one cannot be read).
+  std::function<std::map<std::string, std::vector<UINT8>>(const SweepFixture &)> Alternatives;
+};
+
+struct SweepReport {
+  std::string Entry;
+  size_t Calls = 0;   // platform calls of the run without faults
+  size_t Faults = 0;  // calls that can fail, each failed once
+  SweepRun Baseline;
+  std::vector<SweepRun> Runs;
+  // Summaries over Runs.
+  std::map<std::string, size_t> Statuses;
+  std::map<std::string, size_t> Stores;
+  size_t LeakingRuns = 0;
+  size_t ProblemRuns = 0;
+};
+
+// The status a fault injects into a call of Service: EFI_OUT_OF_RESOURCES for allocations,
+// EFI_NOT_FOUND for protocol and handle look-ups, EFI_DEVICE_ERROR otherwise.
+EFI_STATUS InjectedStatusFor(const std::string &Service);
+
+// The entry points the sweep covers, in report order.
+std::vector<SweepEntry> StandardSweepEntries();
+
+// Sweeps one entry point.
+SweepReport RunSweep(const SweepEntry &Entry);
+
+// The table of reports: entry point, calls, faults, statuses, leaks, store states, problems.
+std::string FormatSweepTable(const std::vector<SweepReport> &Reports);
+// Every problem of the reports, one line each ("entry, call 12 GetVariable KRX_SETUP: ...").
+std::string FormatSweepProblems(const std::vector<SweepReport> &Reports);
+
+}  // namespace sim
