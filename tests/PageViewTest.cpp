@@ -3,6 +3,10 @@
 // behind hidden links and forms no link reaches, and link cycles.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "setup/Packages.h"
+#include "setup/host/IfrListing.h"
 #include "setup/host/PageView.h"
 #include "tests/IfrFixture.h"
 
@@ -137,6 +141,44 @@ TEST(PageView, StartFormAndBrokenLinks) {
   Options.StartForm = 7;
   EXPECT_NE(hostifr::RenderPage(F.Package(), Strings(), Rec, Options).find("has no form 7"),
             std::string::npos);
+}
+
+// Damaged copies of the built-in packages: whatever the bytes say, decoding, evaluating,
+// listing and rendering end, and keep every opcode inside the package. (The sanitizer build
+// checks the reads themselves.)
+TEST(PageView, DamagedPackagesNeverDerailTheReaders) {
+  const UINT8 *Carried = KrxFormPackage + KRX_PACKAGE_PREFIX_SIZE;
+  const std::vector<UINT8> Original(
+      Carried, Carried + PackageLengthPrefix(KrxFormPackage) - KRX_PACKAGE_PREFIX_SIZE);
+  const UINT8 *CarriedStrings = KrxStringPackage + KRX_PACKAGE_PREFIX_SIZE;
+  const std::vector<UINT8> OriginalStrings(
+      CarriedStrings,
+      CarriedStrings + PackageLengthPrefix(KrxStringPackage) - KRX_PACKAGE_PREFIX_SIZE);
+  std::mt19937 Random(4242);
+  std::vector<UINT8> Record(1020, 1);
+  for (int Round = 0; Round < 100; Round++) {
+    std::vector<UINT8> Forms = Original;
+    std::vector<UINT8> Strings = OriginalStrings;
+    for (int Flip = 0, Count = 1 + static_cast<int>(Random() % 4); Flip < Count; Flip++) {
+      Forms[Random() % Forms.size()] = static_cast<UINT8>(Random());
+      Strings[Random() % Strings.size()] = static_cast<UINT8>(Random());
+    }
+    if (Round % 10 == 0) {
+      Forms.resize(Random() % Forms.size());
+    }
+    hostifr::IFR_DECODE F = hostifr::DecodeFormPackage(Forms);
+    for (const auto &Op : F.Opcodes) {
+      ASSERT_LE(Op.Offset + Op.Length, Forms.size());
+    }
+    hostifr::STRING_DECODE S = hostifr::DecodeStringPackage(Strings);
+    PAGE_OPTIONS Options;
+    Options.IncludeHidden = (Round % 2) == 0;
+    hostifr::PAGE_VIEW Page = hostifr::BuildPageView(F, S, Record, Options);
+    (void)hostifr::FormatPageText(Page);
+    if (Round % 10 == 0) {
+      (void)hostifr::FormatListing(F, &S, false);
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // so that no opcode can make the decoder read outside its buffer.
 #include "setup/host/IfrDecode.h"
 
-#include <cstring>
+#include <array>
+#include <iterator>
 #include <optional>
 
 #include "setup/host/ByteReader.h"
@@ -128,13 +129,19 @@ constexpr OPCODE_INFO OpcodeInfoTable[] = {
     {EFI_IFR_MATCH2_OP, "MATCH2", 18, OPCODE_KIND::Expression},
 };
 
-const OPCODE_INFO *FindOpcodeInfo(UINT8 OpCode) {
-  for (const OPCODE_INFO &Info : OpcodeInfoTable) {
-    if (Info.OpCode == OpCode) {
-      return &Info;
-    }
+// Opcode number -> 1 + its row in OpcodeInfoTable (0: not a UEFI opcode).
+constexpr std::array<UINT8, 256> OpcodeRows = [] {
+  std::array<UINT8, 256> Rows{};
+  for (size_t I = 0; I < std::size(OpcodeInfoTable); I++) {
+    Rows[OpcodeInfoTable[I].OpCode] = static_cast<UINT8>(I + 1);
   }
-  return nullptr;
+  return Rows;
+}();
+static_assert(std::size(OpcodeInfoTable) < 255);
+
+const OPCODE_INFO *FindOpcodeInfo(UINT8 OpCode) {
+  UINT8 Row = OpcodeRows[OpCode];
+  return Row == 0 ? nullptr : &OpcodeInfoTable[Row - 1];
 }
 
 // Bytes a value of the given type occupies in an option or default; nullopt for the buffer

@@ -114,14 +114,18 @@ class PAGE_BUILDER {
     }
   }
 
-  std::vector<PAGE_ITEM> Items(EFI_FORM_ID Id) {
-    std::vector<PAGE_ITEM> Out;
-    auto Found = FormStatements.find(FormOpcode.at(Id));
-    if (Found == FormStatements.end()) {
-      return Out;
+  // The items of a form, built once.
+  const std::vector<PAGE_ITEM> &Items(EFI_FORM_ID Id) {
+    auto Cached = FormItems.find(Id);
+    if (Cached != FormItems.end()) {
+      return Cached->second;
     }
-    for (size_t Index : Found->second) {
-      Out.push_back(Item(Index));
+    std::vector<PAGE_ITEM> &Out = FormItems[Id];
+    auto Found = FormStatements.find(FormOpcode.at(Id));
+    if (Found != FormStatements.end()) {
+      for (size_t Index : Found->second) {
+        Out.push_back(Item(Index));
+      }
     }
     return Out;
   }
@@ -254,7 +258,7 @@ class PAGE_BUILDER {
         Page.Forms[P.ParentForm].Items[P.ParentItem].TargetIndex = FormIndex;
       }
       std::vector<PENDING> Children;
-      for (PAGE_ITEM &It : Items(P.Id)) {
+      for (PAGE_ITEM It : Items(P.Id)) {
         if (It.State == ITEM_STATE::Hidden && !Options.IncludeHidden) {
           continue;
         }
@@ -285,6 +289,7 @@ class PAGE_BUILDER {
   std::map<EFI_FORM_ID, size_t> FormOpcode;
   std::vector<EFI_FORM_ID> FormOrder;
   std::map<size_t, std::vector<size_t>> FormStatements;
+  std::map<EFI_FORM_ID, std::vector<PAGE_ITEM>> FormItems;
   std::set<EFI_FORM_ID> Reachable;
   std::set<EFI_FORM_ID> Shown;
 };
