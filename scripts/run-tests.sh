@@ -5,10 +5,16 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+echo "== format"
+bash scripts/check-format.sh
+
 echo "== host build and unit tests"
 cmake --preset host >/dev/null
 cmake --build --preset host -j"$jobs"
 ctest --preset host -j"$jobs"
+
+echo "== clang-tidy on the driver sources"
+bash scripts/run-tidy.sh build/host
 
 echo "== firmware image"
 cmake --preset firmware >/dev/null
