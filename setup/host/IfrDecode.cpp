@@ -1,4 +1,4 @@
-// IFR decoding: opcode layouts of the UEFI specification, read byte by byte with bounds checks
+// IFR decoding: the standard UEFI opcode layouts, read byte by byte with bounds checks
 // so that no opcode can make the decoder read outside its buffer.
 #include "setup/host/IfrDecode.h"
 
@@ -25,7 +25,7 @@ struct OPCODE_INFO {
   OPCODE_KIND Kind;
 };
 
-// Every opcode of the UEFI specification with its shortest layout.
+// Every standard UEFI opcode with its shortest layout.
 constexpr OPCODE_INFO OpcodeInfoTable[] = {
     {EFI_IFR_FORM_OP, "FORM", 6, OPCODE_KIND::Other},
     {EFI_IFR_SUBTITLE_OP, "SUBTITLE", 7, OPCODE_KIND::Statement},

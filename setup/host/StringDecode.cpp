@@ -1,4 +1,4 @@
-// String package decoding: the header of the UEFI specification's string package and its
+// String package decoding: the standard UEFI string package header and its
 // string information blocks, read with bounds checks.
 #include "setup/host/StringDecode.h"
 
