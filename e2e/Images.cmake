@@ -13,10 +13,6 @@ add_efi_image(KrxTestApp efi_application KrxTestAppEntry
   ${CMAKE_SOURCE_DIR}/e2e/testapp/LoadOptions.cpp
   ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableReport.cpp
   ${KRX_FIXTURE_COMMON})
-# An image's link reads its object files, so it must wait for them; add_efi_image does not
-# order the two targets, which lets a parallel build link before compiling.
-add_dependencies(KrxSetupDxe KrxSetupDxe_objects)
-add_dependencies(KrxTestApp KrxTestApp_objects)
 
 # The board table comes from the host simulator's board files.
 file(GLOB KRX_BOARD_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/boards/*.json)
@@ -43,4 +39,3 @@ add_efi_image(KrxBoardSim efi_boot_service_driver KrxBoardSimEntry
   ${KRX_BOARD_TABLE}
   ${CMAKE_SOURCE_DIR}/firmware/CpuAccessX64.cpp
   ${KRX_FIXTURE_COMMON})
-add_dependencies(KrxBoardSim KrxBoardSim_objects)

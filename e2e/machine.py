@@ -4,9 +4,11 @@ QMP send-key (the emulated PS/2 keyboard), and the fixtures report on the debug 
 
 Every run has a hard time limit; a run that outlives it, or that a test leaves, is ended by
 its process id."""
+import ctypes
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import threading
@@ -27,8 +29,17 @@ KEY_CODES = {
 }
 
 
+PR_SET_PDEATHSIG = 1
+
+
 class MachineError(RuntimeError):
     pass
+
+
+def _end_with_parent():
+    """Runs in the QEMU child before exec: it is killed when the test process dies, so a
+    test run that is itself ended leaves no machine behind."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def fresh_variable_store(path):
@@ -86,7 +97,8 @@ class Machine:
         self.started_at = time.monotonic()
         self._process = subprocess.Popen(
             self.command(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=open(os.path.join(self.workdir, f"{self.name}.qemu.log"), "wb"))
+            stderr=open(os.path.join(self.workdir, f"{self.name}.qemu.log"), "wb"),
+            preexec_fn=_end_with_parent)
         self._killer = threading.Timer(self.time_limit, self.kill)
         self._killer.daemon = True
         self._killer.start()

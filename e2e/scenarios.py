@@ -1,4 +1,5 @@
 """Checks and moves shared by the emulator tests."""
+import hostsim
 from reports import app_value, unexpected_calls
 
 
@@ -51,3 +52,17 @@ def open_dram_timing(browser):
     browser.open("DDR and Corvelink Frequency/Timings")
     browser.open("DDR Frequency and Timings")
     return browser.open("DRAM Timing Configuration")
+
+
+def pass_writes(calls):
+    """The token writes of one pass, without begin, select, commit and end."""
+    return [call for call in calls if call[0] in ("bool", "u8", "u16")]
+
+
+def assert_matches_simulator(record, passes, command):
+    """The firmware stored `record` and wrote `passes` where the host simulator's session
+    command `command` stored and wrote its own: they must agree field by field."""
+    differences = hostsim.record_differences(hostsim.decode_record(record), command["stored"])
+    assert differences == {}, f"firmware vs simulator after {command['command']!r}"
+    firmware_writes = [write for calls in passes for write in pass_writes(calls)]
+    assert firmware_writes == hostsim.writes(command)

@@ -1,8 +1,9 @@
 """ECO mode in real firmware: choosing a mode rewrites the Vantorr settings in the browser's
 copy at once (the driver's callback), and saving stores them; choosing Disable puts them
-back to Auto and zero."""
-from reports import store_report
-from scenarios import check_fixture_platform, field, open_main_page
+back to Auto and zero. The host simulator's session with the same choice stores the same."""
+import hostsim
+from reports import store_report, token_passes
+from scenarios import assert_matches_simulator, check_fixture_platform, field, open_main_page
 
 # f17m70 offers ECO level 2: the list with "Eco-Mode (65W)".
 BOARD = "f17m70"
@@ -17,6 +18,8 @@ def choose_eco_mode(browser, option):
 
 
 def test_eco_mode_rewrites_vantorr_limits(emulator):
+    # Question 2003 is the "ECO Mode" list with the 65 W mode (value 2).
+    simulated_save = hostsim.run_session(BOARD, ["open", "set 2003 2", "save"])[3]
     machine, browser = emulator.boot(BOARD, "sendform", emulator.variable_store())
     page = open_main_page(browser)
     page = browser.open("Vantorr")
@@ -50,3 +53,4 @@ def test_eco_mode_rewrites_vantorr_limits(emulator):
     assert (field(saved, "NbioVNTCtl"), field(saved, "NbioVNTAdvancedCtl")) == (2, 2)
     assert (field(saved, "NbioSocketPPTLimit"), field(saved, "NbioTDCVDDLimit"),
             field(saved, "NbioEDCVDDLimit")) == (87, 60, 90)
+    assert_matches_simulator(saved, token_passes(lines), simulated_save)

@@ -2,10 +2,12 @@
 simulator and the driver from Driver#### options, the page is reached from Device Manager,
 "Tcl" is set on the DRAM timing page and saved with F10. The store and the token pass are
 checked, and a second boot on the same variable store shows the saved value and restores
-the defaults with F9."""
+the defaults with F9. The host simulator runs the same edits; both platforms must store
+and write the same."""
+import hostsim
 from reports import app_value, store_report, token_passes
-from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, check_fixture_platform, field,
-                       open_dram_timing, open_main_page)
+from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, assert_matches_simulator,
+                       check_fixture_platform, field, open_dram_timing, open_main_page)
 
 BOARD = "f17m70"
 TCL_TEXT, TCL_VALUE = "0Ah Clk", 0x0A
@@ -43,7 +45,14 @@ def leave_front_page(machine, browser):
     machine.press("enter")
 
 
+# The same edits for the host simulator's scripted browser (question 165 "Overclock",
+# 168 "Tcl"); results by command: 0 boot, 4 the first save, 5 reboot, 8 the second save.
+SIMULATOR_SESSION = ["open", "set 165 1", f"set 168 {TCL_VALUE}", "save",
+                     "reboot", "open", "defaults", "save"]
+
+
 def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator):
+    simulator = hostsim.run_session(BOARD, SIMULATOR_SESSION)
     variables = emulator.variable_store()
 
     # First machine: the production-like path through the front page.
@@ -74,6 +83,7 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     assert field(saved.data, "MemOverclockDdr4") == 1
     assert field(saved.data, "MemTimingTclDdr4") == TCL_VALUE
     assert token_passes(lines) == [TYPICAL_SAVE]
+    assert_matches_simulator(saved.data, token_passes(lines), simulator[4])
 
     # Second machine on the same store: the page shows what was saved; F9 restores the
     # defaults, and saving them writes the store and a pass without the memory rows.
@@ -101,3 +111,5 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     assert field(defaults, "MemOverclockDdr4") == 0xFF
     assert field(defaults, "MemTimingTclDdr4") == 0xFF
     assert token_passes(lines) == [DEFAULTS_SAVE]
+    assert_matches_simulator(store_report(lines, "started").data, [], simulator[5])
+    assert_matches_simulator(defaults, token_passes(lines), simulator[8])

@@ -5,6 +5,7 @@
 //                    form id given, in order (none: once, at the form set's first form);
 //                    report the store before the driver's start, after it and after the
 //                    browser returns
+//   start            the same without the browser: report whether the page is present
 //   frontpage        the production-like path: write Driver#### and DriverOrder, ask for
 //                    the setup front page and reset; the firmware then loads both images
 //                    itself. When the browser is left and the firmware boots this
@@ -50,9 +51,14 @@ VOID ReportStore(EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Tag) {
   ReportVariable(SystemTable, Tag, KRX_SETUP_NAME, KRX_SETUP_VARIABLE_GUID);
 }
 
-VOID OpenFormSet(EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
+EFI_HII_HANDLE ReportPage(EFI_SYSTEM_TABLE *SystemTable) {
   EFI_HII_HANDLE Handle = FindPackageList(SystemTable, KRX_FORMSET_GUID);
   DebugPrint("KRX-APP page %a\n", Handle == nullptr ? "absent" : "present");
+  return Handle;
+}
+
+VOID OpenFormSet(EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
+  EFI_HII_HANDLE Handle = ReportPage(SystemTable);
   if (Handle == nullptr) {
     return;
   }
@@ -71,17 +77,26 @@ VOID OpenFormSet(EFI_SYSTEM_TABLE *SystemTable, EFI_FORM_ID FormId) {
   DebugPrint("KRX-APP sendform %r request %u\n", Status, Request);
 }
 
-// Forms: the form ids after the mode word, separated by blanks.
-VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Forms) {
+// Loads and starts the board simulator and then the driver; false when the board
+// simulator could not be started.
+bool StartImages(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   ReportStore(SystemTable, "stored");
   EFI_STATUS Status = LoadAndStartImage(ImageHandle, SystemTable, KRX_BOARD_SIM_FILE);
   DebugPrint("KRX-APP board-sim %r\n", Status);
   if (EFI_ERROR(Status)) {
-    return;
+    return false;
   }
   Status = LoadAndStartImage(ImageHandle, SystemTable, KRX_DRIVER_FILE);
   DebugPrint("KRX-APP driver %r\n", Status);
   ReportStore(SystemTable, "started");
+  return true;
+}
+
+// Forms: the form ids after the mode word, separated by blanks.
+VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Forms) {
+  if (!StartImages(ImageHandle, SystemTable)) {
+    return;
+  }
   while (*Forms == ' ') {
     Forms++;
   }
@@ -144,6 +159,11 @@ extern "C" EFI_STATUS EFIAPI KrxTestAppEntry(IN EFI_HANDLE ImageHandle,
   } else if (StartsWith(Mode, "sendform")) {
     DebugPrint("KRX-APP mode %a\n", Mode);
     RunSendForm(ImageHandle, SystemTable, Mode + 8);
+  } else if (StartsWith(Mode, "start")) {
+    DebugPrint("KRX-APP mode %a\n", Mode);
+    if (StartImages(ImageHandle, SystemTable)) {
+      ReportPage(SystemTable);
+    }
   } else if (StartsWith(Mode, "frontpage")) {
     DebugPrint("KRX-APP mode %a\n", Mode);
     RunFrontPage(ImageHandle, SystemTable);

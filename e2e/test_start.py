@@ -1,0 +1,53 @@
+"""The driver's start in real firmware against the host simulator, on every board the
+emulator can present: the same start status and the same stored record, field by field.
+The refused classes among them (f15m60, f16m00, f19m40pkg0) publish no page and write no
+store.
+The runs need no keys (the test application starts both images, looks for the page and
+powers off), so they go two at a time."""
+import glob
+import os
+from concurrent.futures import ThreadPoolExecutor
+
+import boards
+import hostsim
+from reports import app_value, store_report
+from scenarios import check_fixture_platform, driver_status
+
+
+def runnable_boards():
+    names = []
+    for path in sorted(glob.glob(os.path.join(boards.BOARD_DIR, "*.json"))):
+        name = os.path.basename(path)[:-len(".json")]
+        try:
+            boards.cpu_option(boards.load_board(name))
+        except boards.BoardError:
+            continue
+        names.append(name)
+    return names
+
+
+def boot_to_exit(emulator, board):
+    machine, _ = emulator.boot(board, "start", emulator.variable_store(board), name=board)
+    machine.wait_exit(timeout=120)
+    return machine.debug_lines()
+
+
+def test_start_matches_simulator_on_every_runnable_board(emulator):
+    names = runnable_boards()
+    # The default board and at least one refused class are among them.
+    assert {"f17m70", "f19m40pkg0"} <= set(names)
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        results = dict(zip(names, pool.map(lambda name: boot_to_exit(emulator, name), names)))
+    for name, lines in results.items():
+        check_fixture_platform(lines)
+        simulated = hostsim.run_session(name, [])[0]
+        assert driver_status(lines) == simulated["status"], name
+        started = store_report(lines, "started")
+        assert app_value(lines, "page") == ("absent" if simulated["stored"] is None
+                                            else "present"), name
+        if simulated["stored"] is None:
+            assert started.status == "EFI_NOT_FOUND", name
+        else:
+            differences = hostsim.record_differences(hostsim.decode_record(started.data),
+                                                     simulated["stored"])
+            assert differences == {}, name
