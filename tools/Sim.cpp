@@ -8,6 +8,7 @@
 #include "sim/Board.h"
 #include "sim/Nvram.h"
 #include "tools/Commands.h"
+#include "tools/PageData.h"
 #include "tools/SimSession.h"
 
 namespace {
@@ -42,6 +43,7 @@ void RunSim(const SimOptions &Options) {
   }
 
   krx::BrowserSession Session(Board, std::move(Store));
+  Session.SetStorageNames(SetupFieldName);
   const std::vector<krx::SessionStep> Steps = krx::RunScript(Session, Script);
   if (Options.Json) {
     std::cout << krx::SessionJson(Board.Name, Steps).dump(2) << "\n";

@@ -622,8 +622,10 @@ void BrowserSession::Show(SessionStep &Step) {
     Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
     return;
   }
-  Step.Page = hostifr::FormatPageText(
-      hostifr::BuildPageView(M->Forms, M->Strings, EditCopy(), hostifr::PAGE_OPTIONS{}));
+  hostifr::PAGE_OPTIONS Options;
+  Options.StorageName = StorageName;
+  Step.Page =
+      hostifr::FormatPageText(hostifr::BuildPageView(M->Forms, M->Strings, EditCopy(), Options));
 }
 
 std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::string &Text) {

@@ -28,12 +28,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "setup/host/IfrDecode.h"
 #include "sim/Platform.h"
 #include "uefi/Hii.h"
 
@@ -71,6 +73,11 @@ class BrowserSession {
   // Runs one command line; blank and comment-only lines yield nothing.
   std::optional<SessionStep> Execute(size_t Line, const std::string &Text);
 
+  // Names the storage of a question in the conditions `show` prints (as `krx page` does).
+  void SetStorageNames(std::function<std::string(const hostifr::IFR_OPCODE &)> Names) {
+    StorageName = std::move(Names);
+  }
+
   sim::Platform &Platform() { return *P; }
   // The browser's copy of the store; empty while the form set is not open.
   std::vector<uint8_t> EditCopy() const;
@@ -104,6 +111,7 @@ class BrowserSession {
   std::vector<uint8_t> Committed;
   EFI_FORM_ID CurrentForm = 0;
   size_t TokenWritesSeen = 0;
+  std::function<std::string(const hostifr::IFR_OPCODE &)> StorageName;
 };
 
 // Boot, then every command of the script text, in order.
