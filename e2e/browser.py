@@ -212,10 +212,6 @@ class Browser:
                               what="the popup to close")
         return options
 
-    def key_and_wait(self, key, text, timeout=30):
-        self.machine.press(key)
-        return self.wait_for_text(text, timeout=timeout)
-
     def back(self, title, timeout=30):
         """Leaves the current form with Esc and waits for the parent form `title`."""
         self.machine.press("esc")

@@ -186,17 +186,13 @@ class Machine:
         self.kill()
 
     # ---- keys and screen ----
-    def press(self, key, count=1, settle=True):
-        """Presses a key (a name from KEY_CODES or a single letter or digit) count times."""
+    def press(self, key, settle=True):
+        """Presses a key (a name from KEY_CODES or a single letter or digit), then waits for
+        the console to settle unless told not to."""
         codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
-        for _ in range(count):
-            self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
-            if settle:
-                self.settle()
-
-    def type(self, text):
-        for character in text:
-            self.press(character)
+        self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
+        if settle:
+            self.settle()
 
     def settle(self, quiet=0.2, timeout=20):
         """Waits until the console has been quiet for `quiet` seconds."""
@@ -227,12 +223,3 @@ class Machine:
         with open(self.debug_log, "rb") as log:
             return log.read().decode("ascii", "replace").splitlines()
 
-    def wait_for_debug(self, prefix, timeout=60):
-        deadline = time.monotonic() + timeout
-        while True:
-            for line in self.debug_lines():
-                if line.startswith(prefix):
-                    return line
-            if time.monotonic() > deadline or not self.running():
-                raise MachineError(f"no debug line {prefix!r}: {self.debug_lines()}")
-            time.sleep(0.1)

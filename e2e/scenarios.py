@@ -20,7 +20,6 @@ def driver_status(lines):
 
 # Fields of the KRX_SETUP record the tests read: (offset, width), little-endian.
 RECORD_FIELDS = {
-    "ProcessorClass": (32, 4),
     "MemOverclockDdr4": (72, 1),
     "MemTimingTclDdr4": (74, 1),
     "NbioVNTCtl": (142, 1),
@@ -30,7 +29,6 @@ RECORD_FIELDS = {
     "NbioEDCVDDLimit": (156, 4),
     "EcoMode": (339, 1),
     "EcoModeCapability": (340, 4),
-    "RecordSize": (348, 4),
 }
 RECORD_SIZE = 1020
 SETUP_ATTRIBUTES = 7

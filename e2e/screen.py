@@ -48,5 +48,3 @@ class Screen:
                 rows.append(row)
             return rows
 
-    def size(self):
-        return self._screen.columns, self._screen.lines
