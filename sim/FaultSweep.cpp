@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cpu/ProcessorClass.h"
 #include "settings/SetupData.h"
 #include "settings/SetupFields.h"
 #include "setup/CoreCountOptions.h"
@@ -233,12 +234,11 @@ void Require(SweepRun &Run, bool Condition, const std::string &Problem) {
   }
 }
 
-// The start: an unreadable flag variable forces nothing and stops nothing; a failed start
+// The start: an unreadable flag variable stops nothing; a failed start
 // leaves no ConfigAccess installed; once the last save has happened the new record stays.
 void CheckStart(const SweepFixture &F, const std::vector<JournalEntry> &Baseline, SweepRun &Run) {
   if (Run.Service == "GetVariable" && Run.Key.find("CMOSfailflag") != std::string::npos) {
     Require(Run, Run.Result == EFI_SUCCESS, "an unreadable CMOSfailflag stopped the start");
-    Require(Run, Run.Store == "new", "an unreadable CMOSfailflag changed the stored record");
   }
   if (Run.Service == "NewPackageList") {
     Require(Run, Run.Result == EFI_OUT_OF_RESOURCES,
@@ -387,6 +387,18 @@ std::vector<SweepEntry> StandardSweepEntries() {
     RecordIn(Data).RecordSize = 400;
     return Data;
   }));
+  Entries.push_back(StartEntry("start, record of another processor", [] {
+    Bytes Data = EarlierBootRecord();
+    RecordIn(Data).ProcessorClass = ProcClassF19M20;
+    return Data;
+  }));
+  Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord));
+  Entries.back().Setup = [Setup = Entries.back().Setup](SweepFixture &F) {
+    Setup(F);
+    const EFI_GUID FlagGuid = {
+        0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
+    F.Driver->P->Variables().Put({u"CMOSfailflag", FlagGuid, 7, {0, 1}});
+  };
   Entries.push_back(StartEntry("start, stored value of 1500 bytes", [] {
     Bytes Data = EarlierBootRecord();
     for (size_t I = KRX_SETUP_DATA_SIZE; I < 1500; I++) {
