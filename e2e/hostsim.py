@@ -62,3 +62,14 @@ def record_differences(firmware, simulator):
     names = list(firmware) + [name for name in simulator if name not in firmware]
     return {name: (firmware.get(name), simulator.get(name)) for name in names
             if firmware.get(name) != simulator.get(name)}
+
+
+def boot_in_turn(boards, nvram):
+    """Starts the driver once per board with `krx boot`, carrying the variable store in the
+    file `nvram` from one start to the next; returns the stored KRX_SETUP as JSON."""
+    for board in boards:
+        subprocess.run([krx_tool(), "boot", "--board", board, "--nvram", nvram], check=True,
+                       stdout=subprocess.DEVNULL)
+    result = subprocess.run([krx_tool(), "record", "decode", "--nvram", nvram], check=True,
+                            capture_output=True, text=True)
+    return json.loads(result.stdout)

@@ -20,6 +20,7 @@ def driver_status(lines):
 
 # Fields of the KRX_SETUP record the tests read: (offset, width), little-endian.
 RECORD_FIELDS = {
+    "ProcessorClass": (32, 4),
     "MemOverclockDdr4": (72, 1),
     "MemTimingTclDdr4": (74, 1),
     "NbioVNTCtl": (142, 1),
