@@ -66,6 +66,8 @@ class Machine:
         self._qmp = None
         self._qmp_file = None
         self._last_output = time.monotonic()
+        # Chunks of console output read so far: a key's answer is output after the key.
+        self._chunks = 0
         self._reader = None
         self._killer = None
         self.started_at = None
@@ -119,6 +121,7 @@ class Machine:
                 if self._on_output is not None:
                     self._on_output(data)
                 self._last_output = time.monotonic()
+                self._chunks += 1
 
     def _connect_qmp(self):
         deadline = time.monotonic() + 20
@@ -186,18 +189,27 @@ class Machine:
         self.kill()
 
     # ---- keys and screen ----
-    def press(self, key, settle=True):
-        """Presses a key (a name from KEY_CODES or a single letter or digit), then waits for
-        the console to settle unless told not to."""
+    def press(self, key, settle=True, since=None):
+        """Presses a key (a name from KEY_CODES or a single letter or digit). Unless told not
+        to, then waits for the browser's answer: output after the key (or after the output
+        count `since`), then a quiet console."""
+        before = self._chunks if since is None else since
         codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
         self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
         if settle:
-            self.settle()
+            self.settle(since=before)
 
-    def settle(self, quiet=0.2, timeout=20):
-        """Waits until the console has been quiet for `quiet` seconds."""
+    def output_count(self):
+        return self._chunks
+
+    def settle(self, since=None, quiet=0.2, response=1.0, timeout=20):
+        """Waits until the console has been quiet for `quiet` seconds; with `since` (an
+        output count), first up to `response` seconds for output after it, since a key
+        that changes nothing on the screen draws nothing."""
         start = time.monotonic()
-        time.sleep(0.05)
+        if since is not None:
+            while self._chunks == since and time.monotonic() - start < response:
+                time.sleep(0.02)
         while time.monotonic() - self._last_output < quiet:
             if time.monotonic() - start > timeout:
                 raise MachineError("console never settled")
