@@ -12,3 +12,4 @@ UINT32 gProcessorClass;
 UINT32 gProcessorCapability;
 TOKEN_SERVICES_PROTOCOL *gTokenServices;
 EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;
+BOOLEAN gFormOpenListsBuilt;

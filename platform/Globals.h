@@ -24,3 +24,6 @@ extern UINT32 gProcessorCapability;
 // Located on first use and kept (see ApplySettingsToTokens and ExchangeBrowserResults).
 extern TOKEN_SERVICES_PROTOCOL *gTokenServices;
 extern EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;
+// Set once the first form open has built the run-time option lists (see Callback); never
+// cleared.
+extern BOOLEAN gFormOpenListsBuilt;

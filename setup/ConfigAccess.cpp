@@ -16,8 +16,6 @@
 #include "setup/PlatformOverlay.h"
 #include "uefi/Ifr.h"
 
-BOOLEAN FormOpenListsBuilt;
-
 namespace {
 
 KRX_SETUP_DATA *WorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
@@ -172,10 +170,10 @@ EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
   }
   KRX_SETUP_PRIVATE *Private = PrivateFromConfigAccess(This);
   if (Action == EFI_BROWSER_ACTION_FORM_OPEN) {
-    if (!FormOpenListsBuilt) {
+    if (!gFormOpenListsBuilt) {
       BuildCoreControlOptions(Private);
       BuildCcdControlOptions(Private);
-      FormOpenListsBuilt = TRUE;
+      gFormOpenListsBuilt = TRUE;
     }
     return EFI_SUCCESS;
   }

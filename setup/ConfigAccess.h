@@ -11,9 +11,6 @@ inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VDDIO_VALUE = 2002;
 inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ECO_MODE_FULL = 2003;
 inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ECO_MODE_SHORT = 2004;
 
-// Set once the first form open has built the run-time option lists; never cleared.
-extern BOOLEAN FormOpenListsBuilt;
-
 // Refills the working copy from KRX_SETUP (or, when it cannot be read, from the defaults and
 // the availability pass) and converts the requested part into Results, which the caller
 // releases. Request may be NULL (the whole record), a bare settings-store header (the whole

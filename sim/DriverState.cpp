@@ -1,5 +1,4 @@
 #include "platform/Globals.h"
-#include "setup/ConfigAccess.h"
 #include "sim/Platform.h"
 
 namespace sim {
@@ -18,7 +17,7 @@ void ResetDriverState() {
   gProcessorCapability = 0;
   gTokenServices = nullptr;
   gFormBrowser2 = nullptr;
-  FormOpenListsBuilt = FALSE;
+  gFormOpenListsBuilt = FALSE;
 }
 
 }  // namespace sim

@@ -251,7 +251,7 @@ TEST(CoreCountOptions, FirstFormOpenBuildsBothListsOnce) {
   EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_OPEN, 18, 0, &Value, &Request),
             EFI_SUCCESS);
   EXPECT_EQ(D.P.Count("ExportPackageLists"), Exports);
-  EXPECT_TRUE(FormOpenListsBuilt);
+  EXPECT_TRUE(gFormOpenListsBuilt);
 }
 
 TEST(CoreCountOptions, RebuildingReplacesTheEarlierList) {
