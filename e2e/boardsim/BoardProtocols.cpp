@@ -1,3 +1,4 @@
+// Installs the silicon service protocols that the board names.
 #include "e2e/boardsim/BoardProtocols.h"
 
 #include "e2e/boardsim/BoardSim.h"

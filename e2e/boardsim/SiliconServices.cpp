@@ -1,3 +1,5 @@
+// SiliconServicesProtocol of the emulated board: the capability word per service request
+// code and the register values, from gBoard.
 #include "e2e/boardsim/BoardProtocols.h"
 
 #include "e2e/boardsim/BoardSim.h"

@@ -1,3 +1,4 @@
+// The core and fabric topology protocols of the emulated board, answering from gBoard.
 #include "e2e/boardsim/BoardProtocols.h"
 #include "e2e/boardsim/BoardSim.h"
 #include "e2e/boardsim/UnexpectedMember.h"
