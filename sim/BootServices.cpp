@@ -275,6 +275,18 @@ struct InterfacePair {
   VOID *Interface;
 };
 
+// The variable part of the multiple-interface calls: GUID/interface pairs up to a null GUID.
+std::vector<InterfacePair> ReadPairs(IN OUT __builtin_ms_va_list &Args) {
+  std::vector<InterfacePair> Pairs;
+  for (;;) {
+    EFI_GUID *Guid = __builtin_va_arg(Args, EFI_GUID *);
+    if (Guid == nullptr) {
+      return Pairs;
+    }
+    Pairs.push_back({Guid, __builtin_va_arg(Args, VOID *)});
+  }
+}
+
 std::string PairNames(const std::vector<InterfacePair> &Pairs) {
   std::string Names;
   for (const auto &Pair : Pairs) {
@@ -284,16 +296,9 @@ std::string PairNames(const std::vector<InterfacePair> &Pairs) {
 }
 
 EFI_STATUS EFIAPI InstallMultipleProtocolInterfaces(IN OUT EFI_HANDLE *Handle, ...) {
-  std::vector<InterfacePair> Pairs;
   __builtin_ms_va_list Args;
   __builtin_ms_va_start(Args, Handle);
-  for (;;) {
-    EFI_GUID *Guid = __builtin_va_arg(Args, EFI_GUID *);
-    if (Guid == nullptr) {
-      break;
-    }
-    Pairs.push_back({Guid, __builtin_va_arg(Args, VOID *)});
-  }
+  std::vector<InterfacePair> Pairs = ReadPairs(Args);
   __builtin_ms_va_end(Args);
 
   Platform &P = Platform::Current();
@@ -328,16 +333,9 @@ EFI_STATUS EFIAPI InstallMultipleProtocolInterfaces(IN OUT EFI_HANDLE *Handle, .
 }
 
 EFI_STATUS EFIAPI UninstallMultipleProtocolInterfaces(IN EFI_HANDLE Handle, ...) {
-  std::vector<InterfacePair> Pairs;
   __builtin_ms_va_list Args;
   __builtin_ms_va_start(Args, Handle);
-  for (;;) {
-    EFI_GUID *Guid = __builtin_va_arg(Args, EFI_GUID *);
-    if (Guid == nullptr) {
-      break;
-    }
-    Pairs.push_back({Guid, __builtin_va_arg(Args, VOID *)});
-  }
+  std::vector<InterfacePair> Pairs = ReadPairs(Args);
   __builtin_ms_va_end(Args);
 
   Platform &P = Platform::Current();
