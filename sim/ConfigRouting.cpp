@@ -120,6 +120,24 @@ bool RangeFits(const BlockRange &Range, size_t BlockSize) {
   return Range.Width <= BlockSize && Range.Offset <= BlockSize - Range.Width;
 }
 
+// The element at Pos, checked against the block: Status is EFI_SUCCESS with the element,
+// EFI_INVALID_PARAMETER when it does not parse, EFI_DEVICE_ERROR when its range runs past
+// BlockSize.
+std::optional<Element> ReadElement(std::u16string_view Text, size_t Pos, bool WithValue,
+                                   size_t BlockSize, OUT EFI_STATUS &Status) {
+  auto E = ParseElement(Text, Pos, WithValue);
+  if (!E) {
+    Status = EFI_INVALID_PARAMETER;
+    return std::nullopt;
+  }
+  if (!RangeFits(E->Range, BlockSize)) {
+    Status = EFI_DEVICE_ERROR;
+    return std::nullopt;
+  }
+  Status = EFI_SUCCESS;
+  return E;
+}
+
 void AppendHexNumber(std::u16string &Out, uint64_t Value) {
   char Digits[17];
   std::snprintf(Digits, sizeof(Digits), "%llx", static_cast<unsigned long long>(Value));
@@ -218,14 +236,8 @@ BlockToConfigResult ConvertBlockToConfig(std::u16string_view Request, const uint
   }
   std::u16string Config(Request.substr(0, Pos));
   while (Pos < Request.size()) {
-    auto E = ParseElement(Request, Pos, false);
-    if (!E) {
-      Result.Status = EFI_INVALID_PARAMETER;
-      Result.Progress = Pos;
-      return Result;
-    }
-    if (!RangeFits(E->Range, BlockSize)) {
-      Result.Status = EFI_DEVICE_ERROR;
+    auto E = ReadElement(Request, Pos, false, BlockSize, Result.Status);
+    if (EFI_ERROR(Result.Status)) {
       Result.Progress = Pos;
       return Result;
     }
@@ -255,14 +267,8 @@ ConfigToBlockResult ConvertConfigToBlock(std::u16string_view Response, uint8_t *
   bool Wrote = false;
   size_t LargestIndex = 0;
   while (Pos < Response.size()) {
-    auto E = ParseElement(Response, Pos, true);
-    if (!E) {
-      Result.Status = EFI_INVALID_PARAMETER;
-      Result.Progress = Pos;
-      return Result;
-    }
-    if (!RangeFits(E->Range, BlockSize)) {
-      Result.Status = EFI_DEVICE_ERROR;
+    auto E = ReadElement(Response, Pos, true, BlockSize, Result.Status);
+    if (EFI_ERROR(Result.Status)) {
       Result.Progress = Pos;
       return Result;
     }
