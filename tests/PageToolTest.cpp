@@ -1,55 +1,20 @@
 // krx ifr, krx strings and krx page, run as the program.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "settings/SetupData.h"
 #include "setup/Packages.h"
 #include "sim/Text.h"
+#include "tests/KrxToolFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class PageToolTest : public ::testing::Test {
+class PageToolTest : public krxtool::KrxToolTest {
  protected:
-  void SetUp() override {
-    Dir = fs::path(KRX_BINARY_DIR) / "test-output" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  // Runs krx; Out and Err receive stdout and stderr; returns the exit status.
-  int Krx(const std::string &Arguments) {
-    std::string Command = std::string(KRX_TOOL) + " " + Arguments + " > " + Path("out.txt") +
-                          " 2> " + Path("err.txt");
-    int Status = std::system(Command.c_str());
-    Out = Read("out.txt");
-    Err = Read("err.txt");
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
-  std::string Path(const std::string &Name) const { return (Dir / Name).string(); }
-  std::string Read(const std::string &Name) const {
-    std::ifstream File(Dir / Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string &Name, const std::vector<UINT8> &Bytes) const {
-    std::ofstream File(Dir / Name, std::ios::binary);
-    File.write(reinterpret_cast<const char *>(Bytes.data()),
-               static_cast<std::streamsize>(Bytes.size()));
-  }
   bool Has(const std::string &Text) const { return Out.find(Text) != std::string::npos; }
-
-  fs::path Dir;
-  std::string Out;
-  std::string Err;
 };
 
 // A package as the image carries it: length prefix, then the package.
@@ -136,8 +101,7 @@ TEST_F(PageToolTest, PageOnTheDefaultBoard) {
 
 TEST_F(PageToolTest, PageOfAGivenRecord) {
   ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0) << Err;
-  std::ifstream File(Path("nvram.json"));
-  nlohmann::json Store = nlohmann::json::parse(File);
+  nlohmann::json Store = Json("nvram.json");
   std::vector<UINT8> Record;
   for (const auto &V : Store["variables"]) {
     if (V["name"] == "KRX_SETUP") {

@@ -2,48 +2,20 @@
 // without a hex editor and survives a round trip through JSON.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "settings/SetupDefaults.h"
+#include "tests/KrxToolFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Dir = fs::path(KRX_BINARY_DIR) / "test-output" /
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  // Runs krx with the arguments, stdout to the named file in Dir; returns the exit status.
-  int Krx(const std::string &Arguments, const std::string &Stdout = "stdout.txt") {
-    std::string Command = std::string(KRX_TOOL) + " " + Arguments + " > " +
-                          (Dir / Stdout).string() + " 2> " + (Dir / "stderr.txt").string();
-    int Status = std::system(Command.c_str());
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  }
-  std::string Path(const std::string &Name) const { return (Dir / Name).string(); }
-  std::vector<uint8_t> Bytes(const std::string &Name) const {
-    std::ifstream File(Dir / Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-  }
-  nlohmann::json Json(const std::string &Name) const {
-    std::ifstream File(Dir / Name);
-    return nlohmann::json::parse(File);
-  }
-
-  fs::path Dir;
-};
+class RecordToolTest : public krxtool::KrxToolTest {};
 
 TEST_F(RecordToolTest, BootStoresTheRecordAndTheToolsReadIt) {
   ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0);
@@ -80,13 +52,9 @@ TEST_F(RecordToolTest, DefaultsAndDiff) {
 
   EXPECT_EQ(Krx("record diff " + Path("defaults.bin") + " " + Path("defaults.bin")), 0);
   Defaults[74] = 20;
-  std::ofstream(Dir / "changed.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(Defaults.data()),
-             static_cast<std::streamsize>(Defaults.size()));
+  Write("changed.bin", Defaults);
   EXPECT_EQ(Krx("record diff " + Path("defaults.bin") + " " + Path("changed.bin"), "diff.txt"), 1);
-  std::ifstream Diff(Dir / "diff.txt");
-  std::string Text((std::istreambuf_iterator<char>(Diff)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Text, "MemTimingTclDdr4: 255 -> 20\n");
+  EXPECT_EQ(Out, "MemTimingTclDdr4: 255 -> 20\n");
 }
 
 TEST_F(RecordToolTest, EncodeRefusesAnUnknownField) {
