@@ -14,6 +14,7 @@ namespace {
 enum class OPCODE_KIND : UINT8 {
   Other,       // header only, or fields the decoder does not spell out
   Statement,   // displayed by a form
+  Question,    // a statement with a question header (REF, ONE_OF, CHECKBOX, ...)
   Expression,  // stands inside an expression
   Condition,   // SUPPRESS_IF, GRAY_OUT_IF, DISABLE_IF
 };
@@ -31,17 +32,17 @@ constexpr OPCODE_INFO OpcodeInfoTable[] = {
     {EFI_IFR_SUBTITLE_OP, "SUBTITLE", 7, OPCODE_KIND::Statement},
     {EFI_IFR_TEXT_OP, "TEXT", 8, OPCODE_KIND::Statement},
     {EFI_IFR_IMAGE_OP, "IMAGE", 4, OPCODE_KIND::Other},
-    {EFI_IFR_ONE_OF_OP, "ONE_OF", 17, OPCODE_KIND::Statement},
-    {EFI_IFR_CHECKBOX_OP, "CHECKBOX", 14, OPCODE_KIND::Statement},
-    {EFI_IFR_NUMERIC_OP, "NUMERIC", 17, OPCODE_KIND::Statement},
-    {EFI_IFR_PASSWORD_OP, "PASSWORD", 17, OPCODE_KIND::Statement},
+    {EFI_IFR_ONE_OF_OP, "ONE_OF", 17, OPCODE_KIND::Question},
+    {EFI_IFR_CHECKBOX_OP, "CHECKBOX", 14, OPCODE_KIND::Question},
+    {EFI_IFR_NUMERIC_OP, "NUMERIC", 17, OPCODE_KIND::Question},
+    {EFI_IFR_PASSWORD_OP, "PASSWORD", 17, OPCODE_KIND::Question},
     {EFI_IFR_ONE_OF_OPTION_OP, "ONE_OF_OPTION", 6, OPCODE_KIND::Other},
     {EFI_IFR_SUPPRESS_IF_OP, "SUPPRESS_IF", 2, OPCODE_KIND::Condition},
     {EFI_IFR_LOCKED_OP, "LOCKED", 2, OPCODE_KIND::Other},
-    {EFI_IFR_ACTION_OP, "ACTION", 13, OPCODE_KIND::Statement},
+    {EFI_IFR_ACTION_OP, "ACTION", 13, OPCODE_KIND::Question},
     {EFI_IFR_RESET_BUTTON_OP, "RESET_BUTTON", 8, OPCODE_KIND::Statement},
     {EFI_IFR_FORM_SET_OP, "FORM_SET", 23, OPCODE_KIND::Other},
-    {EFI_IFR_REF_OP, "REF", 13, OPCODE_KIND::Statement},
+    {EFI_IFR_REF_OP, "REF", 13, OPCODE_KIND::Question},
     {EFI_IFR_NO_SUBMIT_IF_OP, "NO_SUBMIT_IF", 4, OPCODE_KIND::Other},
     {EFI_IFR_INCONSISTENT_IF_OP, "INCONSISTENT_IF", 4, OPCODE_KIND::Other},
     {EFI_IFR_EQ_ID_VAL_OP, "EQ_ID_VAL", 6, OPCODE_KIND::Expression},
@@ -52,16 +53,16 @@ constexpr OPCODE_INFO OpcodeInfoTable[] = {
     {EFI_IFR_NOT_OP, "NOT", 2, OPCODE_KIND::Expression},
     {EFI_IFR_RULE_OP, "RULE", 3, OPCODE_KIND::Other},
     {EFI_IFR_GRAY_OUT_IF_OP, "GRAY_OUT_IF", 2, OPCODE_KIND::Condition},
-    {EFI_IFR_DATE_OP, "DATE", 14, OPCODE_KIND::Statement},
-    {EFI_IFR_TIME_OP, "TIME", 14, OPCODE_KIND::Statement},
-    {EFI_IFR_STRING_OP, "STRING", 16, OPCODE_KIND::Statement},
+    {EFI_IFR_DATE_OP, "DATE", 14, OPCODE_KIND::Question},
+    {EFI_IFR_TIME_OP, "TIME", 14, OPCODE_KIND::Question},
+    {EFI_IFR_STRING_OP, "STRING", 16, OPCODE_KIND::Question},
     {EFI_IFR_REFRESH_OP, "REFRESH", 3, OPCODE_KIND::Other},
     {EFI_IFR_DISABLE_IF_OP, "DISABLE_IF", 2, OPCODE_KIND::Condition},
     {EFI_IFR_ANIMATION_OP, "ANIMATION", 4, OPCODE_KIND::Other},
     {EFI_IFR_TO_LOWER_OP, "TO_LOWER", 2, OPCODE_KIND::Expression},
     {EFI_IFR_TO_UPPER_OP, "TO_UPPER", 2, OPCODE_KIND::Expression},
     {EFI_IFR_MAP_OP, "MAP", 2, OPCODE_KIND::Expression},
-    {EFI_IFR_ORDERED_LIST_OP, "ORDERED_LIST", 15, OPCODE_KIND::Statement},
+    {EFI_IFR_ORDERED_LIST_OP, "ORDERED_LIST", 15, OPCODE_KIND::Question},
     {EFI_IFR_VARSTORE_OP, "VARSTORE", 22, OPCODE_KIND::Other},
     {EFI_IFR_VARSTORE_NAME_VALUE_OP, "VARSTORE_NAME_VALUE", 20, OPCODE_KIND::Other},
     {EFI_IFR_VARSTORE_EFI_OP, "VARSTORE_EFI", 24, OPCODE_KIND::Other},
@@ -246,6 +247,9 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
   }
   BYTE_READER R(Op.Bytes);
   Op.Decoded = true;
+  if (Info->Kind == OPCODE_KIND::Question) {
+    DecodeQuestionHeader(R, Op);
+  }
   switch (Op.OpCode) {
     case EFI_IFR_FORM_SET_OP: {
       Op.Guid = R.Guid(2);
@@ -288,7 +292,6 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
       Op.DefaultId = R.U16(6);
       break;
     case EFI_IFR_REF_OP:
-      DecodeQuestionHeader(R, Op);
       if (R.Size() >= 15) {
         Op.FormId = R.U16(13);
       }
@@ -301,21 +304,11 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
       break;
     case EFI_IFR_ONE_OF_OP:
     case EFI_IFR_NUMERIC_OP:
-      DecodeQuestionHeader(R, Op);
       DecodeMinMaxStep(R, Op, Errors);
       break;
     case EFI_IFR_CHECKBOX_OP:
-      DecodeQuestionHeader(R, Op);
       Op.Flags = R.U8(13);
       Op.Width = 1;
-      break;
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP:
-      DecodeQuestionHeader(R, Op);
       break;
     case EFI_IFR_ONE_OF_OPTION_OP:
       Op.Text = R.U16(2);
@@ -420,7 +413,8 @@ bool IsExpressionOpcode(UINT8 OpCode) {
 
 bool IsStatementOpcode(UINT8 OpCode) {
   const OPCODE_INFO *Info = FindOpcodeInfo(OpCode);
-  return Info != nullptr && Info->Kind == OPCODE_KIND::Statement;
+  return Info != nullptr &&
+         (Info->Kind == OPCODE_KIND::Statement || Info->Kind == OPCODE_KIND::Question);
 }
 
 bool IsConditionOpcode(UINT8 OpCode) {

@@ -167,6 +167,9 @@ std::string FormatOpcodeFields(const IFR_OPCODE &Op, const STRING_DECODE *String
     }
     return F.Add("undecoded", Bytes).Done();
   }
+  if (Op.IsQuestion) {
+    QuestionHeader(F, Op);
+  }
   switch (Op.OpCode) {
     case EFI_IFR_FORM_SET_OP:
       F.Guid("guid", Op.Guid).String("title", Op.Text).String("help", Op.Help);
@@ -187,28 +190,17 @@ std::string FormatOpcodeFields(const IFR_OPCODE &Op, const STRING_DECODE *String
       F.String("prompt", Op.Prompt).String("help", Op.Help).Number("default-id", Op.DefaultId);
       break;
     case EFI_IFR_REF_OP:
-      QuestionHeader(F, Op);
       if (Op.Length >= sizeof(EFI_IFR_REF)) {
         F.Number("form", Op.FormId);
       }
       break;
     case EFI_IFR_ONE_OF_OP:
     case EFI_IFR_NUMERIC_OP:
-      QuestionHeader(F, Op);
       F.Flags("flags", Op.Flags, NumericFlagText(Op.Flags));
       F.Number("min", Op.Minimum).Number("max", Op.Maximum).Number("step", Op.Step);
       break;
     case EFI_IFR_CHECKBOX_OP:
-      QuestionHeader(F, Op);
       F.Flags("flags", Op.Flags, "");
-      break;
-    case EFI_IFR_ACTION_OP:
-    case EFI_IFR_PASSWORD_OP:
-    case EFI_IFR_DATE_OP:
-    case EFI_IFR_TIME_OP:
-    case EFI_IFR_STRING_OP:
-    case EFI_IFR_ORDERED_LIST_OP:
-      QuestionHeader(F, Op);
       break;
     case EFI_IFR_ONE_OF_OPTION_OP:
       F.String("text", Op.Text).Number("value", Op.Value).Number("type", Op.ValueType);
