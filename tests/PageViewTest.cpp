@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "setup/Packages.h"
 #include "setup/host/IfrListing.h"
@@ -60,16 +61,20 @@ std::vector<UINT8> Record(UINT8 Mode, UINT8 Visible) {
   return R;
 }
 
+// Every render starts alike: form 1's subtitle and its link into form 2, shown in place.
+const std::string kFormOneThroughFormTwo =
+    "Form 1 \"Main\"\n"
+    "  subtitle \"Main\"\n"
+    "  link \"Go\" -> form 2\n"
+    "    Form 2 \"Second\"\n"
+    "      link \"Back\" -> form 1\n"
+    "      numeric 11 \"Count\" = 7\n";
+
 TEST(PageView, ShownItemsInNavigationOrder) {
   EXPECT_EQ(Render(Record(1, 0), false),
-            "Form 1 \"Main\"\n"
-            "  subtitle \"Main\"\n"
-            "  link \"Go\" -> form 2\n"
-            "    Form 2 \"Second\"\n"
-            "      link \"Back\" -> form 1\n"
-            "      numeric 11 \"Count\" = 7\n"
-            "  one-of 10 \"Mode\" = 1 \"On\"\n"
-            "  numeric 14 \"Count\" = 0x2A [read-only: GRAY_OUT_IF Q10 == 1 with Q10 = 1]\n");
+            kFormOneThroughFormTwo +
+                "  one-of 10 \"Mode\" = 1 \"On\"\n"
+                "  numeric 14 \"Count\" = 0x2A [read-only: GRAY_OUT_IF Q10 == 1 with Q10 = 1]\n");
 }
 
 TEST(PageView, OpenGateShowsTheLinkAndItsForm) {
@@ -86,20 +91,15 @@ TEST(PageView, OpenGateShowsTheLinkAndItsForm) {
 
 TEST(PageView, HiddenItemsWithTheirConditions) {
   EXPECT_EQ(Render(Record(5, 2), true),
-            "Form 1 \"Main\"\n"
-            "  subtitle \"Main\"\n"
-            "  link \"Go\" -> form 2\n"
-            "    Form 2 \"Second\"\n"
-            "      link \"Back\" -> form 1\n"
-            "      numeric 11 \"Count\" = 7\n"
-            "  link \"Secret\" -> form 3 [hidden: SUPPRESS_IF NOT (Q100 == 1) with Q100 "
-            "SecretVisible = 2]\n"
-            "    Form 3 \"Third\" [not reachable]\n"
-            "      text \"Count\"\n"
-            "  one-of 10 \"Mode\" = 5 (no option)\n"
-            "  numeric 14 \"Count\" = 0x2A\n"
-            "  numeric 100 \"\" = 2 [hidden: DISABLE_IF TRUE]\n"
-            "Form 4 \"Orphan\" [not reachable]\n");
+            kFormOneThroughFormTwo +
+                "  link \"Secret\" -> form 3 [hidden: SUPPRESS_IF NOT (Q100 == 1) with Q100 "
+                "SecretVisible = 2]\n"
+                "    Form 3 \"Third\" [not reachable]\n"
+                "      text \"Count\"\n"
+                "  one-of 10 \"Mode\" = 5 (no option)\n"
+                "  numeric 14 \"Count\" = 0x2A\n"
+                "  numeric 100 \"\" = 2 [hidden: DISABLE_IF TRUE]\n"
+                "Form 4 \"Orphan\" [not reachable]\n");
 }
 
 TEST(PageView, ViewStructureForOtherRenderers) {
