@@ -5,19 +5,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "sim/BuiltinBoards.h"
 #include "sim/Text.h"
 #include "sim/VariableJson.h"
 #include "uefi/Hob.h"
 
 namespace sim {
-
-// Defined in the generated BuiltinBoards.cpp: the JSON text of every file in sim/boards/.
-struct BuiltinBoardText {
-  const char *Name;
-  const char *Json;
-};
-extern const BuiltinBoardText kBuiltinBoardTexts[];
-extern const size_t kBuiltinBoardCount;
 
 namespace {
 

@@ -10,15 +10,9 @@ endforeach()
 list(LENGTH BOARDS count)
 file(WRITE ${OUTPUT}.tmp
 "// Generated from sim/boards/*.json by sim/EmbedBoards.cmake; do not edit.
-#include <cstddef>
+#include \"sim/BuiltinBoards.h\"
 
 namespace sim {
-struct BuiltinBoardText {
-  const char *Name;
-  const char *Json;
-};
-extern const BuiltinBoardText kBuiltinBoardTexts[];
-extern const size_t kBuiltinBoardCount;
 const BuiltinBoardText kBuiltinBoardTexts[] = {
 ${body}};
 const size_t kBuiltinBoardCount = ${count};
