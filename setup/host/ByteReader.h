@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "uefi/Base.h"
 
@@ -40,6 +41,18 @@ class BYTE_READER {
       G.Data4[I] = U8(At + 8 + I);
     }
     return G;
+  }
+  // Appends the ASCII text from At to Text, up to a zero byte before End. True when that zero
+  // byte comes; false when End comes first (Text then holds every byte read).
+  bool ReadAsciiZ(size_t At, size_t End, std::string &Text) const {
+    for (size_t I = At; I < End; I++) {
+      UINT8 C = U8(I);
+      if (C == 0) {
+        return true;
+      }
+      Text.push_back(static_cast<char>(C));
+    }
+    return false;
   }
 
  private:

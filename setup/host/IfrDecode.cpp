@@ -218,16 +218,7 @@ void DecodeMinMaxStep(const BYTE_READER &R, IFR_OPCODE &Op, std::vector<IFR_DIAG
 // Zero-terminated ASCII name from At to the end of the opcode.
 void DecodeName(const BYTE_READER &R, size_t At, IFR_OPCODE &Op,
                 std::vector<IFR_DIAGNOSTIC> &Errors) {
-  bool Terminated = false;
-  for (size_t I = At; I < R.Size(); I++) {
-    UINT8 C = R.U8(I);
-    if (C == 0) {
-      Terminated = true;
-      break;
-    }
-    Op.Name.push_back(static_cast<char>(C));
-  }
-  if (!Terminated) {
+  if (!R.ReadAsciiZ(At, R.Size(), Op.Name)) {
     Errors.push_back({Op.Offset, OpcodeName(Op.OpCode) + ": name is not zero-terminated"});
   }
 }

@@ -355,16 +355,7 @@ STRING_DECODE DecodeStringPackage(std::span<const UINT8> Package) {
          "HdrSize " + std::to_string(Result.HdrSize) + " does not fit the header and the package"});
     return Result;
   }
-  bool Terminated = false;
-  for (size_t I = FixedHeader; I < Result.HdrSize; I++) {
-    UINT8 C = R.U8(I);
-    if (C == 0) {
-      Terminated = true;
-      break;
-    }
-    Result.Language.push_back(static_cast<char>(C));
-  }
-  if (!Terminated) {
+  if (!R.ReadAsciiZ(FixedHeader, Result.HdrSize, Result.Language)) {
     Result.Errors.push_back({FixedHeader, "language tag is not terminated inside HdrSize"});
   }
   if (Result.StringInfoOffset < Result.HdrSize || Result.StringInfoOffset > Length) {
