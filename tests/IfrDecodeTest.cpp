@@ -15,24 +15,9 @@ using hostifr::DecodeFormPackage;
 using hostifr::DecodeOpcodes;
 using hostifr::IFR_DECODE;
 using hostifr::NO_INDEX;
+using ifrfixture::Errors;
+using ifrfixture::HasError;
 using ifrfixture::IFR;
-
-bool HasError(const IFR_DECODE &D, const std::string &Text) {
-  for (const auto &E : D.Errors) {
-    if (E.Message.find(Text) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string Errors(const IFR_DECODE &D) {
-  std::string Out;
-  for (const auto &E : D.Errors) {
-    Out += std::to_string(E.Offset) + ": " + E.Message + "\n";
-  }
-  return Out;
-}
 
 // A form set with one form holding a gated one-of, a hex numeric with a default, a label
 // and a link; every opcode kind the page uses appears once.

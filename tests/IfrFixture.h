@@ -218,4 +218,25 @@ inline std::vector<UINT8> StringPackage(std::initializer_list<std::u16string> Te
   return S.EndBlock().Package();
 }
 
+// Whether a decode result (forms, strings, evaluation) reports an error containing Text.
+template <class DECODE>
+bool HasError(const DECODE &D, const std::string &Text) {
+  for (const auto &E : D.Errors) {
+    if (E.Message.find(Text) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A decode result's errors, one "offset: message" a line, for failure output.
+template <class DECODE>
+std::string Errors(const DECODE &D) {
+  std::string Out;
+  for (const auto &E : D.Errors) {
+    Out += std::to_string(E.Offset) + ": " + E.Message + "\n";
+  }
+  return Out;
+}
+
 }  // namespace ifrfixture

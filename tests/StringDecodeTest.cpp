@@ -9,24 +9,9 @@ namespace {
 
 using hostifr::DecodeStringPackage;
 using hostifr::STRING_DECODE;
+using ifrfixture::Errors;
+using ifrfixture::HasError;
 using ifrfixture::STRINGS;
-
-bool HasError(const STRING_DECODE &D, const std::string &Text) {
-  for (const auto &E : D.Errors) {
-    if (E.Message.find(Text) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string Errors(const STRING_DECODE &D) {
-  std::string Out;
-  for (const auto &E : D.Errors) {
-    Out += std::to_string(E.Offset) + ": " + E.Message + "\n";
-  }
-  return Out;
-}
 
 TEST(StringDecode, HeaderAndBlocksGiveIdsInOrder) {
   STRINGS S;
