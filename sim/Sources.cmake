@@ -10,6 +10,7 @@ list(APPEND KRX_SIM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormBrowser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiiDatabase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiiString.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Modules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Nvram.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PcdService.cpp
