@@ -229,3 +229,22 @@ class Browser:
         self.machine.press("y")
         self.machine.wait_for(lambda s: not s.contains(question), timeout=timeout,
                               what=f"{question!r} to be answered")
+
+    def type_number(self, prompt, value):
+        """Sets the numeric `prompt` to `value`: Enter opens its entry, the digits, Enter."""
+        self.move_to(prompt)
+        self.machine.press("enter")
+        for digit in str(value):
+            self.machine.press(digit)
+        self.machine.press("enter")
+        self.machine.wait_for(lambda s: Page(s).value_of(prompt) == f"[{value}]", timeout=20,
+                              what=f"{prompt!r} to show {value}")
+
+    def toggle(self, prompt, value):
+        """Sets the checkbox `prompt` to `value` (0 or 1); Enter flips it."""
+        wanted = "[X]" if value else "[ ]"
+        self.move_to(prompt)
+        if self.page().value_of(prompt) != wanted:
+            self.machine.press("enter")
+        self.machine.wait_for(lambda s: Page(s).value_of(prompt) == wanted, timeout=20,
+                              what=f"{prompt!r} to show {wanted}")

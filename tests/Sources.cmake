@@ -45,6 +45,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConfigAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSessionTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/SimSession.cpp
+  ${CMAKE_SOURCE_DIR}/tools/SimRawCommands.cpp
 )
 # The fault sweep over every entry point.
 list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)

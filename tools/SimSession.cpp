@@ -16,6 +16,7 @@
 #include "sim/HiiDatabase.h"
 #include "sim/Text.h"
 #include "sim/TokenStore.h"
+#include "tools/CallbackContract.h"
 #include "tools/RecordJson.h"
 #include "uefi/DevicePath.h"
 #include "uefi/Ifr.h"
@@ -40,25 +41,6 @@ struct QUESTION_INFO {
   std::optional<UINT64> StandardDefault;  // a DEFAULT opcode of the standard store
 };
 
-const char *ActionName(EFI_BROWSER_ACTION Action) {
-  switch (Action) {
-    case EFI_BROWSER_ACTION_CHANGING:
-      return "CHANGING";
-    case EFI_BROWSER_ACTION_CHANGED:
-      return "CHANGED";
-    case EFI_BROWSER_ACTION_RETRIEVE:
-      return "RETRIEVE";
-    case EFI_BROWSER_ACTION_FORM_OPEN:
-      return "FORM_OPEN";
-    case EFI_BROWSER_ACTION_FORM_CLOSE:
-      return "FORM_CLOSE";
-    case EFI_BROWSER_ACTION_DEFAULT_STANDARD:
-      return "DEFAULT_STANDARD";
-    default:
-      return "ACTION";
-  }
-}
-
 UINT64 ReadValue(const std::vector<uint8_t> &Copy, size_t Offset, size_t Width) {
   UINT64 Value = 0;
   for (size_t I = 0; I < Width && Offset + I < Copy.size(); I++) {
@@ -71,23 +53,6 @@ void WriteValue(std::vector<uint8_t> &Copy, size_t Offset, size_t Width, UINT64 
   for (size_t I = 0; I < Width && Offset + I < Copy.size(); I++) {
     Copy[Offset + I] = uint8_t(Value >> (8 * I));
   }
-}
-
-std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
-  std::vector<uint8_t> Bytes;
-  const auto *Node = reinterpret_cast<const uint8_t *>(Path);
-  for (; Path != nullptr;) {
-    const size_t Length = size_t(Node[2]) | size_t(Node[3]) << 8;
-    if (Length < 4) {
-      return {};
-    }
-    Bytes.insert(Bytes.end(), Node, Node + Length);
-    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-      return Bytes;
-    }
-    Node += Length;
-  }
-  return Bytes;
 }
 
 std::optional<UINT64> ParseNumberText(const std::string &Text) {
@@ -116,6 +81,23 @@ std::string Trim(const std::string &Text) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
+  std::vector<uint8_t> Bytes;
+  const auto *Node = reinterpret_cast<const uint8_t *>(Path);
+  for (; Path != nullptr;) {
+    const size_t Length = size_t(Node[2]) | size_t(Node[3]) << 8;
+    if (Length < 4) {
+      return {};
+    }
+    Bytes.insert(Bytes.end(), Node, Node + Length);
+    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
+      return Bytes;
+    }
+    Node += Length;
+  }
+  return Bytes;
+}
 
 struct BrowserSession::Model {
   std::vector<uint8_t> FormPackage;
@@ -312,8 +294,11 @@ bool BrowserSession::RefreshModel(SessionStep &Step) {
   return true;
 }
 
-EFI_STATUS BrowserSession::CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action,
-                                      EFI_QUESTION_ID QuestionId, uint64_t *Value) {
+BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
+                                                          EFI_BROWSER_ACTION Action,
+                                                          EFI_QUESTION_ID QuestionId,
+                                                          uint64_t Offered) {
+  const CALLBACK_CONTRACT &Contract = *FindCallbackContract(Action);
   const QUESTION_INFO *Q = M->Find(QuestionId);
   UINT8 Type = EFI_IFR_TYPE_UNDEFINED;
   if (Q != nullptr) {
@@ -323,25 +308,35 @@ EFI_STATUS BrowserSession::CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Acti
     Type = Q->OpCode == EFI_IFR_CHECKBOX_OP ? EFI_IFR_TYPE_BOOLEAN
                                             : kTypeByWidth[std::min<size_t>(Q->Width, 8)];
   }
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  const size_t Width = Q != nullptr ? std::min<size_t>(Q->Width, sizeof(uint64_t)) : 0;
+  const uint64_t Passed = Contract.Passed == PASSED_VALUE::Current && Q != nullptr
+                              ? ReadValue(Browser->EditBuffer(), Q->Offset, Q->Width)
+                              : Offered;
   EFI_IFR_TYPE_VALUE TypeValue;
   std::memset(&TypeValue, 0, sizeof TypeValue);
-  const size_t Width = Q != nullptr ? Q->Width : 0;
-  if (Value != nullptr) {
-    std::memcpy(&TypeValue, Value, std::min<size_t>(Width, sizeof *Value));
-  }
+  std::memcpy(&TypeValue, &Passed, Width);
   EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
-  auto *Browser = P->FindModule<sim::FormBrowser>();
   const std::vector<uint8_t> Before = Browser->EditBuffer();
-  const EFI_STATUS Status =
-      Access->Callback(Access, Action, QuestionId, Type, &TypeValue, &Request);
-  Step.Lines.push_back(std::string("Callback ") + ActionName(Action) + " question " +
-                       std::to_string(QuestionId) + " -> " + sim::StatusName(Status));
-  if (Value != nullptr) {
-    *Value = 0;
-    std::memcpy(Value, &TypeValue, std::min<size_t>(Width, sizeof *Value));
+  CallbackResult Result;
+  Result.Status = Access->Callback(Access, Action, QuestionId, Type, &TypeValue, &Request);
+  Result.Succeeded = CallbackSucceeded(Contract, Result.Status);
+  std::memcpy(&Result.Answer, &TypeValue, Width);
+  std::string Line =
+      std::string("Callback ") + Contract.Name + " question " + std::to_string(QuestionId);
+  if (Q != nullptr) {
+    Line += " value " + std::to_string(Passed);
   }
+  Line += " -> " + sim::StatusName(Result.Status);
+  if (Q != nullptr && Contract.TakesAnswer) {
+    Line += ", answers " + std::to_string(Result.Answer);
+  }
+  Step.Lines.push_back(Line);
   NoteDriverChanges(Step, Before);
-  return Status;
+  if (Result.Succeeded && Contract.TakesAnswer && Q != nullptr) {
+    WriteValue(Browser->EditBuffer(), Q->Offset, Q->Width, Result.Answer);
+  }
+  return Result;
 }
 
 void BrowserSession::NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before) {
@@ -358,14 +353,14 @@ void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
   if (CurrentForm != 0) {
     const std::vector<EFI_QUESTION_ID> Leaving = M->CallbackQuestions[CurrentForm];
     for (EFI_QUESTION_ID Id : Leaving) {
-      CallDriver(Step, EFI_BROWSER_ACTION_FORM_CLOSE, Id, nullptr);
+      CallDriver(Step, EFI_BROWSER_ACTION_FORM_CLOSE, Id);
     }
   }
   Step.Lines.push_back("form " + std::to_string(Form));
   CurrentForm = Form;
   const std::vector<EFI_QUESTION_ID> Entering = M->CallbackQuestions[Form];
   for (EFI_QUESTION_ID Id : Entering) {
-    CallDriver(Step, EFI_BROWSER_ACTION_FORM_OPEN, Id, nullptr);
+    CallDriver(Step, EFI_BROWSER_ACTION_FORM_OPEN, Id);
   }
   // The form open may have changed the forms (run-time questions).
   if (!Entering.empty()) {
@@ -376,9 +371,7 @@ void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
     }
   }
   for (EFI_QUESTION_ID Id : Entering) {
-    const QUESTION_INFO *Q = M->Find(Id);
-    UINT64 Value = Q != nullptr ? ReadValue(EditCopy(), Q->Offset, Q->Width) : 0;
-    CallDriver(Step, EFI_BROWSER_ACTION_RETRIEVE, Id, &Value);
+    CallDriver(Step, EFI_BROWSER_ACTION_RETRIEVE, Id);
   }
 }
 
@@ -504,20 +497,21 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
   EnterForm(Step, Q->Form);
   auto *Browser = P->FindModule<sim::FormBrowser>();
   if (Q->Callback) {
-    uint64_t Proposed = Value;
-    const EFI_STATUS Status = CallDriver(Step, EFI_BROWSER_ACTION_CHANGING, QuestionId, &Proposed);
-    if (EFI_ERROR(Status)) {
-      Fail(Step, Status, "the driver refused the change");
+    const CallbackResult Changing =
+        CallDriver(Step, EFI_BROWSER_ACTION_CHANGING, QuestionId, Value);
+    if (!Changing.Succeeded) {
+      Fail(Step, Changing.Status, "the driver refused the change");
       return;
     }
+    Value = Changing.Answer;
+  } else {
+    WriteValue(Browser->EditBuffer(), Q->Offset, Q->Width, Value);
   }
-  WriteValue(Browser->EditBuffer(), Q->Offset, Q->Width, Value);
   const std::string Text = M->OptionText(*Q, Value);
   Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
                        (Text.empty() ? "" : " \"" + Text + "\""));
   if (Q->Callback) {
-    uint64_t Changed = Value;
-    CallDriver(Step, EFI_BROWSER_ACTION_CHANGED, QuestionId, &Changed);
+    CallDriver(Step, EFI_BROWSER_ACTION_CHANGED, QuestionId);
   }
 }
 
@@ -540,12 +534,10 @@ void BrowserSession::Defaults(SessionStep &Step) {
     if (Disabled) {
       continue;
     }
-    if (Q.Callback) {
-      uint64_t Value = ReadValue(Browser->EditBuffer(), Q.Offset, Q.Width);
-      if (!EFI_ERROR(CallDriver(Step, EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q.Id, &Value))) {
-        WriteValue(Browser->EditBuffer(), Q.Offset, Q.Width, Value);
-        continue;
-      }
+    if (Q.Callback && CallDriver(Step, EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q.Id,
+                                 ReadValue(Before, Q.Offset, Q.Width))
+                          .Succeeded) {
+      continue;
     }
     std::optional<UINT64> Default = Q.StandardDefault;
     for (const auto &[OptionValue, Flags] : Q.Options) {
@@ -666,9 +658,16 @@ std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::strin
     Reboot(Step);
   } else if (Arguments == 0 && Verb == "show") {
     Show(Step);
+  } else if (Arguments <= 1 && Verb == "extract") {
+    Extract(Step, {Parts.begin() + 1, Parts.end()});
+  } else if (Arguments == 1 && Verb == "route") {
+    Route(Step, Parts[1]);
+  } else if (Arguments == 4 && Verb == "callback") {
+    RawCallback(Step, {Parts.begin() + 1, Parts.end()});
   } else {
     Fail(Step, EFI_INVALID_PARAMETER,
-         "unknown command (open, set QID VALUE, defaults, save, discard, reboot, show)");
+         "unknown command (open, set QID VALUE, defaults, save, discard, reboot, show, "
+         "extract [REQUEST], route RESPONSE, callback ACTION QID TYPE VALUE)");
   }
 
   Tokens = P->FindModule<sim::TokenStore>();

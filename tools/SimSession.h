@@ -8,15 +8,19 @@
 //   set QID VALUE   changes a question in the browser's copy. The browser first moves to the
 //                   question's form (FORM_CLOSE for the callback questions of the form it
 //                   leaves, FORM_OPEN and RETRIEVE for those of the form it enters); a
-//                   callback question gets CHANGING before the copy changes and CHANGED after.
+//                   callback question gets CHANGING with the chosen value before the copy
+//                   changes (a failure other than EFI_UNSUPPORTED refuses the change; the
+//                   value the driver leaves in Value is the one taken) and CHANGED after.
 //                   A question that is hidden (itself, or its form behind hidden links), grayed
 //                   out, read-only or without storage is refused, and so is a value that the
 //                   question does not offer (a one-of's options, a numeric's bounds, 0 or 1
 //                   for a checkbox)
 //   defaults        F9, standard defaults: every question with storage that is not disabled,
-//                   in package order; a callback question gets DEFAULT_STANDARD and keeps the
-//                   value the callback leaves in Value when it answers EFI_SUCCESS; every other
-//                   question (and a callback question whose callback fails) takes its IFR
+//                   in package order; a callback question gets DEFAULT_STANDARD with the value
+//                   it had before F9 (the browser does not read its questions back from the
+//                   copy meanwhile) and takes the value the callback leaves in Value when it
+//                   answers EFI_SUCCESS; every other question (and a callback question whose
+//                   callback fails, EFI_UNSUPPORTED included) takes its IFR
 //                   default: a DEFAULT opcode of the standard store, else the option flagged
 //                   default, else the checkbox default flag, else a numeric's minimum or a
 //                   one-of's first option
@@ -25,6 +29,18 @@
 //   discard         drops the uncommitted changes
 //   reboot          ends this boot and starts the driver again on the same variable store
 //   show            prints the page from the browser's copy
+//
+// Commands that call the driver's handlers directly, past the browser (the browser's copy
+// changes only through the driver's own BrowserCallback calls). In a configuration string
+// the word HDR stands for the settings store's ConfigHdr (GUID, NAME and the driver's PATH).
+//   extract [REQUEST]             ExtractConfig (no REQUEST: a null request)
+//   route RESPONSE                RouteConfig
+//   callback ACTION QID TYPE VALUE  Callback; ACTION a name (CHANGING, CHANGED, RETRIEVE,
+//                                 FORM_OPEN, FORM_CLOSE, DEFAULT_STANDARD) or a number, TYPE
+//                                 u8, u16, u32, u64, bool, string or a number
+// Each prints the status, the Progress offset (ExtractConfig, RouteConfig), the returned
+// string or Value, and the fields of the stored record that changed. The handler's status
+// is the command's result: a failing handler does not make the command fail.
 #pragma once
 
 #include <cstdint>
@@ -93,13 +109,29 @@ class BrowserSession {
   void Discard(SessionStep &Step);
   void Reboot(SessionStep &Step);
   void Show(SessionStep &Step);
+  void Extract(SessionStep &Step, const std::vector<std::string> &Arguments);
+  void Route(SessionStep &Step, const std::string &Response);
+  void RawCallback(SessionStep &Step, const std::vector<std::string> &Arguments);
+  // The driver's ConfigAccess, also while no form set is open; nullptr after a Fail.
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *DriverAccess(SessionStep &Step);
+  std::u16string ExpandHeader(const std::string &Text);
+  void NoteStoredChanges(SessionStep &Step, const std::optional<std::vector<uint8_t>> &Before);
+  std::optional<std::vector<uint8_t>> StoredRecord() const;
   void StartDriver(SessionStep &Step);
   void CloseBrowser();
 
   bool RefreshModel(SessionStep &Step);
   void EnterForm(SessionStep &Step, EFI_FORM_ID Form);
-  EFI_STATUS CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId,
-                        uint64_t *Value);
+  struct CallbackResult {
+    EFI_STATUS Status = EFI_SUCCESS;
+    bool Succeeded = false;  // as the browser counts it (see CallbackContract.h)
+    uint64_t Answer = 0;     // what the driver left in Value
+  };
+  // Calls the driver's Callback as the browser does for Action (tools/CallbackContract.h):
+  // Value carries the question's value in the copy, or Offered where the action passes the
+  // proposed or held value; an answer the browser takes is written into the copy.
+  CallbackResult CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action,
+                            EFI_QUESTION_ID QuestionId, uint64_t Offered = 0);
   void NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before);
   void Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message);
 
@@ -113,6 +145,9 @@ class BrowserSession {
   size_t TokenWritesSeen = 0;
   std::function<std::string(const hostifr::IFR_OPCODE &)> StorageName;
 };
+
+// The bytes of a device path up to and including its end node; empty when a node is short.
+std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path);
 
 // Boot, then every command of the script text, in order.
 std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script);

@@ -8,6 +8,7 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RecordJson.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SimRawCommands.cpp
 )
 # The page data: krx ifr, krx strings, krx page.
 list(APPEND KRX_TOOL_SOURCES

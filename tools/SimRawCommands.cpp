@@ -1,0 +1,196 @@
+// The session commands that call the driver's ConfigAccess handlers directly: extract,
+// route and callback.
+#include <cstring>
+#include <map>
+
+#include "settings/SetupData.h"
+#include "sim/ConfigRouting.h"
+#include "sim/FormBrowser.h"
+#include "sim/Text.h"
+#include "tools/CallbackContract.h"
+#include "tools/RecordJson.h"
+#include "tools/SimSession.h"
+#include "uefi/DevicePath.h"
+
+namespace krx {
+namespace {
+
+struct IFR_TYPE_NAME {
+  const char *Name;
+  UINT8 Type;
+  size_t Width;  // bytes of Value the type carries
+};
+
+constexpr IFR_TYPE_NAME kIfrTypeNames[] = {
+    {"u8", EFI_IFR_TYPE_NUM_SIZE_8, 1},   {"u16", EFI_IFR_TYPE_NUM_SIZE_16, 2},
+    {"u32", EFI_IFR_TYPE_NUM_SIZE_32, 4}, {"u64", EFI_IFR_TYPE_NUM_SIZE_64, 8},
+    {"bool", EFI_IFR_TYPE_BOOLEAN, 1},    {"string", EFI_IFR_TYPE_STRING, 2},
+};
+
+std::optional<uint64_t> Number(const std::string &Text) {
+  if (Text.empty() || Text[0] == '-') {
+    return std::nullopt;
+  }
+  char *End = nullptr;
+  const unsigned long long Value = std::strtoull(Text.c_str(), &End, 0);
+  return *End == 0 ? std::optional<uint64_t>(Value) : std::nullopt;
+}
+
+std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
+  for (const CALLBACK_CONTRACT &C : kCallbackContracts) {
+    if (Text == C.Name) {
+      return C.Action;
+    }
+  }
+  const auto Value = Number(Text);
+  return Value && *Value <= 0xFFFF ? std::optional<EFI_BROWSER_ACTION>(*Value) : std::nullopt;
+}
+
+const IFR_TYPE_NAME *TypeOf(const std::string &Text) {
+  for (const IFR_TYPE_NAME &T : kIfrTypeNames) {
+    if (Text == T.Name || Number(Text) == uint64_t(T.Type)) {
+      return &T;
+    }
+  }
+  return nullptr;
+}
+
+std::string ProgressText(const EFI_STRING Progress, const std::u16string &Text) {
+  if (Progress == nullptr) {
+    return "progress: null";
+  }
+  const auto At = Progress - Text.data();
+  if (At < 0 || size_t(At) > Text.size()) {
+    return "progress: outside the string";
+  }
+  return "progress: unit " + std::to_string(At) + (size_t(At) == Text.size() ? " (the end)" : "");
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> BrowserSession::StoredRecord() const {
+  const sim::Variable *Stored =
+      P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  return Stored != nullptr ? std::optional<std::vector<uint8_t>>(Stored->Data) : std::nullopt;
+}
+
+void BrowserSession::NoteStoredChanges(SessionStep &Step,
+                                       const std::optional<std::vector<uint8_t>> &Before) {
+  const auto After = StoredRecord();
+  if (!After) {
+    Step.Lines.push_back("stored record: none");
+    return;
+  }
+  const auto Differences = DiffRecordImages(Before.value_or(std::vector<uint8_t>()), *After);
+  Step.Lines.push_back(Differences.empty() ? "stored record unchanged" : "stored record changes:");
+  for (const RecordDifference &D : Differences) {
+    Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
+  }
+}
+
+EFI_HII_CONFIG_ACCESS_PROTOCOL *BrowserSession::DriverAccess(SessionStep &Step) {
+  auto *Found = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
+      P->FindProtocol(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
+  if (Found == nullptr) {
+    Fail(Step, EFI_NOT_FOUND, "the driver published no ConfigAccess");
+  }
+  return Found;
+}
+
+std::u16string BrowserSession::ExpandHeader(const std::string &Text) {
+  const std::vector<EFI_HANDLE> Handles = P->HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID);
+  const auto *Path = Handles.empty()
+                         ? nullptr
+                         : static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
+                               P->FindProtocol(Handles.front(), EFI_DEVICE_PATH_PROTOCOL_GUID));
+  const std::u16string Header =
+      sim::MakeConfigHdr(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME, DevicePathBytes(Path));
+  std::u16string Out;
+  for (size_t At = 0; At <= Text.size();) {
+    const size_t End = std::min(Text.find('&', At), Text.size());
+    const std::string Element = Text.substr(At, End - At);
+    Out += Element == "HDR" ? Header : sim::ToUtf16(Element);
+    if (End < Text.size()) {
+      Out += u'&';
+    }
+    At = End + 1;
+  }
+  return Out;
+}
+
+void BrowserSession::Extract(SessionStep &Step, const std::vector<std::string> &Arguments) {
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
+  if (Driver == nullptr) {
+    return;
+  }
+  std::u16string Request = Arguments.empty() ? std::u16string() : ExpandHeader(Arguments[0]);
+  const auto Before = StoredRecord();
+  EFI_STRING Progress = nullptr;
+  EFI_STRING Results = nullptr;
+  const EFI_STATUS Status = Driver->ExtractConfig(
+      Driver, Arguments.empty() ? nullptr : Request.data(), &Progress, &Results);
+  Step.Status = Status;
+  Step.Lines.push_back("ExtractConfig -> " + sim::StatusName(Status));
+  Step.Lines.push_back(ProgressText(Progress, Request));
+  if (Results != nullptr) {
+    Step.Lines.push_back("results: " + sim::ToUtf8(Results));
+    P->BootServices()->FreePool(Results);
+  }
+  NoteStoredChanges(Step, Before);
+}
+
+void BrowserSession::Route(SessionStep &Step, const std::string &Response) {
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
+  if (Driver == nullptr) {
+    return;
+  }
+  std::u16string Configuration = ExpandHeader(Response);
+  const auto Before = StoredRecord();
+  EFI_STRING Progress = nullptr;
+  const EFI_STATUS Status = Driver->RouteConfig(Driver, Configuration.data(), &Progress);
+  Step.Status = Status;
+  Step.Lines.push_back("RouteConfig -> " + sim::StatusName(Status));
+  Step.Lines.push_back(ProgressText(Progress, Configuration));
+  NoteStoredChanges(Step, Before);
+}
+
+void BrowserSession::RawCallback(SessionStep &Step, const std::vector<std::string> &Arguments) {
+  const auto Action = ActionOf(Arguments[0]);
+  const auto Question = Number(Arguments[1]);
+  const IFR_TYPE_NAME *Type = TypeOf(Arguments[2]);
+  const auto Value = Number(Arguments[3]);
+  if (!Action || !Question || *Question > 0xFFFF || Type == nullptr || !Value) {
+    Fail(Step, EFI_INVALID_PARAMETER,
+         "usage: callback ACTION QID TYPE VALUE (ACTION a name or number, TYPE u8, u16, u32, "
+         "u64, bool, string or a number)");
+    return;
+  }
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
+  if (Driver == nullptr) {
+    return;
+  }
+  EFI_IFR_TYPE_VALUE TypeValue;
+  std::memset(&TypeValue, 0, sizeof TypeValue);
+  std::memcpy(&TypeValue, &*Value, Type->Width);
+  EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+  auto *Browser = P->FindModule<sim::FormBrowser>();
+  const std::vector<uint8_t> Copy = IsOpen() ? Browser->EditBuffer() : std::vector<uint8_t>();
+  const auto Before = StoredRecord();
+  const EFI_STATUS Status = Driver->Callback(Driver, *Action, EFI_QUESTION_ID(*Question),
+                                             Type->Type, &TypeValue, &Request);
+  Step.Status = Status;
+  uint64_t Answer = 0;
+  std::memcpy(&Answer, &TypeValue, Type->Width);
+  Step.Lines.push_back("Callback -> " + sim::StatusName(Status) + ", Value " +
+                       std::to_string(Answer) + ", ActionRequest " + std::to_string(Request));
+  if (IsOpen()) {
+    const auto Differences = DiffRecordImages(Copy, Browser->EditBuffer());
+    Step.Lines.push_back(Differences.empty() ? "browser copy unchanged" : "browser copy changes:");
+    for (const RecordDifference &D : Differences) {
+      Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
+    }
+  }
+  NoteStoredChanges(Step, Before);
+}
+
+}  // namespace krx
