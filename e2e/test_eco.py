@@ -54,3 +54,29 @@ def test_eco_mode_rewrites_vantorr_limits(emulator):
     assert (field(saved, "NbioSocketPPTLimit"), field(saved, "NbioTDCVDDLimit"),
             field(saved, "NbioEDCVDDLimit")) == (87, 60, 90)
     assert_matches_simulator(saved, token_passes(lines), simulated_save)
+
+
+def test_defaults_put_eco_mode_back_to_disabled(emulator):
+    # F9 reaches the ECO Mode list through the driver's callback: the driver answers its
+    # default, so the defaults stored after it match those of a fresh start.
+    simulated = hostsim.run_session(BOARD, ["open", "set 2003 2", "save", "defaults", "save"])
+    machine, browser = emulator.boot(BOARD, "sendform", emulator.variable_store(),
+                                     name="eco-defaults")
+    open_main_page(browser)
+    browser.open("ECO Mode")
+    browser.choose("ECO Mode", "Eco-Mode (65W)")
+    browser.save()
+    browser.confirm("f9", "Load default configuration?")
+    assert browser.page().value_of("ECO Mode").strip("<> ") == "Disable"
+    browser.save()
+    browser.back("Tavik Overclocking")
+    browser.back("Tavik Overclocking Option")
+    machine.press("esc")
+    machine.wait_exit(timeout=60)
+
+    lines = machine.debug_lines()
+    check_fixture_platform(lines)
+    saved = store_report(lines, "exit").data
+    assert field(saved, "EcoMode") == 0
+    assert (field(saved, "NbioVNTCtl"), field(saved, "NbioVNTAdvancedCtl")) == (15, 15)
+    assert_matches_simulator(saved, token_passes(lines)[1:], simulated[5])

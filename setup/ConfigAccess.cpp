@@ -10,6 +10,7 @@
 #include "settings/SetupDefaults.h"
 #include "settings/SetupStore.h"
 #include "setup/BrowserSettings.h"
+#include "setup/CallbackQuestions.h"
 #include "setup/ConfigHeader.h"
 #include "setup/CoreCountOptions.h"
 #include "setup/EcoMode.h"
@@ -159,6 +160,19 @@ EFI_STATUS LoadStandardDefaults(IN OUT KRX_SETUP_DATA *Record, IN EFI_QUESTION_I
   return ApplyAvailability(Record);
 }
 
+// The default actions are DEFAULT_STANDARD and the other default stores above it.
+BOOLEAN IsDefaultAction(IN EFI_BROWSER_ACTION Action) {
+  return Action >= EFI_BROWSER_ACTION_DEFAULT_STANDARD;
+}
+
+// A default action answers with the question's default in Value; the browser takes that
+// value, not the record it was handed meanwhile.
+VOID AnswerDefault(IN const KRX_SETUP_DATA *Record, IN const CALLBACK_QUESTION *Question,
+                   OUT EFI_IFR_TYPE_VALUE *Value) {
+  ZeroMem(Value, sizeof(UINT64));
+  CopyMem(Value, reinterpret_cast<const UINT8 *>(Record) + Question->Offset, Question->Width);
+}
+
 }  // namespace
 
 EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
@@ -185,6 +199,13 @@ EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
       (Type == EFI_IFR_TYPE_STRING && Value->string == 0)) {
     return EFI_INVALID_PARAMETER;
   }
+  // Only the standard defaults of the callback questions are the driver's to give; for the
+  // rest the browser takes the form's own default.
+  const CALLBACK_QUESTION *Question = FindCallbackQuestion(QuestionId);
+  if (IsDefaultAction(Action) &&
+      (Action != EFI_BROWSER_ACTION_DEFAULT_STANDARD || Question == NULL)) {
+    return EFI_UNSUPPORTED;
+  }
   KRX_SETUP_DATA *Record = WorkingCopy(Private);
   if (!ReadBrowserSettings(Record)) {
     return EFI_NOT_FOUND;
@@ -197,6 +218,7 @@ EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
     if (EFI_ERROR(Status)) {
       return Status;
     }
+    AnswerDefault(Record, Question, Value);
   }
   WriteBrowserSettings(Record);
   return EFI_SUCCESS;

@@ -30,11 +30,13 @@ EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                               IN CONST EFI_STRING Configuration, OUT EFI_STRING *Progress);
 
 // FORM_OPEN builds the option lists once per boot; CHANGING and CHANGED of the ECO-mode
-// questions apply the ECO-mode rules to the browser's copy; DEFAULT_STANDARD loads the
-// defaults into it. Value and ActionRequest are never written.
-// Returns EFI_SUCCESS; EFI_INVALID_PARAMETER for a NULL This, Value or ActionRequest, or a
-// string value with string id 0; EFI_NOT_FOUND when the browser's copy cannot be read; or
-// the failing status of the availability pass on DEFAULT_STANDARD.
+// questions apply the ECO-mode rules to the browser's copy; DEFAULT_STANDARD of a callback
+// question loads the defaults into it and answers the question's default in Value.
+// ActionRequest is never written.
+// Returns EFI_SUCCESS; EFI_UNSUPPORTED for any other default action or question, so that
+// the browser takes the form's default; EFI_INVALID_PARAMETER for a NULL This, Value or
+// ActionRequest, or a string value with string id 0; EFI_NOT_FOUND when the browser's copy
+// cannot be read; or the failing status of the availability pass on DEFAULT_STANDARD.
 EFI_STATUS EFIAPI Callback(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                            IN EFI_BROWSER_ACTION Action, IN EFI_QUESTION_ID QuestionId,
                            IN UINT8 Type, IN OUT EFI_IFR_TYPE_VALUE *Value,

@@ -4,6 +4,7 @@ list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DevicePathLength.cpp
 )
 list(APPEND KRX_DRIVER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CallbackQuestions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EcoMode.cpp

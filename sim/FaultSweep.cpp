@@ -471,10 +471,8 @@ std::vector<SweepEntry> StandardSweepEntries() {
   }
   Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 2003, no VDDIO control", kHandlerBoard,
                                   EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003, nullptr));
-  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 100", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 100, nullptr));
-  Entries.push_back(CallbackEntry("Callback DEFAULT_MANUFACTURING 100", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 100, nullptr));
+  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 18", kHandlerBoard,
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 18, nullptr));
 
   {
     SweepEntry E;

@@ -10,7 +10,9 @@
 
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
+#include "setup/CallbackQuestions.h"
 #include "setup/ConfigAccess.h"
+#include "setup/PageCatalogue.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/TokenStore.h"
@@ -352,7 +354,6 @@ TEST_F(Handlers, OtherQuestionsAndActionsChangeNothing) {
       {EFI_BROWSER_ACTION_CHANGING, 2001},
       {EFI_BROWSER_ACTION_RETRIEVE, 2003},
       {EFI_BROWSER_ACTION_SUBMITTED, 2003},
-      {EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 2003},
   };
   for (const auto &C : Cases) {
     const size_t Taken = Browser().Taken().size();
@@ -393,8 +394,7 @@ struct DefaultsCase {
 TEST_F(Handlers, RestoreDefaultsRecomputesDerivedFieldsUnlessGuarded) {
   const DefaultsCase Cases[] = {
       {2001, 0, 0, false}, {2002, 1, 0, false}, {2003, 0, 1, false}, {2004, 0, 2, false},
-      {2003, 1, 1, true},  {2001, 1, 2, true},  {2004, 3, 1, true},  {165, 0, 0, true},
-      {18, 0, 0, true},    {2000, 0, 0, true},  {2005, 0, 0, true},
+      {2003, 1, 1, true},  {2001, 1, 2, true},  {2004, 3, 1, true},  {18, 0, 0, true},
   };
   OpenBrowser();
   for (const DefaultsCase &C : Cases) {
@@ -411,6 +411,86 @@ TEST_F(Handlers, RestoreDefaultsRecomputesDerivedFieldsUnlessGuarded) {
   }
 }
 
+// The browser takes a callback question's default from Value (it keeps its own cached value
+// when Value comes back as it went in), and the form's default where the driver declines.
+TEST_F(Handlers, RestoreDefaultsAnswersTheQuestionsDefaultInValue) {
+  const struct {
+    EFI_QUESTION_ID Question;
+    UINT8 Type;
+  } Answered[] = {
+      {18, EFI_IFR_TYPE_NUM_SIZE_8},    {2001, EFI_IFR_TYPE_NUM_SIZE_8},
+      {2002, EFI_IFR_TYPE_NUM_SIZE_32}, {2003, EFI_IFR_TYPE_NUM_SIZE_8},
+      {2004, EFI_IFR_TYPE_NUM_SIZE_8},
+  };
+  OpenBrowser();
+  D.Stored().VddioVoltageCtl = 1;
+  D.Stored().EcoMode = 2;
+  for (const auto &C : Answered) {
+    Copy().EcoMode = 2;
+    Copy().VddioVoltageCtl = 1;
+    Copy().VddioAdjustValue = 100;
+    Copy().VttVoltageCtl = 1;
+    EFI_IFR_TYPE_VALUE Value{};
+    Value.u64 = 0x1122334455667702;  // the question's current value and stale upper bytes
+    EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+    ASSERT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, C.Question, C.Type,
+                                 &Value, &Request),
+              EFI_SUCCESS)
+        << C.Question;
+    EXPECT_EQ(Value.u64, 0u) << "question " << C.Question << " answers its default 0";
+    EXPECT_EQ(Copy().EcoMode, 0) << C.Question;
+  }
+
+  const struct {
+    EFI_BROWSER_ACTION Action;
+    EFI_QUESTION_ID Question;
+  } Declined[] = {
+      {EFI_BROWSER_ACTION_DEFAULT_STANDARD, 165},
+      {EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2000},
+      {EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2005},
+      {EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 2003},
+      {EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 165},
+  };
+  Copy().EcoMode = 2;
+  const Bytes Before = Browser().EditBuffer();
+  for (const auto &C : Declined) {
+    const size_t Taken = Browser().Taken().size();
+    EFI_IFR_TYPE_VALUE Value{};
+    Value.u8 = 2;
+    EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
+    EXPECT_EQ(D.Access->Callback(D.Access, C.Action, C.Question, EFI_IFR_TYPE_NUM_SIZE_8, &Value,
+                                 &Request),
+              EFI_UNSUPPORTED)
+        << C.Action << " " << C.Question;
+    EXPECT_EQ(Value.u8, 2) << C.Action << " " << C.Question;
+    EXPECT_EQ(Browser().EditBuffer(), Before) << C.Action << " " << C.Question;
+    EXPECT_EQ(Browser().Taken().size(), Taken) << "the copy is not written";
+  }
+}
+
+// Every question the form marks for callback has its field in the driver's table, so that
+// its default can be answered.
+TEST(CallbackQuestionTable, MatchesTheCatalogue) {
+  size_t Marked = 0;
+  auto Check = [&Marked](const krxpage::KRX_QUESTION &Q) {
+    if ((Q.Flags & EFI_IFR_FLAG_CALLBACK) == 0) {
+      return;
+    }
+    Marked++;
+    const CALLBACK_QUESTION *Entry = FindCallbackQuestion(Q.Id);
+    ASSERT_NE(Entry, nullptr) << Q.Id;
+    EXPECT_EQ(Entry->Offset, Q.Field.Offset) << Q.Id;
+    EXPECT_EQ(Entry->Width, Q.Field.Width) << Q.Id;
+  };
+  for (const krxpage::KRX_QUESTION &Q : krxpage::ProcessorQuestions) {
+    Check(Q);
+  }
+  for (const krxpage::KRX_QUESTION &Q : krxpage::MemoryQuestions) {
+    Check(Q);
+  }
+  EXPECT_EQ(Marked, std::size(CallbackQuestions));
+}
+
 TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
   // Without a fabric topology protocol the availability pass fails.
   sim::Board B = Board("f17m70");
@@ -423,7 +503,7 @@ TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
   const Bytes Before = Browser.EditBuffer();
   EFI_IFR_TYPE_VALUE Value{};
   EFI_BROWSER_ACTION_REQUEST Request = 0;
-  EXPECT_TRUE(EFI_ERROR(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 165,
+  EXPECT_TRUE(EFI_ERROR(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 18,
                                            EFI_IFR_TYPE_NUM_SIZE_8, &Value, &Request)));
   EXPECT_EQ(Browser.EditBuffer(), Before);
   // Guarded questions skip the pass and so succeed.

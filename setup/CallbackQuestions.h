@@ -1,0 +1,20 @@
+// The questions that report to Callback (their catalogue entries carry the callback flag),
+// with the field of KRX_SETUP_DATA each one stores.
+#pragma once
+
+#include "settings/SetupData.h"
+#include "uefi/Hii.h"
+
+// VTT control, also a callback question beside the VDDIO and ECO-mode ones.
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VTT_CONTROL = 18;
+
+struct CALLBACK_QUESTION {
+  EFI_QUESTION_ID QuestionId;
+  UINT16 Offset;
+  UINT8 Width;  // 1, 2 or 4 bytes
+};
+
+extern const CALLBACK_QUESTION CallbackQuestions[5];
+
+// The entry of QuestionId, or NULL when the question does not report to Callback.
+const CALLBACK_QUESTION *FindCallbackQuestion(IN EFI_QUESTION_ID QuestionId);
