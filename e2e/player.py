@@ -42,6 +42,9 @@ from reports import store_report, token_passes
 ROOT_TITLE = "Tavik Overclocking Option"
 SET_MESSAGE = re.compile(r'^set question (\d+) "(.*)" = (\d+)(?: "(.*)")?$')
 LEAVE_QUESTION = "discard"
+# F9 and F10 work only on a form with questions. From a form without, the player first opens
+# the form of "LN2 Mode", one link below the main page, whose opening calls no callback.
+KEYS_QUESTION = 224
 
 
 class PlayError(AssertionError):
@@ -118,6 +121,7 @@ class Forms:
                                   "--json"], check=True, capture_output=True, text=True)
         forms = json.loads(listing.stdout)["forms"]
         self.title, self.parent, self.link, self.form_of = {}, {}, {}, {}
+        self.with_questions = set()
         ids = [form["form"] for form in forms]
         for form in forms:
             fid = form["form"]
@@ -128,6 +132,7 @@ class Forms:
                     self.link[item["target"]] = item["prompt"]
                 question = item.get("question")
                 if item["kind"] != "link" and question is not None:
+                    self.with_questions.add(fid)
                     if question not in self.form_of or form["reachable"]:
                         self.form_of[question] = (fid, item["kind"])
         self.root = ids[0]
@@ -175,13 +180,17 @@ class Session:
         form, kind = self.forms.form_of[question]
         self.go_to(form)
         if kind == "one-of":
-            self.browser.choose(prompt, text)
+            self.browser.choose(prompt, text.strip())
         elif kind == "numeric":
             self.browser.type_number(prompt, value)
         elif kind == "checkbox":
             self.browser.toggle(prompt, value)
         else:
             raise PlayError(f"question {question} is a {kind}: nothing to set")
+
+    def go_to_questions(self):
+        if self.stack[-1] not in self.forms.with_questions:
+            self.go_to(self.forms.form_of[KEYS_QUESTION][0])
 
     def leave(self):
         """Leaves the form set; unsaved changes are discarded."""
@@ -214,9 +223,11 @@ class Session:
                 raise PlayError(f"line {command.line}: the simulator names no question")
             self.set(int(message[1]), int(message[3]), message[2], message[4])
         elif verb == "defaults":
+            self.go_to_questions()
             self.browser.confirm("f9", "Load default configuration?")
         elif verb == "save":
             if command.simulated["messages"] != ["nothing changed: nothing to save"]:
+                self.go_to_questions()
                 self.browser.save()
         elif verb == "discard":
             self.leave()
@@ -244,7 +255,9 @@ def play_stretch(boot, board, variables, stretch, forms, name):
     finally:
         machine.kill()
     lines = machine.debug_lines()
-    started, left = store_report(lines, "started"), store_report(lines, "exit")
+    # A machine that opens no form set reports no exit: it ends with the started record.
+    started = store_report(lines, "started")
+    left = store_report(lines, "exit") or started
     writes = [call for calls in token_passes(lines) for call in calls
               if call[0] in ("bool", "u8", "u16")]
     last = stretch.commands[-1].simulated if stretch.commands else stretch.start

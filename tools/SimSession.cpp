@@ -191,6 +191,7 @@ void BrowserSession::CloseBrowser() {
   Access = nullptr;
   HiiHandle = nullptr;
   Committed.clear();
+  CommittedResp.clear();
   CurrentForm = 0;
 }
 
@@ -429,6 +430,7 @@ void BrowserSession::Open(SessionStep &Step) {
     return;
   }
   Committed = Browser->EditBuffer();
+  CommittedResp = Browser->ConfigResp();
   EnterForm(Step, M->FirstForm);
 }
 
@@ -496,6 +498,11 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
 
   EnterForm(Step, Q->Form);
   auto *Browser = P->FindModule<sim::FormBrowser>();
+  if (ReadValue(Browser->EditBuffer(), Q->Offset, Q->Width) == Value) {
+    // The browser sees no change: no callback, nothing to save.
+    Step.Lines.push_back(Name + " is already " + std::to_string(Value));
+    return;
+  }
   if (Q->Callback) {
     const CallbackResult Changing =
         CallDriver(Step, EFI_BROWSER_ACTION_CHANGING, QuestionId, Value);
@@ -570,7 +577,9 @@ void BrowserSession::Save(SessionStep &Step) {
     return;
   }
   auto *Browser = P->FindModule<sim::FormBrowser>();
-  if (Browser->EditBuffer() == Committed) {
+  // Like the firmware's browser, only the questions' bytes count: what the driver's callbacks
+  // wrote elsewhere in the copy is no change of the user's.
+  if (Browser->ConfigResp() == CommittedResp) {
     Step.Lines.push_back("nothing changed: nothing to save");
     return;
   }
@@ -586,6 +595,7 @@ void BrowserSession::Save(SessionStep &Step) {
     return;
   }
   Committed = Browser->EditBuffer();
+  CommittedResp = Browser->ConfigResp();
 }
 
 void BrowserSession::Discard(SessionStep &Step) {

@@ -14,7 +14,7 @@
 //                   A question that is hidden (itself, or its form behind hidden links), grayed
 //                   out, read-only or without storage is refused, and so is a value that the
 //                   question does not offer (a one-of's options, a numeric's bounds, 0 or 1
-//                   for a checkbox)
+//                   for a checkbox). The question's own value is no change: no callback
 //   defaults        F9, standard defaults: every question with storage that is not disabled,
 //                   in package order; a callback question gets DEFAULT_STANDARD with the value
 //                   it had before F9 (the browser does not read its questions back from the
@@ -24,8 +24,8 @@
 //                   default: a DEFAULT opcode of the standard store, else the option flagged
 //                   default, else the checkbox default flag, else a numeric's minimum or a
 //                   one-of's first option
-//   save            F10: RouteConfig with the ConfigResp of the copy, when it differs from
-//                   what the driver last delivered or took
+//   save            F10: RouteConfig with the ConfigResp of the copy, when the questions'
+//                   values differ from what the driver last delivered or took
 //   discard         drops the uncommitted changes
 //   reboot          ends this boot and starts the driver again on the same variable store
 //   show            prints the page from the browser's copy
@@ -141,6 +141,7 @@ class BrowserSession {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
   EFI_HII_HANDLE HiiHandle = nullptr;
   std::vector<uint8_t> Committed;
+  std::u16string CommittedResp;  // the questions' values as last delivered or taken
   EFI_FORM_ID CurrentForm = 0;
   size_t TokenWritesSeen = 0;
   std::function<std::string(const hostifr::IFR_OPCODE &)> StorageName;
