@@ -21,7 +21,9 @@ played: it changes nothing in either world.
 After each machine, the record it started with and the one it left, and every token write
 of its passes, are compared with the simulator's steps field by field.
 
-  /usr/bin/python3 e2e/player.py --board f17m70 e2e/scripts/eco-defaults.txt
+  /usr/bin/python3 e2e/player.py e2e/scripts/eco-defaults.txt [--board NAME]
+
+A script names its board in a '# board: NAME' line (default f17m70).
 """
 import argparse
 import json
@@ -68,6 +70,7 @@ class Stretch:
 @dataclass
 class Outcome:
     """One machine's run, beside the simulator's steps of the same stretch."""
+    lines: list  # the machine's debug-console lines
     started: bytes
     left: bytes
     writes: list
@@ -79,6 +82,15 @@ class Outcome:
 def read_script(path):
     with open(path, encoding="utf-8") as handle:
         return handle.read()
+
+
+def script_board(text):
+    """The board a script names in a '# board: NAME' line, else the default board."""
+    for line in text.splitlines():
+        words = line.split()
+        if words[:2] == ["#", "board:"] and len(words) == 3:
+            return words[2]
+    return boards.DEFAULT_BOARD
 
 
 def script_commands(text):
@@ -263,7 +275,7 @@ def play_stretch(boot, board, variables, stretch, forms, name):
     last = stretch.commands[-1].simulated if stretch.commands else stretch.start
     simulated = [write for command in stretch.commands
                  for write in hostsim.writes(command.simulated)]
-    return Outcome(started.data if started else b"", left.data if left else b"", writes,
+    return Outcome(lines, started.data if started else b"", left.data if left else b"", writes,
                    stretch.start, last, simulated)
 
 
@@ -293,21 +305,22 @@ def differences(outcome):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("script")
-    parser.add_argument("--board", default=boards.DEFAULT_BOARD)
+    parser.add_argument("--board", help="the board (default: the script's '# board:' line)")
     arguments = parser.parse_args()
     text = read_script(arguments.script)
+    board = arguments.board or script_board(text)
     with tempfile.TemporaryDirectory() as workdir:
         disk = images.make_boot_disk(images.build_images(), os.path.join(workdir, "boot.img"))
         variables = os.path.join(workdir, "vars.fd")
         fresh_variable_store(variables)
-        description = boards.load_board(arguments.board)
+        description = boards.load_board(board)
 
         def boot(board, mode, store, name):
             machine = Machine(workdir, disk, store, boards.cpu_option(description),
                               {"opt/krx/board": board, "opt/krx/mode": mode}, name=name)
             return machine.start()
 
-        outcomes = play(boot, arguments.board, text, variables)
+        outcomes = play(boot, board, text, variables)
     found = [line for outcome in outcomes for line in differences(outcome)]
     for line in found:
         print(line)
