@@ -3,6 +3,8 @@
 // and reboot paths, down to the stored record, the token writes and the pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,129 @@ TEST(BrowserSession, DefaultsDiscardAndNothingToSave) {
   EXPECT_EQ(AfterDefaults.MemTimingTclDdr4, 255);
   EXPECT_FALSE(Steps[9].TokenWrites.empty());
   EXPECT_NE(Steps[9].TokenWrites.front().TokenId, kOverclockToken) << "Auto is never written";
+}
+
+// The browser's side of a Callback, over the driver's own handlers: a hook around the
+// driver's Callback answers one action on one question as a case says, as another driver
+// might; the copy shows what the browser made of the answer. Both ECO Mode lists (2003,
+// 2004) store EcoMode: the hook answers for both.
+struct CALLBACK_HOOK {
+  EFI_BROWSER_ACTION Action;
+  EFI_STATUS Status;
+  std::optional<uint64_t> Answer;  // nullopt: Value is left as the browser passed it
+  EFI_HII_ACCESS_FORM_CALLBACK Driver = nullptr;
+  std::vector<std::pair<EFI_BROWSER_ACTION, uint64_t>> Passed;  // for 2003, in order
+};
+CALLBACK_HOOK *gHook = nullptr;
+
+EFI_STATUS EFIAPI HookedCallback(const EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
+                                 EFI_BROWSER_ACTION Action, EFI_QUESTION_ID Question, UINT8 Type,
+                                 EFI_IFR_TYPE_VALUE *Value, EFI_BROWSER_ACTION_REQUEST *Request) {
+  const uint64_t Passed = Value->u64;
+  if (Question == 2003) {
+    gHook->Passed.emplace_back(Action, Passed);
+  }
+  const EFI_STATUS Status = gHook->Driver(This, Action, Question, Type, Value, Request);
+  if (Action != gHook->Action || (Question != 2003 && Question != 2004)) {
+    return Status;
+  }
+  Value->u64 = gHook->Answer.value_or(Passed);
+  return gHook->Status;
+}
+
+TEST(BrowserSession, CallbackAnswersAreTakenAsTheFirmwareBrowserTakesThem) {
+  struct CASE {
+    const char *Name;
+    EFI_BROWSER_ACTION Action;
+    EFI_STATUS Status;
+    std::optional<uint64_t> Answer;
+    const char *Command;
+    bool Ok;
+    uint8_t EcoMode;  // in the copy after Command
+  };
+  // The ECO Mode list (2003) was saved at 2 ("Eco-Mode (65W)") before each command.
+  const CASE Cases[] = {
+      {"F9 takes the answered default", EFI_BROWSER_ACTION_DEFAULT_STANDARD, EFI_SUCCESS, 0,
+       "defaults", true, 0},
+      // Earlier callbacks of the same F9 rewrote the copy: the browser still holds 2.
+      {"F9 keeps the held value when nothing is answered", EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+       EFI_SUCCESS, std::nullopt, "defaults", true, 2},
+      {"F9 declined: the IFR default, not the answer", EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+       EFI_UNSUPPORTED, 2, "defaults", true, 0},
+      {"F9 failed: the IFR default", EFI_BROWSER_ACTION_DEFAULT_STANDARD, EFI_DEVICE_ERROR, 2,
+       "defaults", true, 0},
+      {"a change the driver does not handle is made", EFI_BROWSER_ACTION_CHANGING, EFI_UNSUPPORTED,
+       std::nullopt, "set 2003 0", true, 0},
+      {"a change the driver refuses is not made", EFI_BROWSER_ACTION_CHANGING, EFI_ACCESS_DENIED,
+       std::nullopt, "set 2003 0", false, 2},
+      {"CHANGING's answer is the value taken", EFI_BROWSER_ACTION_CHANGING, EFI_SUCCESS, 2,
+       "set 2003 0", true, 2},
+      {"CHANGED's answer is not taken", EFI_BROWSER_ACTION_CHANGED, EFI_SUCCESS, 2, "set 2003 0",
+       true, 0},
+  };
+  for (const CASE &C : Cases) {
+    Session S("f17m70");
+    const auto Before = S.Run("open\nset 2003 2\nsave\nopen\n");
+    ASSERT_TRUE(Before.back().Ok) << C.Name;
+    auto *Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
+        S.Browser.Platform().FindProtocol(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
+    ASSERT_NE(Access, nullptr);
+    CALLBACK_HOOK Hook{C.Action, C.Status, C.Answer, Access->Callback, {}};
+    gHook = &Hook;
+    Access->Callback = HookedCallback;
+    const auto Step = S.Browser.Execute(1, C.Command);
+    Access->Callback = Hook.Driver;
+    gHook = nullptr;
+    ASSERT_TRUE(Step.has_value());
+    EXPECT_EQ(Step->Ok, C.Ok) << C.Name;
+    const Bytes Copy = S.Browser.EditCopy();
+    ASSERT_EQ(Copy.size(), KRX_SETUP_DATA_SIZE) << C.Name;
+    EXPECT_EQ(AsRecord(Copy).EcoMode, C.EcoMode) << C.Name;
+    // F9 passes the value the question showed; a change passes the value chosen.
+    const auto Hooked = std::find_if(Hook.Passed.begin(), Hook.Passed.end(),
+                                     [&](const auto &Call) { return Call.first == C.Action; });
+    ASSERT_NE(Hooked, Hook.Passed.end()) << C.Name;
+    EXPECT_EQ(Hooked->second, C.Action == EFI_BROWSER_ACTION_DEFAULT_STANDARD ? 2u : 0u) << C.Name;
+  }
+}
+
+TEST(BrowserSession, RawHandlerCommandsReportWhatTheHandlersDid) {
+  struct CASE {
+    const char *Command;
+    EFI_STATUS Status;
+    bool Ok;
+    const char *Line;  // one line the command prints
+  };
+  // In order, on one session: offset 0x4A is MemTimingTclDdr4.
+  const CASE Cases[] = {
+      {"route HDR&OFFSET=004a&WIDTH=0001&VALUE=14", EFI_SUCCESS, true,
+       "  MemTimingTclDdr4: 255 -> 20"},
+      {"route HDR&OFFSET=004a&WIDTH=0001&VALUE=14", EFI_SUCCESS, true, "stored record unchanged"},
+      {"extract HDR&OFFSET=004a&WIDTH=0001", EFI_SUCCESS, true, "progress: unit 156 (the end)"},
+      {"extract HDR&OFFSET=004a&WIDTH=0001", EFI_SUCCESS, true,
+       "&PATH=0104140031c69ae3ed485e44904255b34f4058437fff0400&OFFSET=004a&WIDTH=0001&VALUE=14"},
+      {"extract", EFI_SUCCESS, true, "progress: null"},
+      {"route GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=1&VALUE=0", EFI_NOT_FOUND, true,
+       "progress: unit 0"},
+      // No form set is open: the driver cannot read the browser's copy.
+      {"callback CHANGING 2003 u8 2", EFI_NOT_FOUND, true, "Callback -> EFI_NOT_FOUND, Value 2"},
+      {"callback 3 2003 0 0", EFI_SUCCESS, true, "Callback -> EFI_SUCCESS, Value 0"},
+      {"callback OPEN 2003 u8 0", EFI_INVALID_PARAMETER, false,
+       "error: usage: callback ACTION QID TYPE VALUE"},
+  };
+  Session S("f17m70");
+  S.Run("");
+  for (const CASE &C : Cases) {
+    const auto Step = S.Browser.Execute(1, C.Command);
+    ASSERT_TRUE(Step.has_value());
+    EXPECT_EQ(Step->Status, C.Status) << C.Command;
+    EXPECT_EQ(Step->Ok, C.Ok) << C.Command;
+    const bool Printed = std::any_of(Step->Lines.begin(), Step->Lines.end(), [&](const auto &L) {
+      return L.find(C.Line) != std::string::npos;
+    });
+    EXPECT_TRUE(Printed) << C.Command << ": no line " << C.Line << "\n"
+                         << krx::SessionText({*Step});
+  }
 }
 
 TEST(BrowserSession, JsonReportsEveryCommand) {
