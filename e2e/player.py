@@ -16,7 +16,8 @@ same variable store; each `open` is one SendForm of the test application:
   show      nothing to press
 
 A command the simulator refused (a hidden or grayed question, a value not offered) is not
-played: it changes nothing in either world.
+played: it changes nothing in either world. The raw handler commands (extract, route,
+callback) have no keys: a script with them is not played.
 
 After each machine, the record it started with and the one it left, and every token write
 of its passes, are compared with the simulator's steps field by field.
@@ -105,12 +106,11 @@ def script_commands(text):
 
 def simulate(board, text):
     """The simulator's session: the boot step, then one step per command."""
-    steps = hostsim.run_session(board, [line for line in text.splitlines()])
-    commands = script_commands(text)
-    if len(steps) != len(commands) + 1:
-        raise PlayError(f"the simulator ran {len(steps) - 1} commands of {len(commands)}")
+    steps = hostsim.run_session(board, text.splitlines())
+    # A session that stops at a failed command reports only the commands it ran; the
+    # player plays those.
     return steps[0], [Command(line, words, step)
-                      for (line, words), step in zip(commands, steps[1:])]
+                      for (line, words), step in zip(script_commands(text), steps[1:])]
 
 
 def stretches(boot, commands):
