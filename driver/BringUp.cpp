@@ -80,7 +80,13 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
     ForceDefaults = TRUE;
   }
 
-  BOOLEAN Loaded = LoadSetupVariable(Record) == EFI_SUCCESS;
+  const EFI_STATUS LoadStatus = LoadSetupVariable(Record);
+  const BOOLEAN Loaded = LoadStatus == EFI_SUCCESS;
+  // Only a missing record or a forced reset brings in the defaults: a stored record that
+  // cannot be read now stays as it is for a later start.
+  if (!Loaded && LoadStatus != EFI_NOT_FOUND && !ForceDefaults) {
+    return LoadStatus;
+  }
   if (!Loaded || ForceDefaults) {
     LoadSetupDefaults(Record);
   }
