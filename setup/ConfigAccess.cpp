@@ -88,14 +88,20 @@ EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
     }
   }
 
+  const BOOLEAN BuiltFromHeader = Request != NULL && Built != NULL;
   const EFI_STATUS Status = Private->HiiConfigRouting->BlockToConfig(
       Private->HiiConfigRouting, Built != NULL ? Built : Request, Private->SetupBuffer, Width,
       Results, Progress);
   FreePool(Built);
 
+  // Progress points into the caller's request: its end once all of it is answered; on a
+  // failure the "&" before the failing element, or its start when the failure lies in the
+  // elements built behind a bare header.
   if (Request == NULL) {
     *Progress = NULL;
-  } else if (StrFind16(Request, u"OFFSET") == NULL) {
+  } else if (BuiltFromHeader && EFI_ERROR(Status)) {
+    *Progress = Request;
+  } else if (!EFI_ERROR(Status) && StrFind16(Request, u"OFFSET") == NULL) {
     *Progress = Request + StrLen16(Request);
   }
   return Status;

@@ -138,11 +138,25 @@ TEST_F(Handlers, ExtractPassesBlockRequestsOnUnchanged) {
   EXPECT_EQ(F.Status, EFI_DEVICE_ERROR);
   EXPECT_EQ(F.Progress, Past.data() + kHeader.size() + 18);
 
-  // No OFFSET, but more after the PATH: passed on as well, Progress at the end.
+  // No OFFSET, but more after the PATH: passed on as well; the conversion fails at "&Field".
   std::u16string Named = kHeader + u"&Field";
   const Extracted G = Extract(Named.data());
   EXPECT_TRUE(EFI_ERROR(G.Status));
-  EXPECT_EQ(G.Progress, Named.data() + Named.size());
+  EXPECT_EQ(G.Progress, Named.data() + kHeader.size());
+}
+
+// A failed conversion never reports the whole request as answered.
+TEST_F(Handlers, AFailedExtractKeepsProgressShortOfTheEnd) {
+  std::u16string Bare = kHeader;
+  D.P.ClearJournal();
+  D.P.FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
+  const Extracted E = Extract(Bare.data());
+  EXPECT_EQ(E.Status, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(E.Progress, Bare.data()) << "the failure lies in the elements built behind it";
+  D.P.ClearFaults();
+  const Extracted F = Extract(Bare.data());
+  EXPECT_EQ(F.Status, EFI_SUCCESS);
+  EXPECT_EQ(F.Progress, Bare.data() + Bare.size());
 }
 
 TEST_F(Handlers, ExtractRefusesOtherStoresAfterRefilling) {
