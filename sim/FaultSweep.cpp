@@ -36,7 +36,11 @@ Bytes FirstBootRecord(const char *BoardName) {
   return StoredSetup(*D.P).value_or(Bytes());
 }
 
+// Data as a record; a shorter value (a start that stored nothing) is first made whole.
 KRX_SETUP_DATA &RecordIn(Bytes &Data) {
+  if (Data.size() < KRX_SETUP_DATA_SIZE) {
+    Data.resize(KRX_SETUP_DATA_SIZE);
+  }
   return *reinterpret_cast<KRX_SETUP_DATA *>(Data.data());
 }
 

@@ -89,8 +89,15 @@ class Handlers : public ::testing::Test {
   void OpenBrowser() {
     Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
   }
+  // The browser's copy as a record; a copy too short for one is a failure of this test, not
+  // a read past the buffer.
   KRX_SETUP_DATA &Copy() {
-    return *reinterpret_cast<KRX_SETUP_DATA *>(Browser().EditBuffer().data());
+    std::vector<uint8_t> &Buffer = Browser().EditBuffer();
+    if (Buffer.size() < sizeof(KRX_SETUP_DATA)) {
+      ADD_FAILURE() << "the browser's copy holds " << Buffer.size() << " bytes";
+      Buffer.resize(sizeof(KRX_SETUP_DATA));
+    }
+    return *reinterpret_cast<KRX_SETUP_DATA *>(Buffer.data());
   }
   EFI_STATUS Call(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID Question, UINT8 Value = 0,
                   UINT8 Type = EFI_IFR_TYPE_NUM_SIZE_8) {
