@@ -119,7 +119,7 @@ TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   }
   EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
   EXPECT_EQ(After[568], 0xB2);
-  EXPECT_EQ(Saves(), 2u);
+  EXPECT_EQ(Saves(), 1u) << "migrated before it is stored: one write";
 }
 
 // RecordSize 0 says nothing of the stored bytes is meaningful, the stored class included.
@@ -177,7 +177,7 @@ struct SAVE_FAULT_CASE {
 
 const SAVE_FAULT_CASE kSaveFaults[] = {
     {"first save", "SetVariable", 1, 568, 568, EFI_DEVICE_ERROR},
-    {"save after the migration", "SetVariable", 2, 400, 400, EFI_DEVICE_ERROR},
+    {"save of a migrated record", "SetVariable", 1, 400, 400, EFI_DEVICE_ERROR},
     {"working record", "AllocatePool", 1, 568, 568, EFI_OUT_OF_RESOURCES},
 };
 
