@@ -63,8 +63,12 @@ extern const UINTN TokenGroupCount;
 // The store selector every write and the store selection pass.
 inline constexpr UINT8 TOKEN_STORE_SELECTOR = 2;
 
+// The top of the SoC voltage question's range, in mV. A stored value above it (the
+// variable is writable from the OS) has no code and is never written.
+inline constexpr UINT32 SOC_VOLTAGE_MAX_MILLIVOLTS = 1550;
+
 // SoC voltage code: the number of 6.25 mV steps below 1550 mV, in unsigned 32-bit
 // arithmetic with truncating division; the low 8 bits are written.
 inline constexpr UINT8 SocVoltageCode(UINT32 Millivolts) {
-  return static_cast<UINT8>(((1550u - Millivolts) * 160u) / 1000u);
+  return static_cast<UINT8>(((SOC_VOLTAGE_MAX_MILLIVOLTS - Millivolts) * 160u) / 1000u);
 }

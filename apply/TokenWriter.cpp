@@ -38,6 +38,10 @@ static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP
   }
   UINT32 Value = ReadTokenField(Record, Row->Field);
   if (Row->Value == TOKEN_VALUE_SOC_CODE) {
+    // Outside the question's range the platform keeps its own SoC voltage.
+    if (Value > SOC_VOLTAGE_MAX_MILLIVOLTS) {
+      return;
+    }
     Value = SocVoltageCode(Value);
   } else if (Row->Value == TOKEN_VALUE_CONSTANT) {
     Value = Row->Constant;

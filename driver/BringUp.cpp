@@ -80,7 +80,13 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
     ForceDefaults = TRUE;
   }
 
-  BOOLEAN Loaded = LoadSetupVariable(Record) == EFI_SUCCESS;
+  const EFI_STATUS LoadStatus = LoadSetupVariable(Record);
+  const BOOLEAN Loaded = LoadStatus == EFI_SUCCESS;
+  // Only a missing record or a forced reset brings in the defaults: a stored record that
+  // cannot be read now stays as it is for a later start.
+  if (!Loaded && LoadStatus != EFI_NOT_FOUND && !ForceDefaults) {
+    return LoadStatus;
+  }
   if (!Loaded || ForceDefaults) {
     LoadSetupDefaults(Record);
   }
@@ -90,21 +96,15 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
   if (Loaded && !ForceDefaults && IsProcessorChanged(Record, GetProcessorClass(&Capability))) {
     Status = RebuildForNewProcessor(Record);
   } else {
+    // The record of an older layout is migrated before it is stored: one write takes the
+    // store from the old record to the new one, so that no failure leaves a half-done one.
     ApplyAvailability(Record);
-    Status = SaveSetupVariable(Record);
-  }
-  if (EFI_ERROR(Status)) {
-    return Status;
-  }
-
-  if (Record->RecordSize < KRX_SETUP_USED_SIZE) {
-    MigrateSetupRecord(Record);
-    Status = SaveSetupVariable(Record);
-    if (EFI_ERROR(Status)) {
-      return Status;
+    if (Record->RecordSize < KRX_SETUP_USED_SIZE) {
+      MigrateSetupRecord(Record);
     }
+    Status = SaveSetupVariable(Record);
   }
-  return EFI_SUCCESS;
+  return Status;
 }
 
 EFI_STATUS RunSettingsBringUp(VOID) {

@@ -5,6 +5,7 @@ list(APPEND KRX_FUZZ_TARGETS
   fuzz_device_path
   fuzz_extract_config
   fuzz_form_package
+  fuzz_handler_sequence
   fuzz_hob_list
   fuzz_route_config
   fuzz_setup_variable

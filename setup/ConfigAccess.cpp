@@ -88,18 +88,56 @@ EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
     }
   }
 
+  const BOOLEAN BuiltFromHeader = Request != NULL && Built != NULL;
   const EFI_STATUS Status = Private->HiiConfigRouting->BlockToConfig(
       Private->HiiConfigRouting, Built != NULL ? Built : Request, Private->SetupBuffer, Width,
       Results, Progress);
   FreePool(Built);
 
+  // Progress points into the caller's request: its end once all of it is answered; on a
+  // failure the "&" before the failing element, or its start when the failure lies in the
+  // elements built behind a bare header.
   if (Request == NULL) {
     *Progress = NULL;
-  } else if (StrFind16(Request, u"OFFSET") == NULL) {
+  } else if (BuiltFromHeader && EFI_ERROR(Status)) {
+    *Progress = Request;
+  } else if (!EFI_ERROR(Status) && StrFind16(Request, u"OFFSET") == NULL) {
     *Progress = Request + StrLen16(Request);
   }
   return Status;
 }
+
+namespace {
+
+// The record a save starts from: the stored value, all of it. A missing or short one is
+// completed from the defaults with derived fields computed, as a start would store it.
+EFI_STATUS ReadSaveBase(OUT STORED_SETUP *Stored) {
+  EFI_STATUS Status = ReadStoredSetup(Stored);
+  if (EFI_ERROR(Status) && Status != EFI_NOT_FOUND) {
+    return Status;
+  }
+  if (Stored->Size < KRX_SETUP_DATA_SIZE) {
+    KRX_SETUP_DATA Fresh;
+    ZeroMem(&Fresh, sizeof Fresh);
+    LoadSetupDefaults(&Fresh);
+    ApplyAvailability(&Fresh);
+    CopyMem(Stored->Data + Stored->Size, reinterpret_cast<const UINT8 *>(&Fresh) + Stored->Size,
+            KRX_SETUP_DATA_SIZE - Stored->Size);
+  }
+  return EFI_SUCCESS;
+}
+
+// The ECO-mode callback keeps the top byte of EcoModeCapability in step with EcoMode in the
+// browser's copy, but the browser hands back only its questions' bytes: a save that changes
+// EcoMode and not that byte brings the byte along.
+VOID FollowEcoMode(IN OUT KRX_SETUP_DATA *Saved, IN const KRX_SETUP_DATA *Before) {
+  if (Saved->EcoMode != Before->EcoMode &&
+      Saved->EcoModeCapability >> 24 == Before->EcoModeCapability >> 24) {
+    ApplyEcoModeCapability(Saved);
+  }
+}
+
+}  // namespace
 
 EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                               IN CONST EFI_STRING Configuration, OUT EFI_STRING *Progress) {
@@ -112,16 +150,27 @@ EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
     return EFI_NOT_FOUND;
   }
 
-  UINTN BlockSize = KRX_SETUP_DATA_SIZE;
-  EFI_STATUS Status = Private->HiiConfigRouting->ConfigToBlock(
-      Private->HiiConfigRouting, Configuration, Private->SetupBuffer, &BlockSize, Progress);
+  // The response changes the bytes it addresses over the record as stored; a rejected one
+  // changes nothing.
+  STORED_SETUP Stored;
+  EFI_STATUS Status = ReadSaveBase(&Stored);
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  EFI_GUID Guid = KRX_SETUP_VARIABLE_GUID;
-  Status =
-      gRT->SetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME), &Guid,
-                       KRX_SETUP_VARIABLE_ATTRIBUTES, KRX_SETUP_DATA_SIZE, Private->SetupBuffer);
+  KRX_SETUP_DATA *Saved = reinterpret_cast<KRX_SETUP_DATA *>(Stored.Data);
+  KRX_SETUP_DATA Before;
+  CopyMem(&Before, Saved, sizeof Before);
+  UINTN BlockSize = KRX_SETUP_DATA_SIZE;
+  Status = Private->HiiConfigRouting->ConfigToBlock(Private->HiiConfigRouting, Configuration,
+                                                    Stored.Data, &BlockSize, Progress);
+  if (!EFI_ERROR(Status)) {
+    FollowEcoMode(Saved, &Before);
+    Status = WriteStoredSetup(&Stored);
+  }
+  if (Status == EFI_SUCCESS) {
+    CopyMem(Private->SetupBuffer, Stored.Data, KRX_SETUP_DATA_SIZE);
+  }
+  FreePool(Stored.Data);
   if (Status != EFI_SUCCESS) {
     return Status;
   }

@@ -21,11 +21,16 @@ EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                                 IN CONST EFI_STRING Request, OUT EFI_STRING *Progress,
                                 OUT EFI_STRING *Results);
 
-// Converts Configuration into the working copy, stores it in KRX_SETUP, lays the platform
-// values over the working copy only and writes the configuration tokens.
+// Lays Configuration over the record as stored, so that only the bytes it addresses change
+// (a missing or short stored value is first completed as a start would store it; a longer
+// one keeps its tail), and stores the result in KRX_SETUP. A save that changes EcoMode
+// brings the top byte of EcoModeCapability with it. The saved record becomes the working
+// copy; the platform values are laid over the working copy only and the configuration
+// tokens written from it.
 // Returns EFI_SUCCESS once the variable is stored (whatever the token pass reports);
 // EFI_INVALID_PARAMETER for a NULL This, Configuration or Progress; EFI_NOT_FOUND for
-// another store; or the status of a failing ConfigToBlock or SetVariable.
+// another store; or the status of a failing read of the stored value, ConfigToBlock or
+// SetVariable (nothing is stored then).
 EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                               IN CONST EFI_STRING Configuration, OUT EFI_STRING *Progress);
 

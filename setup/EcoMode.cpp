@@ -15,19 +15,38 @@ constexpr UINT32 ECO_CAPABILITY_LEVEL_MASK = 0x00FFFFFF;
 
 }  // namespace
 
-VOID ApplyEcoModeRules(IN OUT KRX_SETUP_DATA *Record) {
+static const ECO_MODE_RULE *FindEcoModeRule(IN UINT8 EcoMode) {
   for (const ECO_MODE_RULE &Rule : EcoModeRules) {
-    if (Rule.EcoMode == Record->EcoMode) {
-      Record->NbioVNTCtl = Rule.NbioVNTCtl;
-      Record->NbioVNTAdvancedCtl = Rule.NbioVNTAdvancedCtl;
-      Record->NbioSocketPPTLimit = Rule.NbioSocketPPTLimit;
-      Record->NbioTDCVDDLimit = Rule.NbioTDCVDDLimit;
-      Record->NbioEDCVDDLimit = Rule.NbioEDCVDDLimit;
-      Record->EcoModeCapability = (Record->EcoModeCapability & ECO_CAPABILITY_LEVEL_MASK) |
-                                  static_cast<UINT32>(Rule.CapabilityTopByte) << 24;
-      return;
+    if (Rule.EcoMode == EcoMode) {
+      return &Rule;
     }
   }
-  Record->NbioVNTCtl = VNT_CONTROL_MANUAL;
-  Record->NbioVNTAdvancedCtl = VNT_CONTROL_MANUAL;
+  return NULL;
+}
+
+static VOID SetCapabilityTopByte(IN OUT KRX_SETUP_DATA *Record, IN const ECO_MODE_RULE *Rule) {
+  Record->EcoModeCapability = (Record->EcoModeCapability & ECO_CAPABILITY_LEVEL_MASK) |
+                              static_cast<UINT32>(Rule->CapabilityTopByte) << 24;
+}
+
+VOID ApplyEcoModeRules(IN OUT KRX_SETUP_DATA *Record) {
+  const ECO_MODE_RULE *Rule = FindEcoModeRule(Record->EcoMode);
+  if (Rule == NULL) {
+    Record->NbioVNTCtl = VNT_CONTROL_MANUAL;
+    Record->NbioVNTAdvancedCtl = VNT_CONTROL_MANUAL;
+    return;
+  }
+  Record->NbioVNTCtl = Rule->NbioVNTCtl;
+  Record->NbioVNTAdvancedCtl = Rule->NbioVNTAdvancedCtl;
+  Record->NbioSocketPPTLimit = Rule->NbioSocketPPTLimit;
+  Record->NbioTDCVDDLimit = Rule->NbioTDCVDDLimit;
+  Record->NbioEDCVDDLimit = Rule->NbioEDCVDDLimit;
+  SetCapabilityTopByte(Record, Rule);
+}
+
+VOID ApplyEcoModeCapability(IN OUT KRX_SETUP_DATA *Record) {
+  const ECO_MODE_RULE *Rule = FindEcoModeRule(Record->EcoMode);
+  if (Rule != NULL) {
+    SetCapabilityTopByte(Record, Rule);
+  }
 }

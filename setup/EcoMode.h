@@ -20,3 +20,7 @@ extern const ECO_MODE_RULE EcoModeRules[3];
 // Record for its EcoMode. An EcoMode without a rule sets both controls to 2 and leaves the
 // rest alone; the low 24 bits of EcoModeCapability are never touched.
 VOID ApplyEcoModeRules(IN OUT KRX_SETUP_DATA *Record);
+
+// Sets the top byte of EcoModeCapability for Record's EcoMode as ApplyEcoModeRules does, and
+// nothing else; an EcoMode without a rule leaves it alone.
+VOID ApplyEcoModeCapability(IN OUT KRX_SETUP_DATA *Record);

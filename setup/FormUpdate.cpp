@@ -156,10 +156,15 @@ EFI_STATUS UpdateFormBetweenLabels(IN EFI_HII_HANDLE HiiHandle, IN const OpcodeB
   if (Exported == NULL) {
     return EFI_OUT_OF_RESOURCES;
   }
+  const UINTN Allocated = ExportSize;
   Status = gHiiDatabase->ExportPackageLists(gHiiDatabase, HiiHandle, &ExportSize, Exported);
   if (EFI_ERROR(Status)) {
     FreePool(Exported);
     return Status;
+  }
+  // Whatever size the delivering call reports, no more than was allocated is read.
+  if (ExportSize > Allocated) {
+    ExportSize = Allocated;
   }
 
   // Room for the whole list plus the spliced opcodes, both for the list and for one package.

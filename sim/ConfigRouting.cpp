@@ -202,13 +202,14 @@ std::u16string MakeConfigRequest(std::u16string_view Header,
 size_t ConfigHdrLength(std::u16string_view Text) {
   struct Piece {
     std::u16string_view Keyword;
-    size_t Multiple;  // digit count must be a non-zero multiple of this
+    size_t Multiple;  // digit count must be a multiple of this
     size_t Exact;     // or exactly this many digits (0: no exact count)
+    bool MayBeEmpty;  // a header for no particular device has an empty PATH
   };
   static constexpr Piece Pieces[] = {
-      {u"GUID=", 2, 32},
-      {u"&NAME=", 4, 0},
-      {u"&PATH=", 2, 0},
+      {u"GUID=", 2, 32, false},
+      {u"&NAME=", 4, 0, false},
+      {u"&PATH=", 2, 0, true},
   };
   size_t Pos = 0;
   for (const Piece &Part : Pieces) {
@@ -217,7 +218,7 @@ size_t ConfigHdrLength(std::u16string_view Text) {
     }
     Pos += Part.Keyword.size();
     auto Digits = ReadHexValue(Text, Pos);
-    if (!Digits || Digits->empty() || Digits->size() % Part.Multiple != 0 ||
+    if (!Digits || (Digits->empty() && !Part.MayBeEmpty) || Digits->size() % Part.Multiple != 0 ||
         (Part.Exact != 0 && Digits->size() != Part.Exact)) {
       return 0;
     }

@@ -36,7 +36,11 @@ Bytes FirstBootRecord(const char *BoardName) {
   return StoredSetup(*D.P).value_or(Bytes());
 }
 
+// Data as a record; a shorter value (a start that stored nothing) is first made whole.
 KRX_SETUP_DATA &RecordIn(Bytes &Data) {
+  if (Data.size() < KRX_SETUP_DATA_SIZE) {
+    Data.resize(KRX_SETUP_DATA_SIZE);
+  }
   return *reinterpret_cast<KRX_SETUP_DATA *>(Data.data());
 }
 
@@ -48,21 +52,6 @@ Bytes EarlierBootRecord() {
   RecordIn(Data).MemTimingTclDdr4 = 22;
   RecordIn(Data).MemTimingTclDdr4Visible ^= 1;
   return Data;
-}
-
-// The settings bytes of a record: those of the fields the user sets.
-Bytes SettingBytes(const Bytes &Data) {
-  Bytes Out;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
-    if (Field.Kind != SETUP_FIELD_SETTING) {
-      continue;
-    }
-    const size_t End = static_cast<size_t>(Field.Offset) + Field.Width * Field.Count;
-    for (size_t I = Field.Offset; I < End && I < Data.size(); I++) {
-      Out.push_back(Data[I]);
-    }
-  }
-  return Out;
 }
 
 Bytes FormsOf(const SweepFixture &F) {
@@ -81,7 +70,24 @@ std::string Compare(const Bytes &Now, const Bytes &Before, const Bytes &After) {
   return Now == After ? "new" : "other";
 }
 
-// Names the state of KRX_SETUP after a run; adds a problem for a mix or a truncation.
+// The settings bytes of a record: those of the fields the user sets.
+Bytes SettingBytes(const Bytes &Data) {
+  Bytes Out;
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    if (Field.Kind != SETUP_FIELD_SETTING) {
+      continue;
+    }
+    const size_t End = static_cast<size_t>(Field.Offset) + Field.Width * Field.Count;
+    for (size_t I = Field.Offset; I < End && I < Data.size(); I++) {
+      Out.push_back(Data[I]);
+    }
+  }
+  return Out;
+}
+
+// Names the state of KRX_SETUP after a run: the old record, the intended new one, or one of
+// the entry's alternatives, byte for byte. Anything else is a problem: a failure may leave
+// the store as it was or finish the change, never stop half way.
 std::string ClassifyStore(const std::optional<Bytes> &Now, const std::optional<Bytes> &Old,
                           const std::optional<Bytes> &New,
                           const std::map<std::string, Bytes> &Alternatives, SweepRun &Run) {
@@ -102,8 +108,6 @@ std::string ClassifyStore(const std::optional<Bytes> &Now, const std::optional<B
       return Name;
     }
   }
-  // A whole record of this boot: the right length, the tail of a longer stored value kept,
-  // and the settings of one of the acceptable records; only derived bytes differ.
   const size_t Expected =
       Old && Old->size() > KRX_SETUP_DATA_SIZE ? Old->size() : KRX_SETUP_DATA_SIZE;
   if (Now->size() != Expected && !(New && Now->size() == New->size())) {
@@ -111,26 +115,13 @@ std::string ClassifyStore(const std::optional<Bytes> &Now, const std::optional<B
                            " bytes");
     return "truncated";
   }
-  if (Old && Old->size() > KRX_SETUP_DATA_SIZE &&
-      !std::equal(Old->begin() + KRX_SETUP_DATA_SIZE, Old->end(),
-                  Now->begin() + KRX_SETUP_DATA_SIZE)) {
-    Run.Problems.push_back("KRX_SETUP lost the tail of the stored value");
-    return "mix";
-  }
-  const Bytes Settings = SettingBytes(*Now);
-  if (Old && Settings == SettingBytes(*Old)) {
-    return "old settings, derived anew";
-  }
-  if (New && Settings == SettingBytes(*New)) {
+  // A call that succeeds with a platform read failed stores the intended settings with the
+  // derived bytes that follow from what the platform answered.
+  if (Run.Result == EFI_SUCCESS && New && SettingBytes(*Now) == SettingBytes(*New)) {
     return "new settings, derived anew";
   }
-  for (const auto &[Name, Record] : Alternatives) {
-    if (Settings == SettingBytes(Record)) {
-      return Name + " settings, derived anew";
-    }
-  }
-  Run.Problems.push_back("KRX_SETUP holds a mix of records");
-  return "mix";
+  Run.Problems.push_back("KRX_SETUP holds neither the old nor the new record");
+  return "other";
 }
 
 std::vector<size_t> FailableCalls(const std::vector<JournalEntry> &Journal) {
@@ -293,18 +284,31 @@ void CheckCallback(const SweepFixture &F, const std::vector<JournalEntry> &B, Sw
   }
 }
 
-// The start's record when the stored one cannot be read: defaults and derived values, with
-// the tail of a longer stored value kept.
-std::map<std::string, Bytes> StartAlternatives(const char *BoardName, const SweepFixture &F) {
+// The start's record built from defaults, with the tail of a longer stored value kept: an
+// outcome only where nothing was stored or the defaults were forced.
+std::map<std::string, Bytes> StartAlternatives(const char *BoardName, const SweepFixture &F,
+                                               bool DefaultsForced) {
+  if (F.StoredBefore && !DefaultsForced) {
+    return {};
+  }
   Bytes Rebuilt = FirstBootRecord(BoardName);
   if (F.StoredBefore && F.StoredBefore->size() > KRX_SETUP_DATA_SIZE) {
     Rebuilt.insert(Rebuilt.end(), F.StoredBefore->begin() + KRX_SETUP_DATA_SIZE,
                    F.StoredBefore->end());
   }
-  return {{"rebuilt", Rebuilt}};
+  std::map<std::string, Bytes> Alternatives = {{"rebuilt", Rebuilt}};
+  // A force-defaults source that cannot be read forces nothing: the start keeps the record.
+  if (F.StoredBefore && DefaultsForced) {
+    StartedDriver Unforced(BoardNamed(BoardName));
+    PutStoredSetup(*Unforced.P, *F.StoredBefore);
+    Unforced.Start();
+    Alternatives["not forced"] = StoredSetup(*Unforced.P).value_or(Bytes());
+  }
+  return Alternatives;
 }
 
-SweepEntry StartEntry(const std::string &Name, std::function<Bytes()> Stored) {
+SweepEntry StartEntry(const std::string &Name, std::function<Bytes()> Stored,
+                      bool DefaultsForced = false) {
   SweepEntry E;
   E.Name = Name;
   E.Setup = BeforeStart(kHandlerBoard, Stored);
@@ -312,7 +316,9 @@ SweepEntry StartEntry(const std::string &Name, std::function<Bytes()> Stored) {
   E.Allowed = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_OUT_OF_RESOURCES};
   E.Keeps = SweepKeeps::StartRecords;
   E.Check = CheckStart;
-  E.Alternatives = [](const SweepFixture &F) { return StartAlternatives(kHandlerBoard, F); };
+  E.Alternatives = [DefaultsForced](const SweepFixture &F) {
+    return StartAlternatives(kHandlerBoard, F, DefaultsForced);
+  };
   return E;
 }
 
@@ -392,7 +398,7 @@ std::vector<SweepEntry> StandardSweepEntries() {
     RecordIn(Data).ProcessorClass = ProcClassF19M20;
     return Data;
   }));
-  Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord));
+  Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord, true));
   Entries.back().Setup = [Setup = Entries.back().Setup](SweepFixture &F) {
     Setup(F);
     const EFI_GUID FlagGuid = {

@@ -358,7 +358,7 @@ EFI_STATUS HiiDatabase::ExportPackageLists(EFI_HII_HANDLE Handle, UINTN *BufferS
     return P.EndCall(T, EFI_BUFFER_TOO_SMALL, "needs " + std::to_string(Bytes.size()));
   }
   std::memcpy(Buffer, Bytes.data(), Bytes.size());
-  *BufferSize = Bytes.size();
+  *BufferSize = Bytes.size() + DeliveredSizeExtra;
   return P.EndCall(T, EFI_SUCCESS);
 }
 

@@ -51,6 +51,10 @@ class HiiDatabase : public Module {
   // "HiiHandle 1", "HiiHandle 2", ... in registration order; "HiiHandle ?" for others.
   std::string HandleName(EFI_HII_HANDLE Handle) const;
 
+  // A delivering ExportPackageLists reports Extra bytes more than it delivered, as a
+  // database that grew between the two calls of a caller might (0: the size delivered).
+  void OverstateDeliveredSize(size_t Extra) { DeliveredSizeExtra = Extra; }
+
  private:
   struct Package {
     uint8_t Type;
@@ -108,6 +112,7 @@ class HiiDatabase : public Module {
   Platform &P;
   ProtocolInstance Instance;
   std::vector<std::unique_ptr<PackageList>> Lists;
+  size_t DeliveredSizeExtra = 0;
   size_t Registrations = 0;
 };
 

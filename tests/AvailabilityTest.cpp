@@ -153,6 +153,45 @@ TEST_F(AvailabilityTest, EcoLevelFromThePlatformLimits) {
   }
 }
 
+// Each comparison is strict and each level's chain stops at its first failing comparison:
+// the ECO tokens read (883 power, 646 PPT, 830 TDC, 143 EDC) show where it stopped.
+TEST_F(AvailabilityTest, EcoLevelComparisonsAreStrictAndStopAtTheFirstFailure) {
+  const std::vector<std::string> L2 = {"883", "646", "830", "143"};
+  struct {
+    UINT32 Power, Ppt, Tdc, Edc;
+    UINT32 Level;
+    std::vector<std::string> Reads;
+  } Cases[] = {
+      {66, 88, 61, 91, 2, L2},
+      {65, 88, 61, 91, 1, {"883", "883", "646", "830", "143"}},
+      {66, 87, 61, 91, 1, {"883", "646", "883", "646", "830", "143"}},
+      {66, 88, 60, 91, 1, {"883", "646", "830", "883", "646", "830", "143"}},
+      {66, 88, 61, 90, 1, {"883", "646", "830", "143", "883", "646", "830", "143"}},
+      {45, 61, 46, 66, 0, {"883", "883"}},
+      {46, 60, 46, 66, 0, {"883", "883", "646"}},
+      {46, 61, 45, 66, 0, {"883", "883", "646", "830"}},
+      {46, 61, 46, 65, 0, {"883", "883", "646", "830", "143"}},
+      {46, 61, 46, 66, 1, {"883", "883", "646", "830", "143"}},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << Case.Power << "/" << Case.Ppt << "/" << Case.Tdc << "/" << Case.Edc);
+    Board.Pcd = {{883, Case.Power}, {646, Case.Ppt}, {830, Case.Tdc}, {143, Case.Edc}};
+    Bind(ProcClassF19M20);
+    KRX_SETUP_DATA Record{};
+    ApplyAvailability(&Record);
+    EXPECT_EQ(Record.EcoModeCapability, Case.Level);
+    std::vector<std::string> Reads;
+    for (const sim::JournalEntry &E : Platform->Journal()) {
+      if (E.Service == "PcdGet32" &&
+          (E.Key == "883" || E.Key == "646" || E.Key == "830" || E.Key == "143")) {
+        Reads.push_back(E.Key);
+      }
+    }
+    EXPECT_EQ(Reads, Case.Reads);
+  }
+}
+
 TEST_F(AvailabilityTest, ClassesWithoutEcoLeaveTheEcoBytesAndLatencySnapshotAlone) {
   Board.Pcd = {{883, 66}, {646, 88}, {830, 61}, {143, 91}};
   Board.Registers = {{0x5D3C4, 0x80000000}};
@@ -255,7 +294,41 @@ struct TOPOLOGY_CASE {
 std::vector<TOPOLOGY_CASE> TopologyCases() {
   const size_t Ccds = offsetof(KRX_SETUP_DATA, CcdCount);
   const size_t Cores = offsetof(KRX_SETUP_DATA, CoresPerComplex);
+  const size_t Complexes = offsetof(KRX_SETUP_DATA, ComplexesPerCcd);
+  // A HOB with type 1 behind a short override HOB: its first byte reads as a map byte of 1
+  // should the walk read one byte past the override HOB's end.
+  const std::vector<UINT8> TypeOneHob = {0x01, 0x00, 0x08, 0x00, 0x01, 0x01, 0x01, 0x01};
   return {
+      {"override HOB presets the complexes per CCD",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x5,
+       0x3,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 0x0102, 0, 0},
+       {OverrideHob({{Complexes, 4}})},
+       EFI_SUCCESS,
+       6,
+       4,
+       2,
+       1},
+      {"override HOB ending at the complexes' map byte marks nothing",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x5,
+       0x3,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 0x0102, 0, 0},
+       {OverrideHob({{Complexes, 4}}, SETUP_OVERRIDE_MAP_OFFSET + Complexes), TypeOneHob},
+       EFI_SUCCESS,
+       6,
+       2,
+       2,
+       1},
       {"family 19h counts",
        ProcClassF19M20,
        {"FabricTopology2"},

@@ -37,11 +37,15 @@ struct BootedDriver {
   sim::Variable *StoredVariable() {
     return P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   }
-  // The stored record (first 1020 bytes), for reading and changing fields.
+  // The stored record (first 1020 bytes), for reading and changing fields. A missing or
+  // short value fails the test and stands as an empty record instead of being read past.
   KRX_SETUP_DATA &Stored() {
     sim::Variable *V = StoredVariable();
-    EXPECT_NE(V, nullptr);
-    EXPECT_GE(V->Data.size(), KRX_SETUP_DATA_SIZE);
+    if (V == nullptr || V->Data.size() < KRX_SETUP_DATA_SIZE) {
+      ADD_FAILURE() << "KRX_SETUP is " << (V == nullptr ? "missing" : "short");
+      Missing = KRX_SETUP_DATA{};
+      return Missing;
+    }
     return *reinterpret_cast<KRX_SETUP_DATA *>(V->Data.data());
   }
   KRX_SETUP_DATA &Working() { return *reinterpret_cast<KRX_SETUP_DATA *>(Private->SetupBuffer); }
@@ -58,6 +62,7 @@ struct BootedDriver {
   EFI_STATUS Status = EFI_SUCCESS;
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
   KRX_SETUP_PRIVATE *Private = nullptr;
+  KRX_SETUP_DATA Missing{};
 };
 
 }  // namespace drivertest

@@ -2,6 +2,8 @@
 // load or defaults, save, migration and the processor-change rule.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "driver/BringUp.h"
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
@@ -117,7 +119,7 @@ TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   }
   EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
   EXPECT_EQ(After[568], 0xB2);
-  EXPECT_EQ(Saves(), 2u);
+  EXPECT_EQ(Saves(), 1u) << "migrated before it is stored: one write";
 }
 
 // RecordSize 0 says nothing of the stored bytes is meaningful, the stored class included.
@@ -175,7 +177,7 @@ struct SAVE_FAULT_CASE {
 
 const SAVE_FAULT_CASE kSaveFaults[] = {
     {"first save", "SetVariable", 1, 568, 568, EFI_DEVICE_ERROR},
-    {"save after the migration", "SetVariable", 2, 400, 400, EFI_DEVICE_ERROR},
+    {"save of a migrated record", "SetVariable", 1, 400, 400, EFI_DEVICE_ERROR},
     {"working record", "AllocatePool", 1, 568, 568, EFI_OUT_OF_RESOURCES},
 };
 
@@ -189,6 +191,73 @@ TEST_F(BringUpTest, FailuresStopTheBringUpWithTheirStatus) {
     EXPECT_EQ(RecordFrom(Stored()).RecordSize, Case.SizeAfterward);
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
   }
+}
+
+// A stored record that cannot be read now is kept as it is: only a missing record or a
+// forced reset brings in the defaults.
+TEST_F(BringUpTest, AnUnreadableRecordIsKeptUnlessDefaultsAreForced) {
+  const struct {
+    const char *Name;
+    const char *Service;
+    size_t N;  // the working record is the first pool block, CMOSfailflag the first read
+    bool Forced;
+    EFI_STATUS Expected;
+    UINT8 TclAfterward;
+  } Cases[] = {
+      {"staging pool", "AllocatePool", 2, false, EFI_OUT_OF_RESOURCES, 20},
+      {"second read", "GetVariable", 3, false, EFI_DEVICE_ERROR, 20},
+      {"size probe", "GetVariable", 2, false, EFI_DEVICE_ERROR, 20},
+      {"second read, defaults forced", "GetVariable", 3, true, EFI_SUCCESS, 255},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Bind(ProcClassF17M70);
+    StoreSetup(StoredRecord(ProcClassF17M70));
+    if (C.Forced) {
+      SetFailFlag({0x00, 0x01});
+    }
+    Platform->FailService(
+        C.Service, C.N,
+        C.Service == std::string("AllocatePool") ? EFI_OUT_OF_RESOURCES : EFI_DEVICE_ERROR);
+    EXPECT_EQ(RunSettingsBringUp(), C.Expected);
+    EXPECT_EQ(Stored()[kTcl], C.TclAfterward);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+// A record stored with attributes other than 7 is stored again with 7, its bytes kept (or
+// the defaults, when they are forced), so that every later save succeeds.
+TEST_F(BringUpTest, OtherAttributesAreRepairedKeepingTheRecord) {
+  for (bool Forced : {false, true}) {
+    SCOPED_TRACE(Forced);
+    Bind(ProcClassF17M70);
+    StoreSetup(StoredRecord(ProcClassF17M70), 3);
+    if (Forced) {
+      SetFailFlag({0x00, 0x01});
+    }
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    EXPECT_EQ(StoredSetup()->Attributes, 7u);
+    EXPECT_EQ(Stored()[kTcl], Forced ? 255 : 20);
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS) << "the next start saves as usual";
+  }
+}
+
+// A short stored value whose RecordSize claims more than was stored: the bytes not stored
+// come from the defaults, as the migration gives them, not from zeros.
+TEST_F(BringUpTest, BytesNotStoredComeFromTheDefaults) {
+  Bind(ProcClassF17M70);
+  std::vector<UINT8> Short = StoredRecord(ProcClassF17M70, 568);
+  Short.resize(358);
+  StoreSetup(Short);
+  EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+  const std::vector<UINT8> After = Stored();
+  const std::vector<UINT8> Fresh = FreshRecord();
+  EXPECT_EQ(After[kTcl], 20);
+  for (size_t Offset = 358; Offset < 568; Offset++) {
+    EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
+  }
+  EXPECT_EQ(RecordFrom(After).NpsCtrl, RecordFrom(Fresh).NpsCtrl);
+  EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
 }
 
 // A record derived for another processor is rebuilt from defaults and saved, the platform

@@ -4,7 +4,9 @@
 // browser's copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "setup/PageCatalogue.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
+#include "sim/Text.h"
 #include "sim/TokenStore.h"
 #include "tests/BootedDriver.h"
 
@@ -86,8 +89,15 @@ class Handlers : public ::testing::Test {
   void OpenBrowser() {
     Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
   }
+  // The browser's copy as a record; a copy too short for one is a failure of this test, not
+  // a read past the buffer.
   KRX_SETUP_DATA &Copy() {
-    return *reinterpret_cast<KRX_SETUP_DATA *>(Browser().EditBuffer().data());
+    std::vector<uint8_t> &Buffer = Browser().EditBuffer();
+    if (Buffer.size() < sizeof(KRX_SETUP_DATA)) {
+      ADD_FAILURE() << "the browser's copy holds " << Buffer.size() << " bytes";
+      Buffer.resize(sizeof(KRX_SETUP_DATA));
+    }
+    return *reinterpret_cast<KRX_SETUP_DATA *>(Buffer.data());
   }
   EFI_STATUS Call(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID Question, UINT8 Value = 0,
                   UINT8 Type = EFI_IFR_TYPE_NUM_SIZE_8) {
@@ -135,11 +145,25 @@ TEST_F(Handlers, ExtractPassesBlockRequestsOnUnchanged) {
   EXPECT_EQ(F.Status, EFI_DEVICE_ERROR);
   EXPECT_EQ(F.Progress, Past.data() + kHeader.size() + 18);
 
-  // No OFFSET, but more after the PATH: passed on as well, Progress at the end.
+  // No OFFSET, but more after the PATH: passed on as well; the conversion fails at "&Field".
   std::u16string Named = kHeader + u"&Field";
   const Extracted G = Extract(Named.data());
   EXPECT_TRUE(EFI_ERROR(G.Status));
-  EXPECT_EQ(G.Progress, Named.data() + Named.size());
+  EXPECT_EQ(G.Progress, Named.data() + kHeader.size());
+}
+
+// A failed conversion never reports the whole request as answered.
+TEST_F(Handlers, AFailedExtractKeepsProgressShortOfTheEnd) {
+  std::u16string Bare = kHeader;
+  D.P.ClearJournal();
+  D.P.FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
+  const Extracted E = Extract(Bare.data());
+  EXPECT_EQ(E.Status, EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(E.Progress, Bare.data()) << "the failure lies in the elements built behind it";
+  D.P.ClearFaults();
+  const Extracted F = Extract(Bare.data());
+  EXPECT_EQ(F.Status, EFI_SUCCESS);
+  EXPECT_EQ(F.Progress, Bare.data() + Bare.size());
 }
 
 TEST_F(Handlers, ExtractRefusesOtherStoresAfterRefilling) {
@@ -295,6 +319,122 @@ TEST_F(Handlers, AFailedTokenPassStillReportsTheSave) {
   EXPECT_EQ(Route(Response), EFI_SUCCESS);
   EXPECT_EQ(D.Stored().MemTimingTclDdr4, 22);
   EXPECT_TRUE(Tokens().Writes().empty());
+}
+
+// ---- What a save stores ----
+
+std::vector<size_t> ChangedOffsets(const Bytes &Before, const Bytes &After) {
+  std::vector<size_t> Changed;
+  for (size_t I = 0; I < std::min(Before.size(), After.size()); I++) {
+    if (Before[I] != After[I]) {
+      Changed.push_back(I);
+    }
+  }
+  return Changed;
+}
+
+constexpr size_t kTcl = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
+constexpr size_t kOverclock = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
+constexpr size_t kEcoMode = offsetof(KRX_SETUP_DATA, EcoMode);
+constexpr size_t kEcoTopByte = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
+
+// Each save on a freshly started driver, before any ExtractConfig: the stored record
+// changes in the addressed bytes and nowhere else. EcoMode brings the top byte of
+// EcoModeCapability along, as the ECO-mode callback set it in the browser's copy.
+TEST(SaveBytes, ASaveChangesExactlyTheBytesItsResponseAddresses) {
+  const struct {
+    const char16_t *Elements;
+    std::vector<size_t> Changed;
+  } Cases[] = {
+      {u"", {}},
+      {u"&OFFSET=4a&WIDTH=1&VALUE=0e", {kTcl}},
+      {u"&OFFSET=48&WIDTH=1&VALUE=01&OFFSET=4a&WIDTH=1&VALUE=0e", {kOverclock, kTcl}},
+      {u"&OFFSET=153&WIDTH=1&VALUE=02", {kEcoMode, kEcoTopByte}},
+  };
+  for (const auto &C : Cases) {
+    BootedDriver D("f17m70");
+    ASSERT_EQ(D.Status, EFI_SUCCESS);
+    const Bytes Before = D.StoredVariable()->Data;
+    std::u16string Response = kHeader + C.Elements;
+    EFI_STRING Progress = nullptr;
+    ASSERT_EQ(D.Access->RouteConfig(D.Access, Response.data(), &Progress), EFI_SUCCESS)
+        << sim::ToUtf8(Response);
+    EXPECT_EQ(ChangedOffsets(Before, D.StoredVariable()->Data), C.Changed) << sim::ToUtf8(Response);
+    EXPECT_EQ(D.StoredVariable()->Data.size(), Before.size());
+  }
+}
+
+// The platform overlay goes to the tokens only: later saves that do not address the
+// overlaid fields keep the stored values, not the platform's.
+TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
+  D.P.MutableBoard().Pcd[204] = 950;
+  D.P.MutableBoard().Pcd[227] = 960;
+  D.P.MutableBoard().Pcd[658] = 1100;
+  D.P.MutableBoard().Pcd[452] = 0;
+  D.Stored().DramLatencyEnhance = 1;
+  Bytes Expected = RecordBytes(D.Stored());
+  ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS);
+  EXPECT_EQ(D.Working().VddpVoltage, 1100u) << "the token pass saw the overlay";
+  ASSERT_EQ(Route(kHeader + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
+  Expected[kTcl] = 0x0e;
+  Expected[kOverclock] = 1;
+  EXPECT_EQ(RecordBytes(D.Stored()), Expected);
+}
+
+// A rejected response stores nothing, and its good elements do not ride along with the
+// next save.
+TEST_F(Handlers, ARejectedResponseChangesNothing) {
+  const Bytes Before = RecordBytes(D.Stored());
+  const size_t Saves = D.P.Count("SetVariable");
+  EXPECT_TRUE(
+      EFI_ERROR(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e&OFFSET=3fc&WIDTH=4&VALUE=0")));
+  EXPECT_EQ(D.P.Count("SetVariable"), Saves);
+  EXPECT_EQ(RecordBytes(D.Stored()), Before);
+  ASSERT_EQ(Route(kHeader + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
+  EXPECT_EQ(ChangedOffsets(Before, RecordBytes(D.Stored())), std::vector<size_t>{kOverclock});
+}
+
+// The record a save starts from when the stored value is not a whole record: a longer one
+// keeps its tail, a shorter or missing one is completed from the record a start stores.
+TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
+  const Bytes Fresh = RecordBytes(D.Stored());
+  Bytes Longer = Fresh;
+  for (size_t I = KRX_SETUP_DATA_SIZE; I < 1200; I++) {
+    Longer.push_back(static_cast<uint8_t>(I));
+  }
+  const struct {
+    const char *Name;
+    std::optional<Bytes> Stored;
+    Bytes Expected;
+  } Cases[] = {
+      {"longer", Longer, Longer},
+      {"shorter", Bytes(Fresh.begin(), Fresh.begin() + 400), Fresh},
+      {"missing", std::nullopt, Fresh},
+  };
+  for (const auto &C : Cases) {
+    if (C.Stored) {
+      D.P.Variables().Put({u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID, 7, *C.Stored});
+    } else {
+      D.P.Variables().Erase(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
+    }
+    ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS) << C.Name;
+    Bytes Expected = C.Expected;
+    Expected[kTcl] = 0x0e;
+    ASSERT_NE(D.StoredVariable(), nullptr);
+    EXPECT_EQ(D.StoredVariable()->Data, Expected) << C.Name;
+  }
+}
+
+// A stored value that cannot be read now is not saved over.
+TEST_F(Handlers, AnUnreadableStoredValueFailsTheSave) {
+  const Bytes Before = RecordBytes(D.Stored());
+  for (size_t Call : {1, 2}) {
+    D.P.ClearFaults();
+    D.P.ClearJournal();
+    D.P.FailService("GetVariable", Call, EFI_DEVICE_ERROR);
+    EXPECT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_DEVICE_ERROR) << Call;
+    EXPECT_EQ(RecordBytes(D.Stored()), Before) << Call;
+  }
 }
 
 // ---- Callback ----

@@ -199,6 +199,9 @@ const SyntaxCase ResponseCases[] = {
      EFI_INVALID_PARAMETER, 0},
     {"NoPath", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&OFFSET=0&WIDTH=1&VALUE=0",
      EFI_INVALID_PARAMETER, 0},
+    {"EmptyPath",
+     u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=&OFFSET=0&WIDTH=1&VALUE=01",
+     EFI_SUCCESS, AtEnd},
     {"UpperCaseHexAccepted",
      u"GUID=C05DD15EEFED614191516014C4CC630C&NAME=0041&PATH=7FFF0400&OFFSET=A&WIDTH=1&VALUE=FF",
      EFI_SUCCESS, AtEnd},
@@ -234,6 +237,8 @@ TEST_F(ConfigRoutingProtocol, ElementsBeforeAFailureStayWritten) {
 // Requests for BlockToConfig from a 16-byte block.
 const SyntaxCase RequestCases[] = {
     {"BareHeader", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AtEnd},
+    {"EmptyPath", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=&OFFSET=0&WIDTH=1",
+     EFI_SUCCESS, AtEnd},
     {"WholeBlock", u"&OFFSET=0&WIDTH=10", EFI_SUCCESS, AtEnd},
     {"PastTheBlock", u"&OFFSET=0&WIDTH=11", EFI_DEVICE_ERROR, H},
     {"ValueInARequest", u"&OFFSET=0&WIDTH=1&VALUE=00", EFI_INVALID_PARAMETER, H + 17},

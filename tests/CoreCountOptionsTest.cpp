@@ -337,6 +337,7 @@ Bytes List(const std::vector<Bytes> &Packages) {
 
 // A stand-in database that exports given bytes and records the update.
 Bytes gExported;
+UINTN gSecondReport;  // the size the delivering call reports; 0: the bytes delivered
 EFI_STATUS gProbeStatus;
 EFI_STATUS gUpdateStatus;
 std::optional<Bytes> gUpdated;
@@ -351,7 +352,7 @@ EFI_STATUS EFIAPI FakeExport(IN CONST EFI_HII_DATABASE_PROTOCOL *, IN EFI_HII_HA
     return EFI_BUFFER_TOO_SMALL;
   }
   std::memcpy(Buffer, gExported.data(), gExported.size());
-  *Size = gExported.size();
+  *Size = gSecondReport != 0 ? gSecondReport : gExported.size();
   return EFI_SUCCESS;
 }
 
@@ -370,6 +371,7 @@ class FormSplice : public ::testing::Test {
     Fake.UpdatePackageList = FakeUpdate;
     gHiiDatabase = &Fake;
     gProbeStatus = EFI_BUFFER_TOO_SMALL;
+    gSecondReport = 0;
     gUpdateStatus = EFI_SUCCESS;
     gUpdated.reset();
     Start = NewOpcodeBuffer();
@@ -406,6 +408,24 @@ class FormSplice : public ::testing::Test {
 };
 
 const EFI_GUID kOtherFormSet = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+// A delivering call that reports more than the probe asked for: only the allocated bytes are
+// walked, so a list that claims the larger size is refused, and a true one is still spliced.
+TEST_F(FormSplice, WalksOnlyWhatWasAllocated) {
+  const Bytes Forms = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
+  const Bytes True = List({Forms});
+  Bytes Claiming = True;
+  const uint32_t Claimed = uint32_t(True.size() + 64);
+  std::memcpy(&Claiming[16], &Claimed, 4);
+  gSecondReport = Claimed;
+  EXPECT_EQ(Splice(Claiming), EFI_NOT_FOUND);
+  EXPECT_FALSE(gUpdated.has_value());
+  EXPECT_EQ(Splice(True), EFI_SUCCESS);
+  ASSERT_TRUE(gUpdated.has_value());
+  EXPECT_EQ(
+      *gUpdated,
+      List({FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Inserted(), Label(8200)})}));
+}
 
 TEST_F(FormSplice, ReplacesWhatStandsBetweenTheLabels) {
   const Bytes Strings = Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3, 4});

@@ -1,6 +1,9 @@
 // The KRX_SETUP store: loads, saves and the per-byte override HOB, on the simulated platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "settings/SetupHobOverride.h"
 #include "settings/SetupStore.h"
 #include "tests/SettingsSim.h"
@@ -56,6 +59,10 @@ TEST_F(SetupStoreTest, ShorterStoredValueLoadsWhatWasStoredAndSavesTheWholeRecor
   EXPECT_EQ(LoadSetupVariable(&Record), EFI_SUCCESS);
   std::vector<UINT8> Expected = Stored;
   Expected.resize(KRX_SETUP_DATA_SIZE, 0);
+  // The stored RecordSize claims more than the 400 bytes stored: it is cut to them.
+  ASSERT_GT(RecordFrom(Expected).RecordSize, 400u);
+  const UINT32 Cut = 400;
+  std::memcpy(Expected.data() + offsetof(KRX_SETUP_DATA, RecordSize), &Cut, sizeof Cut);
   EXPECT_EQ(RecordBytes(Record), Expected);
 
   KRX_SETUP_DATA Full = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 1));
@@ -76,18 +83,37 @@ TEST_F(SetupStoreTest, EverySaveWritesWithAttributes7) {
   }
 }
 
-// A stored value with other attributes is still written with 7; the platform's answer
-// comes back unchanged.
-TEST_F(SetupStoreTest, OtherStoredAttributesAreNotAdopted) {
-  Bind();
-  StoreSetup(Pattern(KRX_SETUP_DATA_SIZE, 2), 3);
-  KRX_SETUP_DATA Record{};
-  EXPECT_EQ(SaveSetupVariable(&Record), EFI_INVALID_PARAMETER);
-  ASSERT_EQ(Platform->Count("SetVariable"), 1u);
-  for (const auto &Call : Platform->Journal()) {
-    if (Call.Service == "SetVariable") {
-      EXPECT_NE(Call.Detail.find("attributes 7 "), std::string::npos) << Call.Detail;
+// A value stored with other attributes cannot be rewritten in place: the save deletes it
+// and writes the record with 7. Should that write fail, the bytes go back under the old
+// attributes; a failing delete changes nothing.
+TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedBy7) {
+  const std::vector<UINT8> Old = Pattern(1100, 2);
+  const KRX_SETUP_DATA Record = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 6));
+  std::vector<UINT8> New = Old;
+  std::copy_n(Pattern(KRX_SETUP_DATA_SIZE, 6).begin(), KRX_SETUP_DATA_SIZE, New.begin());
+  const struct {
+    const char *Name;
+    size_t FailingSet;  // the failing SetVariable, 0 for none
+    EFI_STATUS Result;
+    UINT32 Attributes;
+    const std::vector<UINT8> *Data;
+  } Cases[] = {
+      {"clean", 0, EFI_SUCCESS, 7, &New},
+      {"delete fails", 1, EFI_DEVICE_ERROR, 3, &Old},
+      {"write fails", 2, EFI_DEVICE_ERROR, 3, &New},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Bind();
+    StoreSetup(Old, 3);
+    if (C.FailingSet != 0) {
+      Platform->FailService("SetVariable", C.FailingSet, EFI_DEVICE_ERROR);
     }
+    EXPECT_EQ(SaveSetupVariable(&Record), C.Result);
+    ASSERT_NE(StoredSetup(), nullptr);
+    EXPECT_EQ(StoredSetup()->Attributes, C.Attributes);
+    EXPECT_EQ(StoredSetup()->Data, *C.Data);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
   }
 }
 

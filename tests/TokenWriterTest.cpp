@@ -280,6 +280,18 @@ const RuleCase RuleCases[] = {
        R.GnbFclkOcFlag = 1;
      },
      {{U8, 0x4CAD640C, 247}, {Bool, 0x8A109D3F, 1}}},
+    {"SocVoltageAboveTheRangeIsNotWritten",
+     [](KRX_SETUP_DATA &R) {
+       R.SocOverclockingVoltage = 1551;
+       R.GnbFclkOcFlag = 1;
+     },
+     {{Bool, 0x8A109D3F, 1}}},
+    {"SocVoltageFarAboveTheRangeIsNotWritten",
+     [](KRX_SETUP_DATA &R) {
+       R.SocOverclockingVoltage = 0xFFFFFFFF;
+       R.GnbFclkOcFlag = 1;
+     },
+     {{Bool, 0x8A109D3F, 1}}},
     {"SocVoltageZeroIsNotWritten",
      [](KRX_SETUP_DATA &R) { R.GnbFclkOcFlag = 1; },
      {{Bool, 0x8A109D3F, 1}}},
