@@ -13,7 +13,9 @@ same variable store; each `open` is one SendForm of the test application:
   save      F10 and its confirmation
   discard   the form set is left, its question answered with N (discard)
   reboot    the form set is left the same way, the machine powers off and the next starts
-  show      nothing to press
+  show      nothing to press: the questions the form on the screen shows, with their
+            values, must be those the simulator's page shows on that form (on a form
+            longer than the screen, the part drawn)
 
 A command the simulator refused (a hidden or grayed question, a value not offered) is not
 played: it changes nothing in either world. The raw handler commands (extract, route,
@@ -43,7 +45,10 @@ from machine import Machine, fresh_variable_store
 from reports import store_report, token_passes
 
 ROOT_TITLE = "Tavik Overclocking Option"
-SET_MESSAGE = re.compile(r'^set question (\d+) "(.*)" = (\d+)(?: "(.*)")?$')
+SET_MESSAGE = re.compile(r'^set question (\d+) "(.*?)" = (\d+)(?: "(.*)")?(?:, its value already)?$')
+# A form's heading and a question of it in the page `show` prints.
+SHOWN_FORM = re.compile(r'^( *)Form (\d+) ')
+SHOWN_QUESTION = re.compile(r'^( *)(one-of|numeric|checkbox) \d+ "(.*?)" = (\d+)(?: "(.*?)")?')
 LEAVE_QUESTION = "discard"
 # F9 and F10 work only on a form with questions. From a form without, the player first opens
 # the form of "LN2 Mode", one link below the main page, whose opening calls no callback.
@@ -158,6 +163,35 @@ class Forms:
         return chain
 
 
+def shown_questions(page, form):
+    """{prompt: value as the firmware's browser draws it} of the questions `show` lists on
+    `form` (the questions it shows, hidden ones left out), in their order."""
+    shown, depth = {}, None
+    for line in page.splitlines():
+        heading = SHOWN_FORM.match(line)
+        if heading:
+            if depth is not None and len(heading[1]) <= depth:
+                break
+            if int(heading[2]) == form:
+                depth = len(heading[1])
+            continue
+        question = SHOWN_QUESTION.match(line)
+        if depth is not None and question and len(question[1]) == depth + 2:
+            kind, prompt, value, text = question[2], question[3], question[4], question[5]
+            if kind == "one-of":
+                shown[prompt] = f"<{(text or '').strip()}>"
+            elif kind == "numeric":
+                shown[prompt] = f"[{value}]"
+            else:
+                shown[prompt] = "[X]" if value != "0" else "[ ]"
+    return shown
+
+
+def drawn_value(value):
+    """A value as the screen shows it, without the blanks a one-of pads its text with."""
+    return re.sub(r"^<\s*(.*?)\s*>$", r"<\1>", value)
+
+
 class Session:
     """The key presses of one machine's commands."""
 
@@ -220,11 +254,29 @@ class Session:
                                   what="the form set to close after the discard")
         self.stack = []
 
+    def show(self, command):
+        """The questions on the form shown and their values, as the simulator's page has
+        them on that form."""
+        if not self.stack:
+            raise PlayError(f"line {command.line}: show needs an open form set")
+        expected = list(shown_questions(command.simulated["page"], self.stack[-1]).items())
+        page = self.browser.page()
+        drawn = [(prompt, drawn_value(value)) for prompt, value in page.statements() if value]
+        # A long form shows a window of its questions, with a scroll mark.
+        scrolls = any(line.strip() in ("v", "^") for line in page.body())
+        windows = ([expected[i:i + len(drawn)] for i in range(len(expected) - len(drawn) + 1)]
+                   if scrolls else [expected])
+        if drawn not in windows:
+            raise PlayError(f"line {command.line}: form {self.stack[-1]} shows {drawn}, "
+                            f"the simulator {expected}")
+
     def play(self, command):
         verb = command.words[0]
-        if not command.simulated["ok"] or verb == "show":
+        if not command.simulated["ok"]:
             return
-        if verb == "open":
+        if verb == "show":
+            self.show(command)
+        elif verb == "open":
             if self.stack:
                 self.leave()
             self.open()

@@ -500,7 +500,9 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
   auto *Browser = P->FindModule<sim::FormBrowser>();
   if (ReadValue(Browser->EditBuffer(), Q->Offset, Q->Width) == Value) {
     // The browser sees no change: no callback, nothing to save.
-    Step.Lines.push_back(Name + " is already " + std::to_string(Value));
+    const std::string Text = M->OptionText(*Q, Value);
+    Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
+                         (Text.empty() ? "" : " \"" + Text + "\"") + ", its value already");
     return;
   }
   if (Q->Callback) {
