@@ -51,8 +51,9 @@ SHOWN_FORM = re.compile(r'^( *)Form (\d+) ')
 SHOWN_QUESTION = re.compile(r'^( *)(one-of|numeric|checkbox) \d+ "(.*?)" = (\d+)(?: "(.*?)")?')
 LEAVE_QUESTION = "discard"
 # F9 and F10 work only on a form with questions. From a form without, the player first opens
-# the form of "LN2 Mode", one link below the main page, whose opening calls no callback.
-KEYS_QUESTION = 224
+# the form of the first of these the board shows: "LN2 Mode", one link below the main page,
+# or "Overclock" on the DRAM timing form; opening them calls no callback.
+KEYS_QUESTIONS = (224, 165)
 
 
 class PlayError(AssertionError):
@@ -138,7 +139,7 @@ class Forms:
                                   "--json"], check=True, capture_output=True, text=True)
         forms = json.loads(listing.stdout)["forms"]
         self.title, self.parent, self.link, self.form_of = {}, {}, {}, {}
-        self.with_questions = set()
+        self.with_questions, self.shown = set(), set()
         ids = [form["form"] for form in forms]
         for form in forms:
             fid = form["form"]
@@ -150,6 +151,8 @@ class Forms:
                 question = item.get("question")
                 if item["kind"] != "link" and question is not None:
                     self.with_questions.add(fid)
+                    if form["reachable"] and item["state"] == "shown":
+                        self.shown.add(question)
                     if question not in self.form_of or form["reachable"]:
                         self.form_of[question] = (fid, item["kind"])
         self.root = ids[0]
@@ -236,7 +239,8 @@ class Session:
 
     def go_to_questions(self):
         if self.stack[-1] not in self.forms.with_questions:
-            self.go_to(self.forms.form_of[KEYS_QUESTION][0])
+            question = next(q for q in KEYS_QUESTIONS if q in self.forms.shown)
+            self.go_to(self.forms.form_of[question][0])
 
     def leave(self):
         """Leaves the form set; unsaved changes are discarded."""
