@@ -203,13 +203,25 @@ class Session:
         self.browser = Browser(machine)
         self.forms = forms
         self.stack = []  # the forms open, from the first one
+        self.opens = 0
 
     def returned_sendforms(self):
         return sum(1 for line in self.machine.debug_lines()
                    if line.startswith("KRX-APP sendform ") and
                    not line.startswith("KRX-APP sendform-open"))
 
+    def opened_sendforms(self):
+        return sum(1 for line in self.machine.debug_lines()
+                   if line.startswith("KRX-APP sendform-open"))
+
     def open(self):
+        self.opens += 1
+        if self.opens > 1:
+            # The screen still shows the last form set's first form until the next SendForm
+            # draws it anew.
+            self.machine.wait_for(lambda screen: self.opened_sendforms() >= self.opens,
+                                  timeout=30, what="the next SendForm")
+            self.machine.settle(since=self.machine.output_count(), response=5)
         self.browser.wait_for_title(self.forms.title[self.forms.root], timeout=120)
         self.stack = [self.forms.root]
 
