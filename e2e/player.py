@@ -306,9 +306,9 @@ class Session:
             self.go_to_questions()
             self.browser.confirm("f9", "Load default configuration?")
         elif verb == "save":
-            if command.simulated["messages"] != ["nothing changed: nothing to save"]:
-                self.go_to_questions()
-                self.browser.save()
+            # F10 asks also when nothing changed; it then submits nothing.
+            self.go_to_questions()
+            self.browser.save()
         elif verb == "discard":
             self.leave()
         else:
