@@ -7,7 +7,7 @@ find_program(KRX_LLD_LINK NAMES lld-link-14 lld-link REQUIRED)
 
 # Optimisation of the images: scripts/bench.py --variants compares the levels and LTO.
 set(KRX_FIRMWARE_OPTIMIZE "-Oz" CACHE STRING "Optimisation flag of the firmware images")
-option(KRX_FIRMWARE_LTO "Link-time optimisation of the firmware images" OFF)
+option(KRX_FIRMWARE_LTO "Link-time optimisation of the firmware images" ON)
 
 # Every function and datum in a section of its own, so that the link keeps only what is
 # referenced and folds identical ones.
