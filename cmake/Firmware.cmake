@@ -19,8 +19,8 @@ if(KRX_FIRMWARE_LTO)
   list(APPEND KRX_FIRMWARE_FLAGS -flto)
 endif()
 # Linked as firmware drivers are: 32-byte section and file alignment, unreferenced sections
-# dropped and identical ones folded.
-set(KRX_FIRMWARE_LINK_FLAGS /align:32 /filealign:32 /driver /opt:ref,icf)
+# dropped and identical ones folded; no time stamp, so that a build is reproducible.
+set(KRX_FIRMWARE_LINK_FLAGS /align:32 /filealign:32 /driver /opt:ref,icf /Brepro)
 
 # add_efi_image(NAME SUBSYSTEM ENTRY SOURCES...) -> ${CMAKE_BINARY_DIR}/NAME.efi
 function(add_efi_image NAME SUBSYSTEM ENTRY)

@@ -200,6 +200,33 @@ def count_call(krx, board, function, work, source_dir):
     return driver_instructions(profile, source_dir)
 
 
+# ---- Optimisation variants ----
+
+VARIANTS = [(level, lto) for level in ("-O2", "-Os", "-Oz") for lto in ("OFF", "ON")]
+
+
+def build_variant(level, lto, jobs):
+    """The driver image built with one optimisation level, with or without LTO."""
+    folder = SOURCE_DIR / "build" / f"firmware{level}-lto{lto}"
+    configure = ["cmake", "--preset", "firmware", "-B", str(folder),
+                 f"-DKRX_FIRMWARE_OPTIMIZE={level}", f"-DKRX_FIRMWARE_LTO={lto}"]
+    build = ["cmake", "--build", str(folder), f"-j{jobs}", "--target", "KrxSetupDxe"]
+    for command in (configure, build):
+        run = subprocess.run(command, cwd=SOURCE_DIR, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise CannotMeasure(f"{' '.join(command)}:\n{run.stdout}{run.stderr}")
+    return folder / "KrxSetupDxe.efi"
+
+
+def print_variants(jobs):
+    print(f"{'variant':<16}{'code':>9}{'tables':>9}{'file':>9}{'beyond packages':>17}{'LZMA':>9}")
+    for level, lto in VARIANTS:
+        figures = image_figures(build_variant(level, lto, jobs))
+        name = level + (" LTO" if lto == "ON" else "")
+        print(f"{name:<16}{figures['code']:>9,}{figures['tables']:>9,}{figures['file']:>9,}"
+              f"{figures['beyond packages']:>17,}{figures['LZMA']:>9,}")
+
+
 # ---- Report ----
 
 def ratio(a, b):
@@ -240,6 +267,10 @@ def main():
     parser.add_argument("--board", default="f17m70")
     parser.add_argument("--sizes-only", action="store_true", help="skip the instruction counts")
     parser.add_argument("--detail", action="store_true", help="the driver files of each count")
+    parser.add_argument("--variants", action="store_true",
+                        help="also build the image at -O2, -Os and -Oz, each with and without "
+                             "LTO, and compare their sizes")
+    parser.add_argument("--jobs", type=int, default=6, help="build jobs for --variants")
     args = parser.parse_args()
     try:
         ours = image_figures(args.image)
@@ -251,6 +282,9 @@ def main():
                     counts.append((label, count_call(args.krx, args.board, function, work,
                                                      SOURCE_DIR)))
         print_report(ours, reference, "PlatformDxe", counts, args.detail)
+        if args.variants:
+            print()
+            print_variants(args.jobs)
     except (CannotMeasure, OSError, struct.error) as error:
         print(f"bench: cannot measure: {error}", file=sys.stderr)
         return 1
