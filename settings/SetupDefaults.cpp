@@ -7,12 +7,12 @@ namespace {
 // One field with a default, as the image carries it: the field table itself, with the names
 // the tools read, is used at compile time only.
 struct SETUP_DEFAULT {
-  UINT32 Value;  // written into every element
+  UINT16 Value;  // written into every element, zero-extended to its width
   UINT16 Offset;
   UINT8 Width;  // bytes per element: 1, 2 or 4 (little-endian)
   UINT8 Count;  // elements
 };
-static_assert(sizeof(SETUP_DEFAULT) == 8);
+static_assert(sizeof(SETUP_DEFAULT) == 6);
 
 constexpr UINTN CountDefaultedFields() {
   UINTN Count = 0;
@@ -31,26 +31,27 @@ constexpr SETUP_DEFAULTS CollectDefaults() {
   UINTN Next = 0;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     if (Field.HasDefault) {
-      Defaults.Rows[Next++] = {Field.Default, Field.Offset, Field.Width, (UINT8)Field.Count};
+      Defaults.Rows[Next++] = {(UINT16)Field.Default, Field.Offset, Field.Width,
+                               (UINT8)Field.Count};
     }
   }
   return Defaults;
 }
 
-constexpr bool CountsFitTheRows() {
+constexpr bool DefaultsFitTheRows() {
   for (const SETUP_FIELD &Field : SetupFieldTable) {
-    if (Field.HasDefault && Field.Count > 0xFF) {
+    if (Field.HasDefault && (Field.Count > 0xFF || Field.Default > 0xFFFF)) {
       return false;
     }
   }
   return true;
 }
-static_assert(CountsFitTheRows());
+static_assert(DefaultsFitTheRows());
 
 constexpr SETUP_DEFAULTS SetupDefaults = CollectDefaults();
 
 // Stores Value little-endian into Width bytes at Bytes.
-VOID WriteLittleEndian(OUT UINT8 *Bytes, IN UINT8 Width, IN UINT32 Value) {
+VOID WriteLittleEndian(OUT UINT8 *Bytes, IN UINT8 Width, IN UINT16 Value) {
   for (UINT8 Index = 0; Index < Width; Index++) {
     Bytes[Index] = (UINT8)(Value >> (8 * Index));
   }
