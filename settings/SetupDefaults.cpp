@@ -4,8 +4,8 @@
 
 namespace {
 
-// One field with a default, as the image carries it: the field table itself, with the names
-// the tools read, is used at compile time only.
+// A run of fields with one default, as the image carries it: the field table itself, with
+// the names the tools read, is used at compile time only.
 struct SETUP_DEFAULT {
   UINT16 Value;  // written into every element, zero-extended to its width
   UINT16 Offset;
@@ -14,27 +14,39 @@ struct SETUP_DEFAULT {
 };
 static_assert(sizeof(SETUP_DEFAULT) == 6);
 
-constexpr UINTN CountDefaultedFields() {
+// The rows of the defaulted fields in offset order, adjacent fields of one width and one
+// default sharing a row; writes them to Rows unless it is NULL. Returns the row count.
+constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
   UINTN Count = 0;
+  SETUP_DEFAULT Row = {0, 0, 0, 0};
   for (const SETUP_FIELD &Field : SetupFieldTable) {
-    Count += Field.HasDefault ? 1 : 0;
+    if (!Field.HasDefault) {
+      continue;
+    }
+    if (Count != 0 && Row.Width == Field.Width && Row.Value == Field.Default &&
+        Row.Offset + Row.Width * Row.Count == Field.Offset && Row.Count + Field.Count <= 0xFF) {
+      Row.Count = (UINT8)(Row.Count + Field.Count);
+      continue;
+    }
+    if (Count != 0 && Rows != NULL) {
+      Rows[Count - 1] = Row;
+    }
+    Row = {(UINT16)Field.Default, Field.Offset, Field.Width, (UINT8)Field.Count};
+    Count++;
+  }
+  if (Count != 0 && Rows != NULL) {
+    Rows[Count - 1] = Row;
   }
   return Count;
 }
 
 struct SETUP_DEFAULTS {
-  SETUP_DEFAULT Rows[CountDefaultedFields()];
+  SETUP_DEFAULT Rows[GatherDefaults(NULL)];
 };
 
 constexpr SETUP_DEFAULTS CollectDefaults() {
   SETUP_DEFAULTS Defaults{};
-  UINTN Next = 0;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
-    if (Field.HasDefault) {
-      Defaults.Rows[Next++] = {(UINT16)Field.Default, Field.Offset, Field.Width,
-                               (UINT8)Field.Count};
-    }
-  }
+  GatherDefaults(Defaults.Rows);
   return Defaults;
 }
 
