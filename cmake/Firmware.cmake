@@ -5,10 +5,22 @@ include(firmware/Sources.cmake)
 
 find_program(KRX_LLD_LINK NAMES lld-link-14 lld-link REQUIRED)
 
+# Optimisation of the images: scripts/bench.py --variants compares the levels and LTO.
+set(KRX_FIRMWARE_OPTIMIZE "-Oz" CACHE STRING "Optimisation flag of the firmware images")
+option(KRX_FIRMWARE_LTO "Link-time optimisation of the firmware images" ON)
+
+# Every function and datum in a section of its own, so that the link keeps only what is
+# referenced and folds identical ones.
 set(KRX_FIRMWARE_FLAGS
   --target=x86_64-unknown-windows -ffreestanding -fno-exceptions -fno-rtti -mno-red-zone
-  -fno-stack-protector -fshort-wchar -fno-builtin -mgeneral-regs-only -O2
-  -Wglobal-constructors)
+  -fno-stack-protector -fshort-wchar -fno-builtin -mgeneral-regs-only ${KRX_FIRMWARE_OPTIMIZE}
+  -ffunction-sections -fdata-sections -Wglobal-constructors)
+if(KRX_FIRMWARE_LTO)
+  list(APPEND KRX_FIRMWARE_FLAGS -flto)
+endif()
+# Linked as firmware drivers are: 32-byte section and file alignment, unreferenced sections
+# dropped and identical ones folded; no time stamp, so that a build is reproducible.
+set(KRX_FIRMWARE_LINK_FLAGS /align:32 /filealign:32 /driver /opt:ref,icf /Brepro)
 
 # add_efi_image(NAME SUBSYSTEM ENTRY SOURCES...) -> ${CMAKE_BINARY_DIR}/NAME.efi
 function(add_efi_image NAME SUBSYSTEM ENTRY)
@@ -19,7 +31,8 @@ function(add_efi_image NAME SUBSYSTEM ENTRY)
   add_custom_command(
     OUTPUT ${image}
     COMMAND ${KRX_LLD_LINK} /nologo /subsystem:${SUBSYSTEM} /entry:${ENTRY} /nodefaultlib
-            /dll /machine:x64 /out:${image} $<TARGET_OBJECTS:${NAME}_objects>
+            /dll /machine:x64 ${KRX_FIRMWARE_LINK_FLAGS} /out:${image}
+            $<TARGET_OBJECTS:${NAME}_objects>
     DEPENDS $<TARGET_OBJECTS:${NAME}_objects>
     COMMAND_EXPAND_LISTS
     COMMENT "Linking ${NAME}.efi")

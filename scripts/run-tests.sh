@@ -21,6 +21,9 @@ cmake --preset firmware >/dev/null
 cmake --build --preset firmware -j"$jobs"
 KRX_FIRMWARE_IMAGE=build/firmware/KrxSetupDxe.efi build/host/krx_tests --gtest_filter='FirmwareImage.*'
 
+echo "== image size and start cost beside OVMF's PlatformDxe"
+bash scripts/bench.sh
+
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset host-asan >/dev/null
 cmake --build --preset host-asan -j"$jobs"

@@ -20,3 +20,5 @@ void AddPageCommand(CLI::App &App);
 void AddStringsCommand(CLI::App &App);
 // krx sweep: the fault sweep over every entry point, as a table.
 void AddSweepCommand(CLI::App &App);
+// krx handlers: the start and each configuration-access handler once.
+void AddHandlersCommand(CLI::App &App);

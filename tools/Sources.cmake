@@ -18,3 +18,5 @@ list(APPEND KRX_TOOL_SOURCES
 )
 # The fault sweep report: krx sweep.
 list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SweepCommand.cpp)
+# The start and the handlers once each, for the benchmark: krx handlers.
+list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Handlers.cpp)
