@@ -15,6 +15,7 @@ int main(int Argc, char **Argv) {
   AddPageCommand(App);
   AddStringsCommand(App);
   AddSweepCommand(App);
+  AddSettingsCommand(App);
 
   CLI11_PARSE(App, Argc, Argv);
   return 0;

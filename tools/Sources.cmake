@@ -18,3 +18,11 @@ list(APPEND KRX_TOOL_SOURCES
 )
 # The fault sweep report: krx sweep.
 list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SweepCommand.cpp)
+# Settings outside the browser: krx settings and its stores.
+list(APPEND KRX_TOOL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EfivarsStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStore.cpp
+)
