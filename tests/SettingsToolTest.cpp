@@ -157,6 +157,9 @@ TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
        {"is ambiguous, name one by its id (Q...): one-of Q232 \"Vantorr Scalar\" "
         "(NbioVNTScalarCtl, form 16); one-of Q233"}},
       {"NoSuchSetting=1", {"\"NoSuchSetting\" names no question of the page"}},
+      {"'core control=1'",
+       {"\"Core control\" (CpuCoreCtrl) is built by the driver when the page "
+        "opens"}},
       {"Overclock", {"\"Overclock\" is not NAME=VALUE"}},
       {"Overclock=Enabled Tcl=0x0B Overclock=bad NoSuch=1",
        {"\"bad\" is not one of its options", "\"NoSuch\" names no question"}},

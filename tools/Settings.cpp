@@ -91,6 +91,12 @@ const krx::SETTING_QUESTION &ResolveQuestion(const krx::SETTINGS_PAGE &Page,
   static const krx::SETTING_QUESTION kNone;
   std::vector<const krx::SETTING_QUESTION *> Found = krx::FindSettingQuestions(Page, Name);
   if (Found.empty()) {
+    if (const krx::RUN_TIME_QUESTION *RunTime = krx::FindRunTimeQuestion(Page, Name)) {
+      Refusals.push_back("\"" + RunTime->Prompt + "\" (" + RunTime->Field +
+                         ") is built by the driver when the page opens, with choices from the "
+                         "processor's counts; it cannot be checked or changed here");
+      return kNone;
+    }
     Refusals.push_back("\"" + Name +
                        "\" names no question of the page and no field a question "
                        "stores");

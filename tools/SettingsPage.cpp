@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "setup/CoreCountOptions.h"
+#include "setup/FormSetIds.h"
 #include "sim/Text.h"
 #include "tools/PageData.h"
 
@@ -43,6 +45,20 @@ constexpr struct {
     {"true", 1}, {"disabled", 0}, {"enabled", 1}, {"[ ]", 0}, {"[x]", 1},
 };
 
+bool NameMatches(const std::string &Wanted, EFI_QUESTION_ID Id, const std::string &Prompt,
+                 const std::string &Field) {
+  return Wanted == "q" + std::to_string(Id) || Lower(Prompt) == Wanted || Lower(Field) == Wanted;
+}
+
+RUN_TIME_QUESTION RunTimeQuestion(const CORE_COUNT_QUESTION &Question,
+                                  const hostifr::STRING_DECODE &Strings) {
+  hostifr::IFR_OPCODE Op;
+  Op.IsQuestion = true;
+  Op.VarStoreId = KRX_SETUP_VARSTORE_ID;
+  Op.VarOffset = Question.VarOffset;
+  return {Question.QuestionId, Strings.Text(Question.Prompt), SetupFieldName(Op)};
+}
+
 std::string OfferedValues(const SETTING_QUESTION &Question) {
   std::string List;
   for (const SETTING_OPTION &Option : Question.Options) {
@@ -64,6 +80,8 @@ SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
   hostifr::PAGE_VIEW View = hostifr::BuildPageView(Forms, Strings, Record, Options);
 
   SETTINGS_PAGE Page;
+  Page.RunTime = {RunTimeQuestion(kCcdControlQuestion, Strings),
+                  RunTimeQuestion(kCoreControlQuestion, Strings)};
   for (const hostifr::IFR_DIAGNOSTIC &E : Forms.Errors) {
     Page.Errors.push_back("form package: " + E.Message);
   }
@@ -110,8 +128,7 @@ std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &
   std::string Wanted = Lower(Trimmed(Name));
   std::vector<const SETTING_QUESTION *> Found;
   for (const SETTING_QUESTION &Q : Page.Questions) {
-    bool ById = Wanted == "q" + std::to_string(Q.QuestionId);
-    if (ById || Lower(Q.Prompt) == Wanted || Lower(Q.Field) == Wanted) {
+    if (NameMatches(Wanted, Q.QuestionId, Q.Prompt, Q.Field)) {
       Found.push_back(&Q);
     }
   }
@@ -119,6 +136,16 @@ std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &
     std::erase_if(Found, [](const auto *Q) { return !Q->Visible; });
   }
   return Found;
+}
+
+const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const std::string &Name) {
+  std::string Wanted = Lower(Trimmed(Name));
+  for (const RUN_TIME_QUESTION &Q : Page.RunTime) {
+    if (NameMatches(Wanted, Q.QuestionId, Q.Prompt, Q.Field)) {
+      return &Q;
+    }
+  }
+  return nullptr;
 }
 
 std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const std::string &Value,

@@ -38,9 +38,18 @@ struct SETTING_QUESTION {
   UINT64 Maximum = 0;
 };
 
+// A question the driver builds when the page opens ("CCD Control", "Core control"): its
+// choices come from the processor, so the carried packages do not hold it.
+struct RUN_TIME_QUESTION {
+  EFI_QUESTION_ID QuestionId = 0;
+  std::string Prompt;
+  std::string Field;
+};
+
 struct SETTINGS_PAGE {
   std::vector<SETTING_QUESTION> Questions;  // in page order, forms in navigation order
-  std::vector<std::string> Errors;          // problems in the packages
+  std::vector<RUN_TIME_QUESTION> RunTime;
+  std::vector<std::string> Errors;  // problems in the packages
 };
 
 // The questions with storage in the record, visible or not, for a 1020-byte record.
@@ -51,6 +60,9 @@ SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record);
 // kept when there are any.
 std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &Page,
                                                            const std::string &Name);
+
+// The run-time question NAME names (prompt, field or id, as above), or nullptr.
+const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const std::string &Name);
 
 // The value VALUE means for the question: an option's text (case-insensitive) or value, a
 // number within a numeric's range, for a checkbox 0/1, on/off, true/false, enabled/disabled.
