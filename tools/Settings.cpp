@@ -232,13 +232,19 @@ void RunSet(const SETTINGS_COMMAND &Command) {
       continue;
     }
     if (!Q.Visible || Q.ReadOnly) {
-      std::string State = !Q.Visible ? "hidden" : "grayed out";
       std::string Conditions;
       for (const std::string &C : Q.Conditions) {
         Conditions += (Conditions.empty() ? "" : "; ") + C;
       }
-      std::string Reason = krx::DescribeQuestion(Q) + " is " + State + " for the stored record" +
-                           (Conditions.empty() ? "" : " (" + Conditions + ")");
+      std::string State;
+      if (!Q.Visible) {
+        State = Conditions.empty() ? "hidden: no shown link leads to its form"
+                                   : "hidden for the stored record (" + Conditions + ")";
+      } else {
+        State = Conditions.empty() ? "read-only"
+                                   : "grayed out for the stored record (" + Conditions + ")";
+      }
+      std::string Reason = krx::DescribeQuestion(Q) + " is " + State;
       if (!Command.Force) {
         Refusals.push_back(Reason + "; --force sets it anyway");
         continue;
