@@ -6,6 +6,7 @@ list(APPEND KRX_FUZZ_TARGETS
   fuzz_extract_config
   fuzz_form_package
   fuzz_hob_list
+  fuzz_ovmf_var_store
   fuzz_route_config
   fuzz_setup_variable
 )
