@@ -188,6 +188,13 @@ TEST_P(SettingsOnEachStore, ForceChangesAHiddenQuestionAndSaysSo) {
   EXPECT_EQ(Out.rfind("forced: one-of Q168 \"Tcl\" (MemTimingTclDdr4, form 28) is hidden", 0), 0u)
       << Out;
   EXPECT_NE(Out.find("\nMemTimingTclDdr4: 255 -> 10\n"), std::string::npos) << Out;
+
+  ASSERT_EQ(Krx("settings set --force --json " + Store + " Trc=0x30"), 0) << Err;
+  nlohmann::json Report = nlohmann::json::parse(Out);
+  EXPECT_EQ(Report["changes"],
+            nlohmann::json::parse(R"([{"field": "MemTimingTrcDdr4", "from": "57", "to": "48"}])"));
+  ASSERT_EQ(Report["forced"].size(), 1u);
+  EXPECT_EQ(Report["forced"][0].get<std::string>().rfind("forced: numeric Q174 \"Trc\"", 0), 0u);
 }
 
 TEST_P(SettingsOnEachStore, RecordsTheDriverWouldNotWriteAreRefused) {

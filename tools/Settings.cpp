@@ -85,22 +85,22 @@ krx::SETTINGS_PAGE ReadPage(const std::vector<uint8_t> &Record) {
   return Page;
 }
 
-const krx::SETTING_QUESTION &ResolveQuestion(const krx::SETTINGS_PAGE &Page,
+// The one question NAME names, or nullptr with the reason added to Refusals.
+const krx::SETTING_QUESTION *ResolveQuestion(const krx::SETTINGS_PAGE &Page,
                                              const std::string &Name,
                                              std::vector<std::string> &Refusals) {
-  static const krx::SETTING_QUESTION kNone;
   std::vector<const krx::SETTING_QUESTION *> Found = krx::FindSettingQuestions(Page, Name);
   if (Found.empty()) {
     if (const krx::RUN_TIME_QUESTION *RunTime = krx::FindRunTimeQuestion(Page, Name)) {
       Refusals.push_back("\"" + RunTime->Prompt + "\" (" + RunTime->Field +
                          ") is built by the driver when the page opens, with choices from the "
                          "processor's counts; it cannot be checked or changed here");
-      return kNone;
+      return nullptr;
     }
     Refusals.push_back("\"" + Name +
                        "\" names no question of the page and no field a question "
                        "stores");
-    return kNone;
+    return nullptr;
   }
   if (Found.size() > 1) {
     std::string List;
@@ -108,9 +108,9 @@ const krx::SETTING_QUESTION &ResolveQuestion(const krx::SETTINGS_PAGE &Page,
       List += (List.empty() ? "" : "; ") + krx::DescribeQuestion(*Q);
     }
     Refusals.push_back("\"" + Name + "\" is ambiguous, name one by its id (Q...): " + List);
-    return kNone;
+    return nullptr;
   }
-  return *Found.front();
+  return Found.front();
 }
 
 nlohmann::json QuestionJson(const krx::SETTING_QUESTION &Q) {
@@ -177,8 +177,7 @@ void RunGet(const SETTINGS_COMMAND &Command) {
   std::vector<std::string> Refusals;
   std::vector<const krx::SETTING_QUESTION *> Wanted;
   for (const std::string &Name : Command.Arguments) {
-    const krx::SETTING_QUESTION &Q = ResolveQuestion(Page, Name, Refusals);
-    Wanted.push_back(&Q);
+    Wanted.push_back(ResolveQuestion(Page, Name, Refusals));
   }
   if (!Refusals.empty()) {
     Refuse(Refusals);
@@ -221,10 +220,11 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     std::string Name = Assignment.substr(0, Equals);
     std::string Text = Assignment.substr(Equals + 1);
     krx::SETTINGS_PAGE Page = ReadPage(Record);
-    const krx::SETTING_QUESTION &Q = ResolveQuestion(Page, Name, Refusals);
-    if (Q.QuestionId == 0) {
+    const krx::SETTING_QUESTION *Found = ResolveQuestion(Page, Name, Refusals);
+    if (Found == nullptr) {
       continue;
     }
+    const krx::SETTING_QUESTION &Q = *Found;
     std::string Why;
     std::optional<UINT64> Value = krx::ParseSettingValue(Q, Text, Why);
     if (!Value) {
@@ -257,19 +257,26 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     Refuse(Refusals);
   }
   std::vector<krx::RecordDifference> Changes = krx::DiffRecordImages(Stored, Record);
+  std::string Error;
+  if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error)) {
+    FailCommand(kCommand, Error);
+  }
+  if (Command.Json) {
+    nlohmann::json List = nlohmann::json::array();
+    for (const krx::RecordDifference &Change : Changes) {
+      List.push_back({{"field", Change.Field}, {"from", Change.A}, {"to", Change.B}});
+    }
+    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}}.dump(2) << "\n";
+    return;
+  }
   for (const std::string &Line : Lines) {
     std::cout << Line << "\n";
-  }
-  if (Changes.empty()) {
-    std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
-    return;
   }
   for (const krx::RecordDifference &Change : Changes) {
     std::cout << Change.Field << ": " << Change.A << " -> " << Change.B << "\n";
   }
-  std::string Error;
-  if (!krx::WriteSetupVariable(Store, Record, Error)) {
-    FailCommand(kCommand, Error);
+  if (Changes.empty()) {
+    std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
   }
 }
 
