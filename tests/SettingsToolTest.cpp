@@ -157,9 +157,12 @@ TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
        {"is ambiguous, name one by its id (Q...): one-of Q232 \"Vantorr Scalar\" "
         "(NbioVNTScalarCtl, form 16); one-of Q233"}},
       {"NoSuchSetting=1", {"\"NoSuchSetting\" names no question of the page"}},
-      {"'core control=1'",
-       {"\"Core control\" (CpuCoreCtrl) is built by the driver when the page "
-        "opens"}},
+      {"--force 'core control=5'",
+       {"Q3002 \"Core control\" (CpuCoreCtrl, form 25): \"5\" is not one of its options: "
+        "\"Auto\" (0), \"TWO (1 + 1)\" (2)"}},
+      {"'CCD Control=1'",
+       {"\"CCD Control\" (CpuCcdCtrl) is not on the page for the stored "
+        "record"}},
       {"Overclock", {"\"Overclock\" is not NAME=VALUE"}},
       {"Overclock=Enabled Tcl=0x0B Overclock=bad NoSuch=1",
        {"\"bad\" is not one of its options", "\"NoSuch\" names no question"}},
@@ -195,6 +198,12 @@ TEST_P(SettingsOnEachStore, ForceChangesAHiddenQuestionAndSaysSo) {
             nlohmann::json::parse(R"([{"field": "MemTimingTrcDdr4", "from": "57", "to": "48"}])"));
   ASSERT_EQ(Report["forced"].size(), 1u);
   EXPECT_EQ(Report["forced"][0].get<std::string>().rfind("forced: numeric Q174 \"Trc\"", 0), 0u);
+
+  // The core-count question the driver builds from the record's counts when the page opens.
+  ASSERT_EQ(Krx("settings set --force " + Store + " 'Core control=TWO (1 + 1)'"), 0) << Err;
+  EXPECT_EQ(Out,
+            "forced: one-of Q3002 \"Core control\" (CpuCoreCtrl, form 25) is hidden: no shown "
+            "link leads to its form\nCpuCoreCtrl: 0 -> 2\n");
 }
 
 TEST_P(SettingsOnEachStore, RecordsTheDriverWouldNotWriteAreRefused) {

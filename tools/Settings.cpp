@@ -92,9 +92,10 @@ const krx::SETTING_QUESTION *ResolveQuestion(const krx::SETTINGS_PAGE &Page,
   std::vector<const krx::SETTING_QUESTION *> Found = krx::FindSettingQuestions(Page, Name);
   if (Found.empty()) {
     if (const krx::RUN_TIME_QUESTION *RunTime = krx::FindRunTimeQuestion(Page, Name)) {
-      Refusals.push_back("\"" + RunTime->Prompt + "\" (" + RunTime->Field +
-                         ") is built by the driver when the page opens, with choices from the "
-                         "processor's counts; it cannot be checked or changed here");
+      Refusals.push_back(
+          "\"" + RunTime->Prompt + "\" (" + RunTime->Field +
+          ") is not on the page for the stored record: the driver builds it when the "
+          "page opens, only where the processor's counts give it choices");
       return nullptr;
     }
     Refusals.push_back("\"" + Name +

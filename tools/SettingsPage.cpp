@@ -6,7 +6,7 @@
 #include "setup/CoreCountOptions.h"
 #include "setup/FormSetIds.h"
 #include "sim/Text.h"
-#include "tools/PageData.h"
+#include "tools/OpenedPage.h"
 
 namespace krx {
 
@@ -71,7 +71,13 @@ std::string OfferedValues(const SETTING_QUESTION &Question) {
 }  // namespace
 
 SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
-  PAGE_PACKAGES Packages = BuiltinPackages();
+  SETTINGS_PAGE Page;
+  PAGE_PACKAGES Packages;
+  std::string Error;
+  if (!OpenedPagePackages(Record, Packages, Error)) {
+    Page.Errors.push_back(Error);
+    return Page;
+  }
   hostifr::IFR_DECODE Forms = hostifr::DecodeFormPackage(Packages.Forms);
   hostifr::STRING_DECODE Strings = hostifr::DecodeStringPackage(Packages.Strings);
   hostifr::PAGE_OPTIONS Options;
@@ -79,7 +85,6 @@ SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
   Options.StorageName = SetupFieldName;
   hostifr::PAGE_VIEW View = hostifr::BuildPageView(Forms, Strings, Record, Options);
 
-  SETTINGS_PAGE Page;
   Page.RunTime = {RunTimeQuestion(kCcdControlQuestion, Strings),
                   RunTimeQuestion(kCoreControlQuestion, Strings)};
   for (const hostifr::IFR_DIAGNOSTIC &E : Forms.Errors) {

@@ -22,6 +22,7 @@ list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SweepCommand.cpp)
 list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OpenedPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EfivarsStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStore.cpp
