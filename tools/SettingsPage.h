@@ -1,5 +1,6 @@
-// The questions of the setup page for one stored KRX_SETUP record, read from the form and
-// string packages the driver carries: what `krx settings` lists, names and changes. Whether a
+// The questions of the setup page for one stored KRX_SETUP record, read from the packages as
+// the browser holds them once the page is open (tools/OpenedPage.h): what `krx settings`
+// lists, names and changes. Whether a
 // question may be changed is decided as the browser decides it, from the record's visibility
 // bytes through the forms' conditions.
 #pragma once
@@ -38,8 +39,8 @@ struct SETTING_QUESTION {
   UINT64 Maximum = 0;
 };
 
-// A question the driver builds when the page opens ("CCD Control", "Core control"): its
-// choices come from the processor, so the carried packages do not hold it.
+// A question the driver builds when the page opens ("CCD Control", "Core control"), named
+// even when the record's counts leave it off the page.
 struct RUN_TIME_QUESTION {
   EFI_QUESTION_ID QuestionId = 0;
   std::string Prompt;
