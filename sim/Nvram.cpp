@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/HostFile.h"
 #include "sim/VariableJson.h"
 
 namespace sim {
@@ -36,10 +37,9 @@ void SaveNvramFile(const std::string &Path, const VariableStore &Store) {
   for (const auto &V : Store.All()) {
     List.push_back(VariableJson(V));
   }
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out << nlohmann::json{{"variables", List}}.dump(2) << "\n";
-  if (!Out) {
-    throw BoardError("cannot write " + Path);
+  std::string Error;
+  if (!WriteHostFileReplacing(Path, nlohmann::json{{"variables", List}}.dump(2) + "\n", Error)) {
+    throw BoardError(Error);
   }
 }
 

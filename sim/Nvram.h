@@ -15,7 +15,8 @@ namespace sim {
 // The store in the file; nullopt when the file does not exist. Throws BoardError when the
 // file exists but is malformed.
 std::optional<VariableStore> LoadNvramFile(const std::string &Path);
-// Writes the store to the file (created or replaced). Throws BoardError on an I/O failure.
+// Writes the store to the file (created, or replaced once complete). Throws BoardError on an
+// I/O failure.
 void SaveNvramFile(const std::string &Path, const VariableStore &Store);
 
 }  // namespace sim

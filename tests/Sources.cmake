@@ -48,3 +48,9 @@ list(APPEND KRX_TEST_SOURCES
 )
 # The fault sweep over every entry point.
 list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)
+# krx settings and the variable store formats it reads and writes.
+list(APPEND KRX_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStoreTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsToolTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/OvmfVarStore.cpp
+)

@@ -16,6 +16,7 @@ int main(int Argc, char **Argv) {
   AddStringsCommand(App);
   AddSweepCommand(App);
   AddHandlersCommand(App);
+  AddSettingsCommand(App);
 
   CLI11_PARSE(App, Argc, Argv);
   return 0;

@@ -20,3 +20,12 @@ list(APPEND KRX_TOOL_SOURCES
 list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SweepCommand.cpp)
 # The start and the handlers once each, for the benchmark: krx handlers.
 list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Handlers.cpp)
+# Settings outside the browser: krx settings and its stores.
+list(APPEND KRX_TOOL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OpenedPage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EfivarsStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStore.cpp
+)
