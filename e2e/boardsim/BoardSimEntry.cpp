@@ -4,6 +4,7 @@
 // the silicon service, token store and topology protocols, and the driver's PCD tokens.
 #include "e2e/boardsim/BoardProtocols.h"
 #include "e2e/boardsim/BoardSim.h"
+#include "e2e/boardsim/DispatchTrace.h"
 #include "e2e/boardsim/PcdOverlay.h"
 #include "e2e/fixture/DebugConsole.h"
 #include "e2e/fixture/FwCfg.h"
@@ -74,5 +75,11 @@ extern "C" EFI_STATUS EFIAPI KrxBoardSimEntry(IN EFI_HANDLE ImageHandle,
   }
   Status = InstallBoardProtocols();
   DebugPrint("KRX-BOARD protocols %x %r\n", static_cast<UINT64>(gBoard->Protocols), Status);
-  return Status;
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  // Started last and never failed: a driver whose entry fails is unloaded, which would leave
+  // the trace's notification events calling into freed code.
+  DebugPrint("KRX-BOARD dispatch-trace %r\n", StartDispatchTrace());
+  return EFI_SUCCESS;
 }

@@ -1,0 +1,107 @@
+"""The driver as the platform ships it: a file of OVMF's own DXE volume, started by the
+firmware's dispatcher with no disk, test application or load option. The board simulator's
+dispatch trace shows when each protocol of the driver's dependency expression appeared and
+when the dispatcher loaded the driver. The page is under Device Manager on the first boot,
+the typical save works, and after the reset the firmware asks for the page shows the saved
+value. Refused boards boot to a front page without the page."""
+import os
+import uuid
+from concurrent.futures import ThreadPoolExecutor
+
+import ffs
+import images
+from firmware_volume import enter_front_page
+from reports import token_passes
+from scenarios import (TCL_TEXT, TYPICAL_SAVE, check_fixture_platform, leave_front_page,
+                       open_dram_timing, open_main_page)
+
+PAGE_LINK = "Tavik Overclocking"
+
+
+def module(name):
+    """The file GUID and the GUIDs that the dependency expression of a built file requires."""
+    with open(os.path.join(images.build_dir(), f"{name}.ffs"), "rb") as handle:
+        parsed = ffs.parse_file(handle.read())
+    code = next(body for kind, body, _ in ffs.parse_sections(parsed["data"])
+                if kind == ffs.SECTION_DXE_DEPEX)
+    required = [ffs.guid_text(operand) for opcode, operand in ffs.parse_dependency_expression(code)
+                if opcode == ffs.DEPEX_PUSH]
+    return parsed["name"], required
+
+
+def dispatch_trace(lines):
+    """[(kind, GUID, missing GUIDs)] of the KRX-DISPATCH lines after the board simulator
+    started its trace, GUIDs as text; and the set of protocols already there then."""
+    def text(hex_bytes):
+        return str(uuid.UUID(bytes_le=bytes.fromhex(hex_bytes))).upper()
+
+    trace, present = [], set()
+    started = False
+    for line in lines:
+        fields = line.split()
+        if line.startswith("KRX-BOARD dispatch-trace "):
+            assert fields[-1] == "EFI_SUCCESS", line
+            started = True
+        if fields[:1] != ["KRX-DISPATCH"]:
+            continue
+        if not started:
+            present.add(text(fields[2]))
+            continue
+        missing = [text(field) for field in fields[4:]] if fields[1] == "image" else []
+        trace.append((fields[1], text(fields[2]), missing))
+    return trace, present
+
+
+def boots(lines):
+    """The debug lines split at each start of the board simulator."""
+    starts = [i for i, line in enumerate(lines) if line.startswith("KRX-BOARD board ")]
+    return [lines[a:b] for a, b in zip(starts, starts[1:] + [len(lines)])]
+
+
+def check_dispatched_after_dependencies(lines):
+    """The dispatcher loaded the driver once, after every protocol its dependency expression
+    requires was installed, and at least one of them came after the board simulator: the
+    driver waited for it."""
+    driver, required = module("KrxSetupDxe")
+    trace, present = dispatch_trace(lines)
+    loads = [i for i, (kind, guid, _) in enumerate(trace) if kind == "image" and guid == driver]
+    assert len(loads) == 1, "the dispatcher did not load the driver once"
+    installed = present | {guid for kind, guid, _ in trace[:loads[0]] if kind == "protocol"}
+    assert set(required) <= installed
+    assert set(required).isdisjoint(trace[loads[0]][2])
+    assert not set(required) <= present
+
+
+def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, volume_firmware):
+    machine, browser = emulator.boot_firmware_volume(volume_firmware, "f17m70",
+                                                     emulator.variable_store(), name="native")
+    enter_front_page(machine)
+    browser.open("Device Manager")
+    browser.move_to(PAGE_LINK)
+    machine.press("enter")
+    open_main_page(browser)
+    open_dram_timing(browser)
+    browser.choose("Overclock", "Enabled")
+    browser.choose("Tcl", TCL_TEXT)
+    browser.save()
+    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
+                  "Tavik Overclocking", "Tavik Overclocking Option"):
+        browser.back(title)
+    leave_front_page(machine, browser)
+    machine.wait_for(lambda screen: not screen.contains("Device Manager"), timeout=60,
+                     what="the reset")
+
+    enter_front_page(machine)
+    browser.open("Device Manager")
+    browser.move_to(PAGE_LINK)
+    machine.press("enter")
+    open_main_page(browser)
+    page = open_dram_timing(browser)
+    assert page.value_of("Overclock") == "<Enabled >"
+    assert page.value_of("Tcl") == f"<{TCL_TEXT}>"
+
+    first, second = boots(machine.debug_lines())[:2]
+    for lines in (first, second):
+        check_fixture_platform(lines)
+        check_dispatched_after_dependencies(lines)
+    assert token_passes(first) == [TYPICAL_SAVE]
