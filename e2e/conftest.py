@@ -53,11 +53,13 @@ class Emulator:
         machine.start()
         return machine, Browser(machine)
 
-    def boot_firmware_volume(self, firmware, board, variables, name=None, time_limit=240):
+    def boot_firmware_volume(self, firmware, board, variables, name=None, time_limit=240,
+                             fw_cfg=()):
         """Starts a machine on `board` with `firmware` and no disk: what runs is what the
-        firmware's volumes hold."""
+        firmware's volumes hold. fw_cfg adds items for the board simulator."""
         machine = Machine(self.workdir, None, variables,
-                          boards.cpu_option(boards.load_board(board)), {"opt/krx/board": board},
+                          boards.cpu_option(boards.load_board(board)),
+                          {"opt/krx/board": board, **dict(fw_cfg)},
                           time_limit=time_limit, name=name or f"run{len(self.machines)}",
                           firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
         self.machines.append(machine)

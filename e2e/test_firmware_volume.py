@@ -105,3 +105,31 @@ def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, vol
         check_fixture_platform(lines)
         check_dispatched_after_dependencies(lines)
     assert token_passes(first) == [TYPICAL_SAVE]
+
+
+# Boards whose start refuses the page: a class whose capability word lacks the Vantorr bit,
+# and the default board without the silicon services (bit 1 of the board's protocols), which
+# the dependency expression leaves out so that such a board still runs the start.
+REFUSED = [("f19m40pkg0", {}), ("f17m70", {"opt/krx/withhold": "1"})]
+
+
+def test_refused_boards_boot_to_a_front_page_without_the_page(emulator, volume_firmware):
+    def boot(case):
+        board, fw_cfg = case
+        machine, browser = emulator.boot_firmware_volume(
+            volume_firmware, board, emulator.variable_store(f"{board}-{len(fw_cfg)}"),
+            name=f"{board}-{len(fw_cfg)}", fw_cfg=fw_cfg)
+        enter_front_page(machine)
+        browser.open("Device Manager")
+        return machine.screen.contains(PAGE_LINK), machine.debug_lines()
+
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        results = list(pool.map(boot, REFUSED))
+    for (board, fw_cfg), (has_page, lines) in zip(REFUSED, results):
+        assert not has_page, board
+        check_fixture_platform(lines)
+        check_dispatched_after_dependencies(lines)
+        # The start ran: it read the page switch after the dispatcher loaded it.
+        assert "KRX-PCD GetBool 982 -> 0" in lines, board
+        silicon = [line for line in lines if line.startswith("KRX-SILICON ")]
+        assert bool(silicon) != bool(fw_cfg), board

@@ -5,7 +5,7 @@ packages=(
   cmake g++-12 clang-14 lld-14 clang-format-14 clang-tidy-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
   python3 python3-pyte python3-pil python3-pytest fonts-dejavu-core
-  qemu-system-x86 ovmf mtools
+  qemu-system-x86 ovmf mtools uefitool-cli
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -99,7 +99,11 @@ def add_files(volume, files):
         problems = ffs.file_problems(data)
         if problems:
             raise PatchError("a file to add is damaged: " + "; ".join(problems))
-        name = ffs.parse_file(data)["name"]
+        parsed = ffs.parse_file(data)
+        name = parsed["name"]
+        if parsed["attributes"] & (ffs.ATTRIB_DATA_ALIGNMENT | ffs.ATTRIB_DATA_ALIGNMENT_2):
+            raise PatchError(f"{name} asks for a data alignment: placing it needs a pad file, "
+                             "which this tool does not write")
         if name in present:
             raise PatchError(f"{volume.where} already holds a file {name}")
         present.add(name)

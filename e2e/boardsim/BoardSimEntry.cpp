@@ -32,6 +32,28 @@ const BOARD_DESCRIPTION *FindBoard(const CHAR8 *Name) {
   return nullptr;
 }
 
+// Protocol bits that this run leaves out (fw_cfg opt/krx/withhold, hexadecimal): the board
+// without them, with no board file of its own.
+UINT32 ReadWithheldProtocols() {
+  CHAR8 Text[16];
+  if (EFI_ERROR(ReadFwCfgItem("opt/krx/withhold", Text, sizeof(Text)))) {
+    return 0;
+  }
+  UINT32 Bits = 0;
+  for (const CHAR8 *Digit = Text; *Digit != 0; Digit++) {
+    CHAR8 Lower = static_cast<CHAR8>(*Digit | 0x20);
+    UINT32 Value = *Digit >= '0' && *Digit <= '9' ? static_cast<UINT32>(*Digit - '0')
+                   : Lower >= 'a' && Lower <= 'f' ? static_cast<UINT32>(Lower - 'a' + 10)
+                                                  : 16;
+    if (Value == 16) {
+      DebugPrint("KRX-BOARD withhold not hexadecimal: %a\n", Text);
+      return 0;
+    }
+    Bits = Bits << 4 | Value;
+  }
+  return Bits;
+}
+
 // The processor is QEMU's; the board file describes the one the board's values belong to.
 VOID ReportProcessor() {
   CPUID_REGISTERS Registers = ReadCpuid(0x80000001);
@@ -73,8 +95,9 @@ extern "C" EFI_STATUS EFIAPI KrxBoardSimEntry(IN EFI_HANDLE ImageHandle,
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  Status = InstallBoardProtocols();
-  DebugPrint("KRX-BOARD protocols %x %r\n", static_cast<UINT64>(gBoard->Protocols), Status);
+  UINT32 Protocols = gBoard->Protocols & ~ReadWithheldProtocols();
+  Status = InstallBoardProtocols(Protocols);
+  DebugPrint("KRX-BOARD protocols %x %r\n", static_cast<UINT64>(Protocols), Status);
   if (EFI_ERROR(Status)) {
     return Status;
   }
