@@ -1,6 +1,7 @@
 // Lines: "KRX-DISPATCH protocol GUID" when a watched protocol is (or already was) installed,
 // "KRX-DISPATCH image FILE-GUID missing GUID..." when the dispatcher loads an image from a
-// firmware volume, with the watched protocols not installed at that moment. GUIDs are their 16 bytes in memory order, in hexadecimal.
+// firmware volume, with the watched protocols not installed at that moment. GUIDs are their
+// 16 bytes in memory order, in hexadecimal.
 #include "e2e/boardsim/DispatchTrace.h"
 
 #include "e2e/boardsim/BoardSim.h"
@@ -17,8 +18,7 @@ typedef VOID(EFIAPI *EFI_EVENT_NOTIFY)(IN EFI_EVENT Event, IN VOID *Context);
 typedef EFI_STATUS(EFIAPI *EFI_CREATE_EVENT)(IN UINT32 Type, IN UINTN NotifyTpl,
                                              IN EFI_EVENT_NOTIFY NotifyFunction,
                                              IN VOID *NotifyContext, OUT EFI_EVENT *Event);
-typedef EFI_STATUS(EFIAPI *EFI_REGISTER_PROTOCOL_NOTIFY)(IN EFI_GUID *Protocol,
-                                                         IN EFI_EVENT Event,
+typedef EFI_STATUS(EFIAPI *EFI_REGISTER_PROTOCOL_NOTIFY)(IN EFI_GUID *Protocol, IN EFI_EVENT Event,
                                                          OUT VOID **Registration);
 
 constexpr UINT32 EVT_NOTIFY_SIGNAL = 0x00000200;
