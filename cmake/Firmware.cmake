@@ -33,7 +33,8 @@ endfunction()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 function(add_firmware_file NAME DESCRIPTION)
   set(file ${CMAKE_BINARY_DIR}/${NAME}.ffs)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uefi/*.h ${CMAKE_SOURCE_DIR}/driver/*.h)
+  # The dependency expression names GUIDs of the uefi/ headers.
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uefi/*.h)
   add_custom_command(
     OUTPUT ${file}
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/ffs.py pack ${DESCRIPTION}

@@ -108,8 +108,8 @@ def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, vol
 
 
 # Boards whose start refuses the page: a class whose capability word lacks the Vantorr bit,
-# and the default board without the silicon services (bit 1 of the board's protocols), which
-# the dependency expression leaves out so that such a board still runs the start.
+# and the default board without the silicon services (protocol bit 0x1), which the
+# dependency expression leaves out so that such a board still runs the start and refuses.
 REFUSED = [("f19m40pkg0", {}), ("f17m70", {"opt/krx/withhold": "1"})]
 
 

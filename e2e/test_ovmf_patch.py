@@ -36,7 +36,8 @@ def test_patched_image_holds_our_files_in_the_dxe_volume_and_the_rest_unchanged(
     added = [i for i, row in enumerate(new_rows) if row.kind == "File" and row.name in ours]
     assert [new_rows[i].text for i in added] == list(firmware_volume.FIRMWARE_FILES)
     for i in added:
-        assert new_rows[i].subtype == "DXE driver" and new_rows[i].size == len(ours[new_rows[i].name])
+        assert new_rows[i].subtype == "DXE driver"
+        assert new_rows[i].size == len(ours[new_rows[i].name])
         assert [row.subtype for row in new_rows[i + 1:i + 4]] == [
             "DXE dependency", "PE32 image", "UI"]
     # Their volume is the one that holds the DXE core.

@@ -87,22 +87,22 @@ _GUID_DEFINITION = re.compile(
 
 
 def header_guids(root=REPO):
-    """Every `inline constexpr EFI_GUID NAME = {...};` of uefi/ and driver/, by name."""
+    """Every `inline constexpr EFI_GUID NAME = {...};` of our uefi/ headers, by name: the
+    dependency expressions name the same definitions the code uses."""
     guids = {}
-    for folder in ("uefi", "driver"):
-        directory = os.path.join(root, folder)
-        for name in sorted(os.listdir(directory)):
-            if not name.endswith(".h"):
-                continue
-            with open(os.path.join(directory, name), encoding="utf-8") as header:
-                text = header.read()
-            for match in _GUID_DEFINITION.finditer(text):
-                tail = [int(byte, 16) for byte in re.findall(r"0x([0-9A-Fa-f]+)", match.group(5))]
-                if len(tail) != 8:
-                    raise FfsError(f"{name}: {match.group(1)} is not a GUID")
-                guids[match.group(1)] = struct.pack(
-                    "<IHH8B", int(match.group(2), 16), int(match.group(3), 16),
-                    int(match.group(4), 16), *tail)
+    directory = os.path.join(root, "uefi")
+    for name in sorted(os.listdir(directory)):
+        if not name.endswith(".h"):
+            continue
+        with open(os.path.join(directory, name), encoding="utf-8") as header:
+            text = header.read()
+        for match in _GUID_DEFINITION.finditer(text):
+            tail = [int(byte, 16) for byte in re.findall(r"0x([0-9A-Fa-f]+)", match.group(5))]
+            if len(tail) != 8:
+                raise FfsError(f"{name}: {match.group(1)} is not a GUID")
+            guids[match.group(1)] = struct.pack(
+                "<IHH8B", int(match.group(2), 16), int(match.group(3), 16),
+                int(match.group(4), 16), *tail)
     return guids
 
 
@@ -164,11 +164,12 @@ def read_description(path, guids=None):
             if not words:
                 continue
             if len(words) != 2 or words[0] not in ("name", "file-guid", "requires"):
-                raise FfsError(f"{path}:{number}: expected name, file-guid or requires and one value")
+                raise FfsError(f"{path}:{number}: expected name, file-guid or requires and "
+                               "one value")
             key, value = words
             if key == "requires":
                 if value not in guids:
-                    raise FfsError(f"{path}:{number}: no GUID named {value} in uefi/ or driver/")
+                    raise FfsError(f"{path}:{number}: no GUID named {value} in uefi/")
                 module["requires"].append(guids[value])
             else:
                 module[key] = value

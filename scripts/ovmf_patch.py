@@ -20,6 +20,7 @@ FFS2_FILE_SYSTEM = ffs.guid_bytes("8C8CE578-8A3D-4F1C-9935-896185C32DD3")
 LZMA_SECTION = ffs.guid_bytes("EE4E5898-3914-4259-9D6E-DC7BD79403CF")
 VOLUME_SIGNATURE = b"_FVH"
 VOLUME_HEADER = struct.Struct("<16s16sQ4sIHHHBB")
+VOLUME_REVISION = 2
 ERASE_POLARITY = 0x00000800
 FILETYPE_DXE_CORE = 0x05
 GUID_DEFINED_HEADER = struct.Struct("<16sHH")
@@ -36,10 +37,12 @@ class Volume:
     def __init__(self, data, where):
         if len(data) < VOLUME_HEADER.size:
             raise PatchError(f"{where}: too short for a firmware volume header")
-        (_, file_system, length, signature, attributes, header_length, _, ext_offset, _,
+        (_, file_system, length, signature, attributes, header_length, _, _, _,
          revision) = VOLUME_HEADER.unpack_from(data)
         if signature != VOLUME_SIGNATURE:
             raise PatchError(f"{where}: no firmware volume signature")
+        if revision != VOLUME_REVISION:
+            raise PatchError(f"{where}: volume header revision {revision}, not {VOLUME_REVISION}")
         if file_system != FFS2_FILE_SYSTEM:
             raise PatchError(f"{where}: file system {ffs.guid_text(file_system)}, not FFS2")
         if length > len(data) or header_length > length or header_length % 2:
@@ -54,11 +57,13 @@ class Volume:
         self.erased = b"\xff" if self.polarity else b"\x00"
 
     def files(self):
-        """[(offset, parsed file)] up to the first erased header."""
+        """[(offset, parsed file)] up to the first erased header. Files start right after the
+        header; an extended header sits inside the first file (a pad file)."""
         result = []
         offset = ffs.align(self.header_length, ffs.FILE_ALIGNMENT)
         while offset + ffs.FILE_HEADER_SIZE <= self.length:
-            if self.data[offset:offset + ffs.FILE_HEADER_SIZE] == self.erased * ffs.FILE_HEADER_SIZE:
+            header = self.data[offset:offset + ffs.FILE_HEADER_SIZE]
+            if header == self.erased * ffs.FILE_HEADER_SIZE:
                 break
             try:
                 parsed = ffs.parse_file(self.data[:self.length], offset, self.polarity)
@@ -91,19 +96,24 @@ def with_polarity(file_data, polarity):
     return bytes(data)
 
 
-def add_files(volume, files):
-    """Appends the files to the volume's free space, each at an 8-byte boundary."""
-    present = {parsed["name"] for _, parsed in volume.files()}
-    offset = volume.free_space()
+def check_files(files):
+    """Refuses files that are damaged or that need more than the 8-byte file alignment."""
     for data in files:
         problems = ffs.file_problems(data)
         if problems:
             raise PatchError("a file to add is damaged: " + "; ".join(problems))
         parsed = ffs.parse_file(data)
-        name = parsed["name"]
         if parsed["attributes"] & (ffs.ATTRIB_DATA_ALIGNMENT | ffs.ATTRIB_DATA_ALIGNMENT_2):
-            raise PatchError(f"{name} asks for a data alignment: placing it needs a pad file, "
-                             "which this tool does not write")
+            raise PatchError(f"{parsed['name']} asks for a data alignment: placing it needs a "
+                             "pad file, which this tool does not write")
+
+
+def add_files(volume, files):
+    """Appends the files to the volume's free space, each at an 8-byte boundary."""
+    present = {parsed["name"] for _, parsed in volume.files()}
+    offset = volume.free_space()
+    for data in files:
+        name = ffs.parse_file(data)["name"]
         if name in present:
             raise PatchError(f"{volume.where} already holds a file {name}")
         present.add(name)
@@ -127,7 +137,8 @@ def find_dxe_volume(blob):
     for kind, body, offset in sections:
         if kind != ffs.SECTION_FIRMWARE_VOLUME_IMAGE:
             continue
-        volume = Volume(bytearray(body), f"volume image at {offset:#x} of the decompressed sections")
+        volume = Volume(bytearray(body),
+                        f"volume image at {offset:#x} of the decompressed sections")
         if any(parsed["type"] == FILETYPE_DXE_CORE for _, parsed in volume.files()):
             dxe.append((offset + ffs.SECTION_HEADER_SIZE, len(body)))
     if len(dxe) != 1:
@@ -188,7 +199,8 @@ def rebuild_compressed_file(parsed, section_offset, blob):
     body = data[section_offset + ffs.SECTION_HEADER_SIZE:section_offset + size]
     guid, data_offset, attributes = GUID_DEFINED_HEADER.unpack_from(body)
     header_extra = body[GUID_DEFINED_HEADER.size:data_offset - ffs.SECTION_HEADER_SIZE]
-    new_body = GUID_DEFINED_HEADER.pack(guid, data_offset, attributes) + header_extra + compress(blob)
+    new_body = (GUID_DEFINED_HEADER.pack(guid, data_offset, attributes) + header_extra
+                + compress(blob))
     sections = []
     for kind, other, offset in ffs.parse_sections(data):
         sections.append(ffs.section(kind, new_body if offset == section_offset else other))
@@ -199,6 +211,7 @@ def rebuild_compressed_file(parsed, section_offset, blob):
 
 def patch_image(image, files):
     """The image with files added to its DXE volume."""
+    check_files(files)
     image = bytearray(image)
     compact = Volume(image, "the image's first volume")
     file_offset, parsed, section_offset = find_compressed_file(compact)
