@@ -14,7 +14,7 @@ from machine import OVMF_CODE
 
 FIRMWARE_FILES = ("KrxBoardSim", "KrxSetupDxe")
 # OVMF waits this long (ms) on its logo for a key: Esc there enters the front page.
-BOOT_OPTIONS = ["-boot", "menu=on,splash-time=3000"]
+BOOT_OPTIONS = ["-boot", "menu=on,splash-time=5000"]
 PATCHER = os.path.join(images.REPO, "scripts", "ovmf_patch.py")
 
 

@@ -3,6 +3,7 @@ with our files lists them in the volume of the DXE core, every other item as it 
 nothing but the enclosing section, file and volumes changed; inputs it cannot handle are
 refused with a reason and leave the output as it was."""
 import random
+import struct
 import subprocess
 import sys
 
@@ -10,6 +11,7 @@ import pytest
 
 import ffs
 import firmware_volume
+import ovmf_patch
 import uefiextract
 from machine import OVMF_CODE
 
@@ -129,3 +131,25 @@ def test_patcher_refuses_and_leaves_the_output_alone(tmp_path, volume_firmware, 
     assert reason in result.stderr, result.stderr
     assert output.read_bytes() == b"earlier output"
     assert not list(tmp_path.glob("output.fd.*"))
+
+
+@pytest.mark.parametrize("entries,refused", [
+    (b"", False),
+    (struct.pack("<HHI", 8, 0x03, 0x1000), True),  # used size: would go stale
+    (struct.pack("<HH", 4, 0x02), False),           # another entry type
+])
+def test_volume_with_a_used_size_entry_is_refused(entries, refused):
+    """A volume whose extended header records its used size."""
+    size = 0x2000
+    ext = ffs.guid_bytes("2B8E5C1A-7D3F-4A6B-9C0D-1E2F3A4B5C6D")
+    ext += struct.pack("<I", 20 + len(entries)) + entries
+    header = bytearray(struct.pack(
+        "<16s16sQ4sIHHHBB", bytes(16), ovmf_patch.FFS2_FILE_SYSTEM, size, b"_FVH", 0x0004FEFF,
+        0x48, 0, 0x48, 0, 2) + struct.pack("<IIII", 2, 0x1000, 0, 0))
+    struct.pack_into("<H", header, 0x32, -sum(struct.unpack("<36H", header)) & 0xFFFF)
+    data = bytearray(bytes(header) + ext + b"\xff" * (size - len(header) - len(ext)))
+    if refused:
+        with pytest.raises(ovmf_patch.PatchError, match="used size"):
+            ovmf_patch.Volume(data, "test volume")
+    else:
+        ovmf_patch.Volume(data, "test volume")

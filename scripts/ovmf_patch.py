@@ -21,6 +21,9 @@ LZMA_SECTION = ffs.guid_bytes("EE4E5898-3914-4259-9D6E-DC7BD79403CF")
 VOLUME_SIGNATURE = b"_FVH"
 VOLUME_HEADER = struct.Struct("<16s16sQ4sIHHHBB")
 VOLUME_REVISION = 2
+EXT_HEADER = struct.Struct("<16sI")
+EXT_ENTRY = struct.Struct("<HH")
+EXT_TYPE_USED_SIZE = 0x03
 ERASE_POLARITY = 0x00000800
 FILETYPE_DXE_CORE = 0x05
 GUID_DEFINED_HEADER = struct.Struct("<16sHH")
@@ -37,7 +40,7 @@ class Volume:
     def __init__(self, data, where):
         if len(data) < VOLUME_HEADER.size:
             raise PatchError(f"{where}: too short for a firmware volume header")
-        (_, file_system, length, signature, attributes, header_length, _, _, _,
+        (_, file_system, length, signature, attributes, header_length, _, ext_offset, _,
          revision) = VOLUME_HEADER.unpack_from(data)
         if signature != VOLUME_SIGNATURE:
             raise PatchError(f"{where}: no firmware volume signature")
@@ -49,12 +52,32 @@ class Volume:
             raise PatchError(f"{where}: volume length {length:#x} does not fit its container")
         if sum(struct.unpack_from(f"<{header_length // 2}H", data)) & 0xFFFF:
             raise PatchError(f"{where}: volume header checksum does not match")
+        if ext_offset and self._has_used_size_entry(data, ext_offset, length):
+            raise PatchError(f"{where}: its extended header records the used size, which this "
+                             "tool does not update")
         self.data = data
         self.where = where
         self.length = length
         self.header_length = header_length
         self.polarity = 1 if attributes & ERASE_POLARITY else 0
         self.erased = b"\xff" if self.polarity else b"\x00"
+
+    @staticmethod
+    def _has_used_size_entry(data, ext_offset, length):
+        """Whether the extended header (name GUID, size, then entries of size and type)
+        holds an entry of the used-size type."""
+        if ext_offset + EXT_HEADER.size > length:
+            return False
+        end = ext_offset + EXT_HEADER.unpack_from(data, ext_offset)[1]
+        offset = ext_offset + EXT_HEADER.size
+        while offset + EXT_ENTRY.size <= min(end, length):
+            size, kind = EXT_ENTRY.unpack_from(data, offset)
+            if kind == EXT_TYPE_USED_SIZE:
+                return True
+            if size < EXT_ENTRY.size:
+                return False
+            offset += size
+        return False
 
     def files(self):
         """[(offset, parsed file)] up to the first erased header. Files start right after the
