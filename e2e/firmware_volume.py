@@ -2,8 +2,9 @@
 simulator and the driver itself, with no boot disk, test application or load option.
 
 The board simulator goes into the volume first. Its dependency expression (the PCD
-protocol) is part of the driver's, so the dispatcher, which starts the files whose
-expressions hold in volume order, always starts it before the driver."""
+protocol) is part of the driver's, so OVMF's dispatcher, which takes the files whose
+expressions hold in volume order, starts it before the driver (the dispatch trace of
+e2e/test_firmware_volume.py shows it)."""
 import os
 import subprocess
 import sys

@@ -61,7 +61,8 @@ def boots(lines):
 def check_dispatched_after_dependencies(lines):
     """The dispatcher loaded the driver once, after every protocol its dependency expression
     requires was installed, and at least one of them came after the board simulator: the
-    driver waited for it."""
+    driver waited for it. The trace begins in the board simulator, so a driver load in it
+    also shows that the simulator was started first."""
     driver, required = module("KrxSetupDxe")
     trace, present = dispatch_trace(lines)
     loads = [i for i, (kind, guid, _) in enumerate(trace) if kind == "image" and guid == driver]
