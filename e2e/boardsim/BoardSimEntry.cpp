@@ -1,7 +1,9 @@
 // The board simulator: a boot-service driver loaded before the driver under test that gives
 // the emulated machine what the real board would. It serves the board named by the fw_cfg
 // item opt/krx/board (default f17m70) from the board table built from sim/boards/*.json:
-// the silicon service, token store and topology protocols, and the driver's PCD tokens.
+// the silicon service, token store and topology protocols (less those that opt/krx/withhold
+// names), and the driver's PCD tokens. Its dispatch trace reports when the firmware's
+// dispatcher loads images and installs the protocols the driver waits for.
 #include "e2e/boardsim/BoardProtocols.h"
 #include "e2e/boardsim/BoardSim.h"
 #include "e2e/boardsim/DispatchTrace.h"
