@@ -64,9 +64,9 @@ def test_patched_image_holds_our_files_in_the_dxe_volume_and_the_rest_unchanged(
         before, after = original.read(), patched.read()
     compact_length = int.from_bytes(before[32:40], "little")
     assert len(after) == len(before) and after[compact_length:] == before[compact_length:]
+    # Each file lies in the volume byte for byte as the packer wrote it.
     for name, data in ours.items():
-        pe32 = ffs.parse_sections(ffs.parse_file(data)["data"])[1][1]
-        assert uefiextract.section_body(volume_firmware, name, ffs.SECTION_PE32) == pe32
+        assert uefiextract.whole_file(volume_firmware, name) == data
 
 
 def freeform_file(guid, size, seed=1):

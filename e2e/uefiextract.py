@@ -56,12 +56,22 @@ def report(path):
 
 def section_body(path, file_guid, section_type):
     """The body of the first section of type section_type in the file file_guid, or None."""
-    work, _, _ = _run(path, file_guid, "-o", "out", "-m", "body", "-t", f"{section_type:02X}")
+    return _extract(path, file_guid, "body", "-t", f"{section_type:02X}")
+
+
+def whole_file(path, file_guid):
+    """The file file_guid as the image holds it (header and data), or None."""
+    return _extract(path, file_guid, "file")
+
+
+def _extract(path, file_guid, mode, *options):
+    work, _, _ = _run(path, file_guid, "-o", "out", "-m", mode, *options)
     try:
-        body = os.path.join(work, "out", "body.bin")
-        if not os.path.exists(body):
+        folder = os.path.join(work, "out")
+        names = os.listdir(folder) if os.path.isdir(folder) else []
+        if len(names) != 1:
             return None
-        with open(body, "rb") as handle:
+        with open(os.path.join(folder, names[0]), "rb") as handle:
             return handle.read()
     finally:
         shutil.rmtree(work)
