@@ -123,6 +123,7 @@ def test_damaged_file_is_reported(packed, tmp_path, capsys, case, damage, ours, 
     ("name A\nfile-guid 0B1E6A52-3C1D-4E8F-9A7B-5C4D3E2F1A09\nrequires NO_SUCH_GUID\n",
      "no GUID named NO_SUCH_GUID"),
     ("name A\n", "no file-guid"),
+    ("name A\nfile-guid 0B1E6A52-3C1D\n", "is not a GUID"),
     ("name A B\n", "expected name, file-guid or requires"),
 ])
 def test_description_errors_are_refused(tmp_path, text, error):

@@ -175,6 +175,10 @@ def read_description(path, guids=None):
     for key in ("name", "file-guid"):
         if key not in module:
             raise FfsError(f"{path}: no {key}")
+    try:
+        guid_bytes(module["file-guid"])
+    except ValueError as error:
+        raise FfsError(f"{path}: file-guid {module['file-guid']} is not a GUID") from error
     return module
 
 
