@@ -134,3 +134,25 @@ def test_refused_boards_boot_to_a_front_page_without_the_page(emulator, volume_f
         assert "KRX-PCD GetBool 982 -> 0" in lines, board
         silicon = [line for line in lines if line.startswith("KRX-SILICON ")]
         assert bool(silicon) != bool(fw_cfg), board
+
+
+def test_processor_change_resets_from_the_dispatch_and_the_next_boot_has_the_page(
+        emulator, volume_firmware):
+    """The driver's warm reset after a processor change works when the dispatcher starts it:
+    the reset protocol is among its dependencies. The machine boots twice, and the second
+    start, on a record of its own class, publishes the page."""
+    variables = emulator.variable_store()
+    machine, _ = emulator.boot_firmware_volume(volume_firmware, "f17m70", variables,
+                                               name="before")
+    enter_front_page(machine)
+    machine.kill()
+    machine, browser = emulator.boot_firmware_volume(volume_firmware, "f19m20", variables,
+                                                     name="after")
+    enter_front_page(machine)
+    browser.open("Device Manager")
+    assert machine.screen.contains(PAGE_LINK)
+    runs = boots(machine.debug_lines())
+    assert len(runs) == 2
+    for lines in runs:
+        check_fixture_platform(lines)
+        check_dispatched_after_dependencies(lines)
