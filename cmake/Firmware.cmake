@@ -41,8 +41,27 @@ function(add_efi_image NAME SUBSYSTEM ENTRY)
   add_dependencies(${NAME} ${NAME}_objects)
 endfunction()
 
+# add_firmware_file(NAME DESCRIPTION) -> ${CMAKE_BINARY_DIR}/NAME.ffs: NAME.efi as a DXE
+# driver file for a firmware volume, named and ordered as DESCRIPTION says.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(add_firmware_file NAME DESCRIPTION)
+  set(file ${CMAKE_BINARY_DIR}/${NAME}.ffs)
+  # The dependency expression names GUIDs of the uefi/ headers.
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/uefi/*.h)
+  add_custom_command(
+    OUTPUT ${file}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/ffs.py pack ${DESCRIPTION}
+            ${CMAKE_BINARY_DIR}/${NAME}.efi ${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/ffs.py ${DESCRIPTION} ${CMAKE_BINARY_DIR}/${NAME}.efi
+            ${headers}
+    COMMENT "Packing ${NAME}.ffs")
+  add_custom_target(${NAME}_ffs ALL DEPENDS ${file})
+  add_dependencies(${NAME}_ffs ${NAME})
+endfunction()
+
 add_efi_image(KrxSetupDxe efi_boot_service_driver KrxSetupDxeEntry
   ${KRX_DRIVER_SOURCES} ${KRX_FIRMWARE_SOURCES})
+add_firmware_file(KrxSetupDxe ${CMAKE_SOURCE_DIR}/driver/FirmwareFile.txt)
 
 # Test fixtures for the emulated firmware (board simulator driver, test application).
 if(EXISTS ${CMAKE_SOURCE_DIR}/e2e/Images.cmake)

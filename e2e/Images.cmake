@@ -20,7 +20,6 @@ if(NOT KRX_BOARD_FILES)
   message(STATUS "No board files in sim/boards: the board simulator image is not built")
   return()
 endif()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KRX_BOARD_TABLE ${CMAKE_BINARY_DIR}/generated/e2e/BoardTable.cpp)
 add_custom_command(
   OUTPUT ${KRX_BOARD_TABLE}
@@ -32,6 +31,7 @@ add_custom_command(
 add_efi_image(KrxBoardSim efi_boot_service_driver KrxBoardSimEntry
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/BoardSimEntry.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/BoardProtocols.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/DispatchTrace.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/PcdOverlay.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/SiliconServices.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/TokenServices.cpp
@@ -39,3 +39,4 @@ add_efi_image(KrxBoardSim efi_boot_service_driver KrxBoardSimEntry
   ${KRX_BOARD_TABLE}
   ${CMAKE_SOURCE_DIR}/firmware/CpuAccessX64.cpp
   ${KRX_FIXTURE_COMMON})
+add_firmware_file(KrxBoardSim ${CMAKE_SOURCE_DIR}/e2e/boardsim/FirmwareFile.txt)

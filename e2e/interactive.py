@@ -14,6 +14,7 @@ import time
 import tty
 
 import boards
+import firmware_volume
 import images
 from machine import Machine, fresh_variable_store
 from reports import store_report, token_passes
@@ -64,6 +65,10 @@ def parse_arguments():
     parser.add_argument("--front-page", action="store_true",
                         help="let the firmware load the drivers (Driver####) and enter its own "
                              "front page; the page is under Device Manager")
+    parser.add_argument("--firmware-volume", action="store_true",
+                        help="put the board simulator and the driver into OVMF's own DXE volume "
+                             "and boot that with no disk: the firmware dispatches both; the "
+                             "page is under Device Manager")
     parser.add_argument("--fresh", action="store_true",
                         help="start from an empty variable store instead of the kept one")
     parser.add_argument("--time-limit", type=int, default=3600,
@@ -102,15 +107,23 @@ def main():
         os.write(sys.stdout.fileno(), data.decode("cp437").encode("utf-8"))
 
     mode = "frontpage" if arguments.front_page else "sendform"
-    machine = Machine(work, disk, variables, cpu,
-                      {"opt/krx/board": arguments.board, "opt/krx/mode": mode},
-                      time_limit=arguments.time_limit, name="interactive", on_output=show)
+    if arguments.firmware_volume:
+        firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
+        machine = Machine(work, None, variables, cpu, {"opt/krx/board": arguments.board},
+                          time_limit=arguments.time_limit, name="interactive", on_output=show,
+                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
+    else:
+        machine = Machine(work, disk, variables, cpu,
+                          {"opt/krx/board": arguments.board, "opt/krx/mode": mode},
+                          time_limit=arguments.time_limit, name="interactive", on_output=show)
     terminal = sys.stdin.fileno()
     saved = termios.tcgetattr(terminal) if os.isatty(terminal) else None
     try:
         if saved is not None:
             tty.setraw(terminal)
         machine.start()
+        if arguments.firmware_volume:
+            firmware_volume.enter_front_page(machine)
         while machine.running():
             ready, _, _ = select.select([terminal], [], [], 0.2)
             if not ready:
