@@ -5,17 +5,26 @@
 namespace krx {
 namespace {
 
-// A verb and the arguments it takes; every argument is a number (decimal, 0x hex or 0 octal).
+// A verb and the arguments it takes (at most two, the rest null); every argument is a number
+// (decimal, 0x hex or 0 octal).
 struct SCRIPT_VERB {
   const char *Verb;
-  std::vector<const char *> Arguments;
+  const char *Arguments[2];
 };
 
-const SCRIPT_VERB kScriptVerbs[] = {
+constexpr SCRIPT_VERB kScriptVerbs[] = {
     {"open", {}}, {"set", {"QID", "VALUE"}}, {"defaults", {}},
     {"save", {}}, {"discard", {}},           {"reboot", {}},
     {"show", {}},
 };
+
+size_t ArgumentCount(const SCRIPT_VERB &Verb) {
+  size_t Count = 0;
+  for (const char *Argument : Verb.Arguments) {
+    Count += Argument != nullptr ? 1 : 0;
+  }
+  return Count;
+}
 
 std::optional<uint64_t> ParseNumberText(const std::string &Text) {
   if (Text.empty() || Text[0] == '-' || Text[0] == '+') {
@@ -41,8 +50,8 @@ std::string Trim(const std::string &Text) {
 
 std::string Usage(const SCRIPT_VERB &Verb) {
   std::string Text = Verb.Verb;
-  for (const char *Argument : Verb.Arguments) {
-    Text += std::string(" ") + Argument;
+  for (size_t I = 0; I < ArgumentCount(Verb); I++) {
+    Text += std::string(" ") + Verb.Arguments[I];
   }
   return Text;
 }
@@ -80,11 +89,11 @@ std::optional<ScriptCommand> ParseScriptLine(size_t Line, const std::string &Tex
     Error = "unknown command \"" + Command.Verb + "\" (commands: " + ScriptCommandList() + ")";
     return std::nullopt;
   }
-  if (Given.size() != Verb->Arguments.size()) {
+  const size_t Expected = ArgumentCount(*Verb);
+  if (Given.size() != Expected) {
     Error = "\"" + Command.Text + "\": " + Command.Verb + " takes " +
-            (Verb->Arguments.empty()
-                 ? std::string("no arguments")
-                 : std::to_string(Verb->Arguments.size()) + " (" + Usage(*Verb) + ")") +
+            (Expected == 0 ? std::string("no arguments")
+                           : std::to_string(Expected) + " (" + Usage(*Verb) + ")") +
             ", not " + std::to_string(Given.size());
     return std::nullopt;
   }
