@@ -64,10 +64,7 @@ void RunSim(const SimOptions &Options) {
   if (!Last.Ok) {
     const std::string Where =
         Last.Line == 0 ? "the driver's start" : "line " + std::to_string(Last.Line);
-    std::string Cause = Last.Lines.empty() ? sim::StatusName(Last.Status) : Last.Lines.back();
-    if (Cause.rfind("error: ", 0) == 0) {
-      Cause.erase(0, 7);
-    }
+    const std::string Cause = Last.Error.empty() ? sim::StatusName(Last.Status) : Last.Error;
     std::cerr << "krx sim: " << Options.Script << ": " << Where << ": \"" << Last.Command
               << "\" failed: " << Cause << "; the script stopped there\n";
     throw CLI::RuntimeError(1);

@@ -157,6 +157,7 @@ std::vector<uint8_t> BrowserSession::EditCopy() const {
 void BrowserSession::Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message) {
   Step.Ok = false;
   Step.Status = Status;
+  Step.Error = Message;
   Step.Lines.push_back("error: " + Message);
 }
 
@@ -689,6 +690,7 @@ std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &S
     Refused.Command = "script";
     Refused.Ok = false;
     Refused.Status = EFI_INVALID_PARAMETER;
+    Refused.Error = Error;
     Refused.Lines.push_back("error: " + Error);
     return {Refused};
   }

@@ -55,6 +55,7 @@ struct SessionStep {
   std::string Command;  // as written, without comment and surrounding blanks
   EFI_STATUS Status = EFI_SUCCESS;
   bool Ok = true;                  // false: refused, or a call failed
+  std::string Error;               // why, when not Ok
   std::vector<std::string> Lines;  // what happened, for people
   std::vector<SessionTokenWrite> TokenWrites;
   std::optional<std::vector<uint8_t>> Stored;  // KRX_SETUP after the command, when present
