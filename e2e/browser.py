@@ -36,11 +36,12 @@ class Page:
         return len(self.lines)
 
     def _help_column(self):
-        # Help text starts right of the middle; blue text further left is not help.
+        # Help text starts right of the middle; blue text further left (a long subtitle) is
+        # not help.
         width = len(self.cells[0])
         columns = [x for row in self.cells[3:self.footer_top]
                    for x, (c, fg, bg) in enumerate(row)
-                   if (fg, bg) == HELP and c.strip() and x >= width // 3]
+                   if (fg, bg) == HELP and c.strip() and x >= width // 2]
         return min(columns) if columns else width
 
     @property

@@ -13,6 +13,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AvailabilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordToolTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ToolErrorsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSettingsTest.cpp
@@ -45,6 +46,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConfigAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSessionTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/SimSession.cpp
+  ${CMAKE_SOURCE_DIR}/tools/BrowserScript.cpp
 )
 # The fault sweep over every entry point.
 list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)

@@ -4,10 +4,12 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Boards.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Boot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BootSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BrowserScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordJson.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ToolFiles.cpp
 )
 # The page data: krx ifr, krx strings, krx page.
 list(APPEND KRX_TOOL_SOURCES
