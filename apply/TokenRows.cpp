@@ -7,35 +7,35 @@ namespace {
 constexpr TOKEN_CONDITION None() {
   return {{0, 0}, TOKEN_TEST_NONE, 0};
 }
-constexpr TOKEN_CONDITION Is(TOKEN_FIELD Field, UINT32 Value) {
+constexpr TOKEN_CONDITION Is(TOKEN_FIELD Field, UINT8 Value) {
   return {Field, TOKEN_TEST_EQUALS, Value};
 }
-constexpr TOKEN_CONDITION IsNot(TOKEN_FIELD Field, UINT32 Value) {
+constexpr TOKEN_CONDITION IsNot(TOKEN_FIELD Field, UINT8 Value) {
   return {Field, TOKEN_TEST_DIFFERS, Value};
 }
 
 // Written unless the field holds its skip value (its Auto value for most rows).
 constexpr TOKEN_ROW SkipRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
-                            UINT32 SkipValue) {
-  return {Field, Setter, TokenId, {IsNot(Field, SkipValue), None()}, TOKEN_VALUE_FIELD, 0};
+                            UINT8 SkipValue) {
+  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, {IsNot(Field, SkipValue), None()}};
 }
 
 // Written when every condition holds.
 constexpr TOKEN_ROW IfRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
                           TOKEN_CONDITION First, TOKEN_CONDITION Second = None()) {
-  return {Field, Setter, TokenId, {First, Second}, TOKEN_VALUE_FIELD, 0};
+  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, {First, Second}};
 }
 
 // Written when the control field is 1, unless the field holds its skip value.
 constexpr TOKEN_ROW ControlledSkipRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
-                                      TOKEN_FIELD Control, UINT32 SkipValue) {
+                                      TOKEN_FIELD Control, UINT8 SkipValue) {
   return IfRow(Field, Setter, TokenId, Is(Control, 1), IsNot(Field, SkipValue));
 }
 
 // Writes a fixed value when the condition holds.
 constexpr TOKEN_ROW ConstantRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
                                 UINT8 Constant, TOKEN_CONDITION When) {
-  return {Field, Setter, TokenId, {When, None()}, TOKEN_VALUE_CONSTANT, Constant};
+  return {TokenId, Field, Setter, TOKEN_VALUE_CONSTANT, Constant, {When, None()}};
 }
 
 // Group A, rows A1 and A2: always considered.
@@ -149,12 +149,12 @@ constexpr TOKEN_ROW BusFabricVoltageRows[] = {
                       FIELD(MemDataBusConfigCtlDdr4), 0xFF),
     /* B17 */ SkipRow(FIELD(FclkFrequency), TOKEN_SETTER_UINT8, 0xF1823F38, 0xFF),
     /* B18 */
-    {FIELD(SocOverclockingVoltage),
+    {0x4CAD640C,
+     FIELD(SocOverclockingVoltage),
      TOKEN_SETTER_UINT8,
-     0x4CAD640C,
-     {IsNot(FIELD(SocOverclockingVoltage), 0), Is(FIELD(GnbFclkOcFlag), 1)},
      TOKEN_VALUE_SOC_CODE,
-     0},
+     0,
+     {IsNot(FIELD(SocOverclockingVoltage), 0), Is(FIELD(GnbFclkOcFlag), 1)}},
     /* B19 */ SkipRow(FIELD(GnbFclkOcFlag), TOKEN_SETTER_BOOL, 0x8A109D3F, 0xFF),
     /* B20 */ SkipRow(FIELD(FclkAuxOption), TOKEN_SETTER_UINT8, 0xF0947E37, 0xFF),
     /* B21 */

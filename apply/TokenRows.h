@@ -27,11 +27,13 @@ inline constexpr TOKEN_TEST TOKEN_TEST_NONE = 0;     // an unused slot
 inline constexpr TOKEN_TEST TOKEN_TEST_EQUALS = 1;   // field == Operand
 inline constexpr TOKEN_TEST TOKEN_TEST_DIFFERS = 2;  // field != Operand
 
+// Every operand is a one-byte value (an Auto value, 0 or 1): the row stays small.
 struct TOKEN_CONDITION {
   TOKEN_FIELD Field;
   TOKEN_TEST Test;
-  UINT32 Operand;
+  UINT8 Operand;
 };
+static_assert(sizeof(TOKEN_CONDITION) == 6);
 
 // What a row writes.
 typedef UINT8 TOKEN_VALUE;
@@ -41,14 +43,16 @@ inline constexpr TOKEN_VALUE TOKEN_VALUE_CONSTANT = 2;  // the row's Constant
 
 inline constexpr UINTN TOKEN_CONDITION_SLOTS = 2;
 
+// Members ordered widest first, so that a row carries no padding beyond one byte.
 struct TOKEN_ROW {
+  UINT32 TokenId;
   TOKEN_FIELD Field;
   TOKEN_SETTER Setter;
-  UINT32 TokenId;
-  TOKEN_CONDITION When[TOKEN_CONDITION_SLOTS];
   TOKEN_VALUE Value;
   UINT8 Constant;
+  TOKEN_CONDITION When[TOKEN_CONDITION_SLOTS];
 };
+static_assert(sizeof(TOKEN_ROW) == 24);
 
 // A group of rows walked in order, entered only when its gate holds (TOKEN_TEST_NONE: always).
 struct TOKEN_GROUP {

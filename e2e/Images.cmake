@@ -14,13 +14,15 @@ add_efi_image(KrxTestApp efi_application KrxTestAppEntry
   ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableReport.cpp
   ${KRX_FIXTURE_COMMON})
 
-# The board table comes from the host simulator's board files.
+# The board table comes from the host simulator's board files, and from any other board file
+# a run names (scripts/run-page.sh --board FILE).
+set(KRX_EXTRA_BOARD_FILES "" CACHE STRING "Board files outside sim/boards for the board table")
 file(GLOB KRX_BOARD_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/boards/*.json)
+list(APPEND KRX_BOARD_FILES ${KRX_EXTRA_BOARD_FILES})
 if(NOT KRX_BOARD_FILES)
   message(STATUS "No board files in sim/boards: the board simulator image is not built")
   return()
 endif()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KRX_BOARD_TABLE ${CMAKE_BINARY_DIR}/generated/e2e/BoardTable.cpp)
 add_custom_command(
   OUTPUT ${KRX_BOARD_TABLE}
@@ -32,6 +34,7 @@ add_custom_command(
 add_efi_image(KrxBoardSim efi_boot_service_driver KrxBoardSimEntry
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/BoardSimEntry.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/BoardProtocols.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/boardsim/DispatchTrace.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/PcdOverlay.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/SiliconServices.cpp
   ${CMAKE_SOURCE_DIR}/e2e/boardsim/TokenServices.cpp
@@ -39,3 +42,4 @@ add_efi_image(KrxBoardSim efi_boot_service_driver KrxBoardSimEntry
   ${KRX_BOARD_TABLE}
   ${CMAKE_SOURCE_DIR}/firmware/CpuAccessX64.cpp
   ${KRX_FIXTURE_COMMON})
+add_firmware_file(KrxBoardSim ${CMAKE_SOURCE_DIR}/e2e/boardsim/FirmwareFile.txt)

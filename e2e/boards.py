@@ -13,10 +13,38 @@ class BoardError(ValueError):
     pass
 
 
+def builtin_names():
+    return sorted(file[:-5] for file in os.listdir(BOARD_DIR) if file.endswith(".json"))
+
+
+def board_path(name):
+    """The file of a built-in board name, else the board file at the path NAME, as krx boot
+    --board takes them (a name without "/" or "." is never a path)."""
+    if name in builtin_names():
+        return os.path.join(BOARD_DIR, f"{name}.json")
+    if "/" not in name and "." not in name:
+        raise BoardError(f'no built-in board named "{name}" (known: {", ".join(builtin_names())})')
+    if not os.path.isfile(name):
+        raise BoardError(f"no board file {name}")
+    return name
+
+
+def is_builtin(path):
+    """True for a file of sim/boards, whose board the board simulator's table holds."""
+    return os.path.dirname(os.path.realpath(path)) == os.path.realpath(BOARD_DIR)
+
+
 def load_board(name):
-    path = name if name.endswith(".json") else os.path.join(BOARD_DIR, f"{name}.json")
-    with open(path, encoding="utf-8") as handle:
-        return json.load(handle)
+    """The board of a built-in name or a board file path; BoardError names what is wrong."""
+    path = board_path(name)
+    try:
+        with open(path, encoding="utf-8") as handle:
+            board = json.load(handle)
+    except (OSError, ValueError) as error:
+        raise BoardError(f"{path}: {error}") from None
+    if not isinstance(board, dict) or not isinstance(board.get("name"), str):
+        raise BoardError(f"{path}: a board is an object with a \"name\"")
+    return board
 
 
 def number(value):

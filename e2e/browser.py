@@ -36,12 +36,12 @@ class Page:
         return len(self.lines)
 
     def _help_column(self):
-        # Help text starts right of the middle, after a gap; blue text further left is not
-        # help, nor is the rest of a long text statement that runs on into the middle.
+        # Help text starts right of the middle, after a gap; blue text further left (a long
+        # subtitle) is not help, nor is the rest of a long text statement that runs on.
         width = len(self.cells[0])
         columns = [x for row in self.cells[3:self.footer_top]
                    for x, (c, fg, bg) in enumerate(row)
-                   if (fg, bg) == HELP and c.strip() and x >= width // 3 and
+                   if (fg, bg) == HELP and c.strip() and x >= width // 2 and
                    not row[x - 1][0].strip() and not row[x - 2][0].strip()]
         return min(columns) if columns else width
 

@@ -2,19 +2,32 @@
 disk, and machines on a chosen board with a fresh or carried variable store."""
 import os
 import shutil
+import sys
 
 import pytest
 
-import boards
 import images
-from browser import Browser
-from machine import Machine, fresh_variable_store
+
+# The firmware-file tools (scripts/ffs.py, scripts/ovmf_patch.py) are modules of the tests too.
+sys.path.insert(0, os.path.join(images.REPO, "scripts"))
+
+import boards  # noqa: E402
+import firmware_volume  # noqa: E402
+from browser import Browser  # noqa: E402
+from machine import Machine, fresh_variable_store  # noqa: E402
 
 
 @pytest.fixture(scope="session")
 def boot_disk(tmp_path_factory):
     built = images.build_images()
     return images.make_boot_disk(built, str(tmp_path_factory.mktemp("disk") / "boot.img"))
+
+
+@pytest.fixture(scope="session")
+def volume_firmware(boot_disk, tmp_path_factory):
+    """OVMF with the board simulator and the driver in its DXE volume (built with the disk)."""
+    del boot_disk
+    return firmware_volume.patch_firmware(str(tmp_path_factory.mktemp("firmware") / "OVMF_CODE.fd"))
 
 
 class Emulator:
@@ -36,6 +49,19 @@ class Emulator:
         machine = Machine(self.workdir, self.disk, variables, boards.cpu_option(description),
                           {"opt/krx/board": board, "opt/krx/mode": mode},
                           time_limit=time_limit, name=name or f"run{len(self.machines)}")
+        self.machines.append(machine)
+        machine.start()
+        return machine, Browser(machine)
+
+    def boot_firmware_volume(self, firmware, board, variables, name=None, time_limit=240,
+                             fw_cfg=()):
+        """Starts a machine on `board` with `firmware` and no disk: what runs is what the
+        firmware's volumes hold. fw_cfg adds items for the board simulator."""
+        machine = Machine(self.workdir, None, variables,
+                          boards.cpu_option(boards.load_board(board)),
+                          {"opt/krx/board": board, **dict(fw_cfg)},
+                          time_limit=time_limit, name=name or f"run{len(self.machines)}",
+                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
         self.machines.append(machine)
         machine.start()
         return machine, Browser(machine)

@@ -5,22 +5,54 @@ import json
 import os
 import subprocess
 import tempfile
+import threading
 
 from images import REPO
 
 SETTERS = {"TokenSetBool": "bool", "TokenSetUint8": "u8", "TokenSetUint16": "u16"}
 
 
+# What the krx tool is built from: a tool older than any of these is stale.
+TOOL_SOURCES = ("apply", "cmake", "cpu", "driver", "lib", "platform", "settings", "setup", "sim",
+                "tools", "uefi", "CMakeLists.txt", "CMakePresets.json")
+_tool_lock = threading.Lock()
+_tool = []
+
+
+def newest_source_time():
+    """The modification time of the newest file the krx tool is built from."""
+    newest = 0.0
+    for name in TOOL_SOURCES:
+        path = os.path.join(REPO, name)
+        if os.path.isfile(path):
+            newest = max(newest, os.path.getmtime(path))
+        for folder, _, files in os.walk(path):
+            for file in files:
+                newest = max(newest, os.path.getmtime(os.path.join(folder, file)))
+    return newest
+
+
 def krx_tool():
-    """The krx tool of the host build (KRX_TOOL, else build/host/krx, built when absent)."""
-    tool = os.environ.get("KRX_TOOL", os.path.join(REPO, "build", "host", "krx"))
-    if not os.path.exists(tool):
-        subprocess.run(["cmake", "--preset", "host"], cwd=REPO, check=True,
-                       stdout=subprocess.DEVNULL)
+    """The krx tool the comparisons run: KRX_TOOL when set (refused when it is older than the
+    sources), else build/host/krx, brought up to date by the host build once per run."""
+    with _tool_lock:
+        if _tool:
+            return _tool[0]
+        named = os.environ.get("KRX_TOOL")
+        if named:
+            if not os.path.exists(named) or os.path.getmtime(named) < newest_source_time():
+                raise RuntimeError(f"KRX_TOOL={named} is missing or older than the sources; "
+                                   "rebuild it or unset KRX_TOOL")
+            _tool.append(named)
+            return named
+        if not os.path.exists(os.path.join(REPO, "build", "host", "CMakeCache.txt")):
+            subprocess.run(["cmake", "--preset", "host"], cwd=REPO, check=True,
+                           stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", "--preset", "host", "--target", "krx", "-j",
                         str(os.cpu_count() or 2)], cwd=REPO, check=True,
                        stdout=subprocess.DEVNULL)
-    return tool
+        _tool.append(os.path.join(REPO, "build", "host", "krx"))
+        return _tool[0]
 
 
 def run_session(board, commands):

@@ -10,11 +10,13 @@ def build_dir():
     return os.environ.get("KRX_E2E_BUILD_DIR", os.path.join(REPO, "build", "firmware"))
 
 
-def build_images(directory=None, quiet=True):
-    """Configures and builds the firmware preset; returns {name: path of NAME.efi}."""
+def build_images(directory=None, quiet=True, extra_boards=()):
+    """Configures and builds the firmware preset; returns {name: path of NAME.efi}. The board
+    simulator's table holds the boards of sim/boards and those of the files extra_boards."""
     directory = directory or build_dir()
     output = subprocess.DEVNULL if quiet else None
-    subprocess.run(["cmake", "--preset", "firmware", "-B", directory], cwd=REPO, check=True,
+    subprocess.run(["cmake", "--preset", "firmware", "-B", directory,
+                    "-DKRX_EXTRA_BOARD_FILES=" + ";".join(extra_boards)], cwd=REPO, check=True,
                    stdout=output)
     subprocess.run(["cmake", "--build", directory, "-j", str(os.cpu_count() or 2)], cwd=REPO,
                    check=True, stdout=output)

@@ -4,19 +4,24 @@ terminal: builds the firmware images, boots the emulated machine on a board and 
 page; the keys typed here go to the emulated keyboard. Leaving the page (Esc on its first
 form) powers the machine off and prints what the driver saved and wrote.
 
-Keys: arrows, Enter, Esc, +/-, digits, F9 (defaults), F10 (save); Ctrl-] or Ctrl-C ends at once."""
+Keys: arrows, Enter, Esc, +/-, digits, F9 (defaults), F10 (save); Ctrl-] or Ctrl-C ends at once.
+The terminal must be at least 100 columns by 31 rows, the size of the firmware's console."""
 import argparse
+import json
 import os
 import select
+import shutil
 import sys
 import termios
 import time
 import tty
 
 import boards
+import firmware_volume
 import images
 from machine import Machine, fresh_variable_store
 from reports import store_report, token_passes
+from screen import COLUMNS, ROWS
 
 QUIT = (b"\x1d", b"\x03")
 # Terminal input sequences and the keys they stand for.
@@ -60,12 +65,18 @@ def keys_from(data):
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--board", default=boards.DEFAULT_BOARD,
-                        help="board name from sim/boards (default %(default)s)")
+                        help="built-in board name (sim/boards) or board file, as krx boot "
+                             "--board takes (default %(default)s)")
     parser.add_argument("--front-page", action="store_true",
                         help="let the firmware load the drivers (Driver####) and enter its own "
                              "front page; the page is under Device Manager")
+    parser.add_argument("--firmware-volume", action="store_true",
+                        help="put the board simulator and the driver into OVMF's own DXE volume "
+                             "and boot that with no disk: the firmware dispatches both; the "
+                             "page is under Device Manager")
     parser.add_argument("--fresh", action="store_true",
-                        help="start from an empty variable store instead of the kept one")
+                        help="start from an empty variable store instead of the one this mode "
+                             "kept from its last run on the board")
     parser.add_argument("--time-limit", type=int, default=3600,
                         help="seconds after which the machine is ended (default %(default)s)")
     return parser.parse_args()
@@ -86,31 +97,81 @@ def report(machine):
     print(f"logs: {machine.debug_log}, {machine.serial_log}")
 
 
+def fail(message):
+    print(f"run-page: {message}", file=sys.stderr)
+    sys.exit(2)
+
+
+def check_terminal():
+    """The page is drawn for the firmware's 100x31 console and read from the keyboard here."""
+    if not (os.isatty(sys.stdin.fileno()) and os.isatty(sys.stdout.fileno())):
+        fail(f"needs a terminal of at least {COLUMNS}x{ROWS} for input and output")
+    size = shutil.get_terminal_size((0, 0))
+    if size.columns < COLUMNS or size.lines < ROWS:
+        fail(f"the terminal is {size.columns}x{size.lines}; the page needs at least "
+             f"{COLUMNS}x{ROWS}")
+
+
+def board_for_firmware(description, path, work):
+    """The board name the board simulator is told, and the board files its table must hold
+    besides sim/boards: a board file from elsewhere goes in under its own name, apart from a
+    built-in board it may be a changed copy of."""
+    if boards.is_builtin(path):
+        return description["name"], ()
+    name = "file-" + description["name"]
+    copy = os.path.join(work, "board-file.json")
+    with open(copy, "w", encoding="utf-8") as handle:
+        json.dump(dict(description, name=name), handle)
+    return name, (copy,)
+
+
 def main():
     arguments = parse_arguments()
-    description = boards.load_board(arguments.board)
-    cpu = boards.cpu_option(description)
+    try:
+        path = boards.board_path(arguments.board)
+        description = boards.load_board(arguments.board)
+        cpu = boards.cpu_option(description)
+    except boards.BoardError as error:
+        fail(str(error))
+    check_terminal()
     work = os.path.join(images.build_dir(), "e2e")
     os.makedirs(work, exist_ok=True)
+    board, extra_boards = board_for_firmware(description, path, work)
     print("building the firmware images ...", flush=True)
-    disk = images.make_boot_disk(images.build_images(), os.path.join(work, "boot.img"))
-    variables = os.path.join(work, f"{arguments.board}-vars.fd")
+    built = images.build_images(extra_boards=extra_boards)
+    disk = images.make_boot_disk(built, os.path.join(work, "boot.img"))
+    # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
+    # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
+    mode = "frontpage" if arguments.front_page else "sendform"
+    store = "firmwarevolume" if arguments.firmware_volume else mode
+    variables = os.path.join(work, f"{board}-{store}-vars.fd")
     if arguments.fresh or not os.path.exists(variables):
         fresh_variable_store(variables)
+    if arguments.front_page:
+        # The run's id tells the test application's return from the front page apart from
+        # a marker that a run ended inside the front page left in the store.
+        mode += f" {os.getpid()}-{int(time.time())}"
 
     def show(data):
         os.write(sys.stdout.fileno(), data.decode("cp437").encode("utf-8"))
 
-    mode = "frontpage" if arguments.front_page else "sendform"
-    machine = Machine(work, disk, variables, cpu,
-                      {"opt/krx/board": arguments.board, "opt/krx/mode": mode},
-                      time_limit=arguments.time_limit, name="interactive", on_output=show)
+    if arguments.firmware_volume:
+        firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
+        machine = Machine(work, None, variables, cpu, {"opt/krx/board": board},
+                          time_limit=arguments.time_limit, name="interactive", on_output=show,
+                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
+    else:
+        machine = Machine(work, disk, variables, cpu,
+                          {"opt/krx/board": board, "opt/krx/mode": mode},
+                          time_limit=arguments.time_limit, name="interactive", on_output=show)
     terminal = sys.stdin.fileno()
     saved = termios.tcgetattr(terminal) if os.isatty(terminal) else None
     try:
         if saved is not None:
             tty.setraw(terminal)
         machine.start()
+        if arguments.firmware_volume:
+            firmware_volume.enter_front_page(machine)
         while machine.running():
             ready, _, _ = select.select([terminal], [], [], 0.2)
             if not ready:
@@ -130,7 +191,9 @@ def main():
         machine.kill()
         if saved is not None:
             termios.tcsetattr(terminal, termios.TCSADRAIN, saved)
-        sys.stdout.write("\x1b[0m\r\n")
+        # The report goes on a clean screen, below nothing the firmware drew.
+        sys.stdout.write("\x1b[0m\x1b[?25h\x1b[2J\x1b[H")
+        sys.stdout.flush()
     report(machine)
 
 

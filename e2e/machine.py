@@ -50,9 +50,12 @@ def fresh_variable_store(path):
 
 class Machine:
     def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run",
-                 on_output=None):
+                 on_output=None, firmware=OVMF_CODE, options=()):
         self.workdir = workdir
+        # No disk: the firmware boots what its own volumes hold.
         self.disk = disk
+        self.firmware = firmware
+        self.options = list(options)
         self.variables = variables
         self.cpu = cpu
         self.fw_cfg = dict(fw_cfg)
@@ -79,15 +82,18 @@ class Machine:
         arguments = [
             QEMU, "-nodefaults", "-machine", "q35,accel=tcg", "-cpu", self.cpu,
             "-smp", "1", "-m", "256",
-            "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={OVMF_CODE}",
+            "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={self.firmware}",
             "-drive", f"if=pflash,format=raw,unit=1,file={self.variables}",
-            "-drive", f"if=none,id=boot,format=raw,readonly=on,file={self.disk}",
-            "-device", "virtio-blk-pci,drive=boot",
+        ]
+        if self.disk is not None:
+            arguments += ["-drive", f"if=none,id=boot,format=raw,readonly=on,file={self.disk}",
+                          "-device", "virtio-blk-pci,drive=boot"]
+        arguments += [
             "-display", "none", "-vga", "std",
             "-serial", "stdio", "-monitor", "none",
             "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
             "-debugcon", f"file:{self.debug_log}",
-        ]
+        ] + self.options
         for name, value in self.fw_cfg.items():
             arguments += ["-fw_cfg", f"name={name},string={value}"]
         return arguments

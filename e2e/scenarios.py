@@ -53,6 +53,33 @@ def open_dram_timing(browser):
     return browser.open("DRAM Timing Configuration")
 
 
+# The typical save: "Tcl" on the DRAM timing page, with the overclock switch on.
+TCL_TEXT, TCL_VALUE = "0Ah Clk", 0x0A
+# The pass a save writes with the defaults everywhere but the overclock switch and Tcl:
+# MemOverclockDdr4 and Tcl (group A), GnbFclkOcFlag at its default FALSE, and the NUMA
+# setting, which this class writes whatever its value (7, Auto).
+TYPICAL_SAVE = [
+    ("begin",), ("select", 2),
+    ("u8", 2, 0x593292BE, 1),
+    ("u8", 2, 0xB2D12C4E, TCL_VALUE),
+    ("bool", 2, 0x8A109D3F, 0),
+    ("u8", 2, 0x2CF3DAC9, 7),
+    ("commit",), ("end",),
+]
+
+
+def leave_front_page(machine, browser):
+    """Back to the firmware's front page and on with "Continue". The firmware first asks for
+    the reset that the saved reset-required questions need, then boots again."""
+    browser.back("Device Manager")
+    machine.press("esc")
+    machine.wait_for("Continue", timeout=30, what="the front page")
+    browser.move_to("Continue")
+    machine.press("enter")
+    machine.wait_for("Press ENTER to reset", timeout=30)
+    machine.press("enter")
+
+
 def pass_writes(calls):
     """The token writes of one pass, without begin, select, commit and end."""
     return [call for call in calls if call[0] in ("bool", "u8", "u16")]

@@ -7,8 +7,8 @@ import threading
 
 import pyte
 
-COLUMNS = 100
-ROWS = 31
+COLUMNS = 80
+ROWS = 25
 
 
 class Screen:

@@ -6,23 +6,12 @@ the defaults with F9. The host simulator runs the same edits; both platforms mus
 and write the same."""
 import hostsim
 from reports import app_value, store_report, token_passes
-from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, assert_matches_simulator,
-                       check_fixture_platform, field, open_dram_timing, open_main_page)
+from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, TCL_TEXT, TCL_VALUE, TYPICAL_SAVE,
+                       assert_matches_simulator, check_fixture_platform, field,
+                       leave_front_page, open_dram_timing, open_main_page)
 
 BOARD = "f17m70"
-TCL_TEXT, TCL_VALUE = "0Ah Clk", 0x0A
 
-# The pass a save writes with the defaults everywhere but the overclock switch and Tcl:
-# MemOverclockDdr4 and Tcl (group A), GnbFclkOcFlag at its default FALSE, and the NUMA
-# setting, which this class writes whatever its value (7, Auto).
-TYPICAL_SAVE = [
-    ("begin",), ("select", 2),
-    ("u8", 2, 0x593292BE, 1),
-    ("u8", 2, 0xB2D12C4E, TCL_VALUE),
-    ("bool", 2, 0x8A109D3F, 0),
-    ("u8", 2, 0x2CF3DAC9, 7),
-    ("commit",), ("end",),
-]
 # After the defaults the overclock switch is Auto again: group A writes nothing.
 DEFAULTS_SAVE = [
     ("begin",), ("select", 2),
@@ -30,19 +19,6 @@ DEFAULTS_SAVE = [
     ("u8", 2, 0x2CF3DAC9, 7),
     ("commit",), ("end",),
 ]
-
-
-def leave_front_page(machine, browser):
-    """Back to the firmware's front page and on with "Continue". The firmware first asks for
-    the reset that the saved reset-required questions need; after it the firmware loads the
-    drivers again and boots the test application, which reports the store."""
-    browser.back("Device Manager")
-    machine.press("esc")
-    machine.wait_for("Continue", timeout=30, what="the front page")
-    browser.move_to("Continue")
-    machine.press("enter")
-    machine.wait_for("Press ENTER to reset", timeout=30)
-    machine.press("enter")
 
 
 # The same edits for the host simulator's scripted browser (question 165 "Overclock",

@@ -17,5 +17,7 @@ foreach(target IN LISTS KRX_FUZZ_TARGETS)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   add_dependencies(fuzz ${target})
 endforeach()
+# An input of the krx tool rather than of the driver: its reader is a tool source.
+target_sources(fuzz_ovmf_var_store PRIVATE ${CMAKE_SOURCE_DIR}/tools/OvmfVarStore.cpp)
 list(JOIN KRX_FUZZ_TARGETS "\n" targets)
 file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${targets}\n")

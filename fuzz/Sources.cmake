@@ -7,6 +7,7 @@ list(APPEND KRX_FUZZ_TARGETS
   fuzz_form_package
   fuzz_handler_sequence
   fuzz_hob_list
+  fuzz_ovmf_var_store
   fuzz_route_config
   fuzz_setup_variable
 )

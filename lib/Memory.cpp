@@ -1,27 +1,18 @@
 #include "lib/Memory.h"
 
+#include "platform/Globals.h"
+
+// Copies and fills go to the boot services: the firmware's own routines move whole words
+// and handle overlapping ranges, and the page's packages are tens of kilobytes.
 VOID CopyMem(OUT VOID *Destination, IN const VOID *Source, IN UINTN Length) {
-  UINT8 *To = static_cast<UINT8 *>(Destination);
-  const UINT8 *From = static_cast<const UINT8 *>(Source);
-  if (To == From || Length == 0) {
-    return;
-  }
-  // Overlapping ranges copy in the direction that never reads a byte already written.
-  if (To < From) {
-    for (UINTN I = 0; I < Length; I++) {
-      To[I] = From[I];
-    }
-  } else {
-    for (UINTN I = Length; I > 0; I--) {
-      To[I - 1] = From[I - 1];
-    }
+  if (Length != 0 && Destination != Source) {
+    gBS->CopyMem(Destination, const_cast<VOID *>(Source), Length);
   }
 }
 
 VOID SetMem(OUT VOID *Buffer, IN UINTN Length, IN UINT8 Value) {
-  UINT8 *Bytes = static_cast<UINT8 *>(Buffer);
-  for (UINTN I = 0; I < Length; I++) {
-    Bytes[I] = Value;
+  if (Length != 0) {
+    gBS->SetMem(Buffer, Length, Value);
   }
 }
 

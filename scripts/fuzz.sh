@@ -43,7 +43,8 @@ fi
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt" || true)
 fi
-[ ${#targets[@]} -eq 0 ] && { echo "fuzz: no targets"; exit 0; }
+# No targets means nothing was checked: that is a failure, not a pass.
+[ ${#targets[@]} -eq 0 ] && { echo "fuzz: no targets in $dir/fuzz-targets.txt" >&2; exit 1; }
 
 # Longest input per target; the others take libFuzzer's default of 4096 bytes.
 max_len() {

@@ -19,7 +19,11 @@ bash scripts/run-tidy.sh build/host
 echo "== firmware image"
 cmake --preset firmware >/dev/null
 cmake --build --preset firmware -j"$jobs"
-KRX_FIRMWARE_IMAGE=build/firmware/KrxSetupDxe.efi build/host/krx_tests --gtest_filter='FirmwareImage.*'
+KRX_FIRMWARE_IMAGE=build/firmware/KrxSetupDxe.efi \
+  bash scripts/run-selected-tests.sh build/host/krx_tests 'FirmwareImage.*'
+
+echo "== image size and start cost beside OVMF's PlatformDxe"
+bash scripts/bench.sh
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset host-asan >/dev/null

@@ -18,6 +18,6 @@ for entry in json.load(open(sys.argv[1])):
         print(path)
 PY
 )
-[ ${#files[@]} -eq 0 ] && { echo "tidy: no driver sources"; exit 0; }
+[ ${#files[@]} -eq 0 ] && { echo "tidy: no driver sources in $build/compile_commands.json" >&2; exit 1; }
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$build" --quiet
 echo "tidy: ${#files[@]} driver sources clean"

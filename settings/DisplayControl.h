@@ -4,13 +4,16 @@
 
 #include "settings/SetupData.h"
 
-// DISPLAY_CONTROL_ENTRY
+// DISPLAY_CONTROL_ENTRY, as narrow as its values. The PCD-style name of each row's item is
+// used by no logic and is not carried by the image: the host build has the names row by row
+// (settings/host/DisplayControlNames.h).
 struct DISPLAY_CONTROL_ENTRY {
-  CHAR8 Name[64];    // PCD-style name of the controlled item; not used by any logic
   UINT8 Enabled;     // 1: the row may show its item; any other value always hides it
-  UINTN Offset;      // offset of the visibility byte within KRX_SETUP_DATA
+  UINT16 Offset;     // offset of the visibility byte within KRX_SETUP_DATA
   UINT32 ClassMask;  // ProcessorClass bits for which the item is shown
 };
+static_assert(sizeof(DISPLAY_CONTROL_ENTRY) == 8);
+static_assert(sizeof(KRX_SETUP_DATA) <= 0xFFFF);
 
 inline constexpr UINTN DISPLAY_CONTROL_ENTRY_COUNT = 111;
 extern const DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT];

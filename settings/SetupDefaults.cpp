@@ -2,22 +2,81 @@
 
 #include "settings/SetupFields.h"
 
+namespace {
+
+// A run of fields with one default, as the image carries it: the field table itself, with
+// the names the tools read, is used at compile time only.
+struct SETUP_DEFAULT {
+  UINT16 Value;  // written into every element, zero-extended to its width
+  UINT16 Offset;
+  UINT8 Width;  // bytes per element: 1, 2 or 4 (little-endian)
+  UINT8 Count;  // elements
+};
+static_assert(sizeof(SETUP_DEFAULT) == 6);
+
+// The rows of the defaulted fields in offset order, adjacent fields of one width and one
+// default sharing a row; writes them to Rows unless it is NULL. Returns the row count.
+constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
+  UINTN Count = 0;
+  SETUP_DEFAULT Row = {0, 0, 0, 0};
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    if (!Field.HasDefault) {
+      continue;
+    }
+    if (Count != 0 && Row.Width == Field.Width && Row.Value == Field.Default &&
+        Row.Offset + Row.Width * Row.Count == Field.Offset && Row.Count + Field.Count <= 0xFF) {
+      Row.Count = (UINT8)(Row.Count + Field.Count);
+      continue;
+    }
+    if (Count != 0 && Rows != NULL) {
+      Rows[Count - 1] = Row;
+    }
+    Row = {(UINT16)Field.Default, Field.Offset, Field.Width, (UINT8)Field.Count};
+    Count++;
+  }
+  if (Count != 0 && Rows != NULL) {
+    Rows[Count - 1] = Row;
+  }
+  return Count;
+}
+
+struct SETUP_DEFAULTS {
+  SETUP_DEFAULT Rows[GatherDefaults(NULL)];
+};
+
+constexpr SETUP_DEFAULTS CollectDefaults() {
+  SETUP_DEFAULTS Defaults{};
+  GatherDefaults(Defaults.Rows);
+  return Defaults;
+}
+
+constexpr bool DefaultsFitTheRows() {
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    if (Field.HasDefault && (Field.Count > 0xFF || Field.Default > 0xFFFF)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(DefaultsFitTheRows());
+
+constexpr SETUP_DEFAULTS SetupDefaults = CollectDefaults();
+
 // Stores Value little-endian into Width bytes at Bytes.
-static VOID WriteLittleEndian(OUT UINT8 *Bytes, IN UINT8 Width, IN UINT32 Value) {
+VOID WriteLittleEndian(OUT UINT8 *Bytes, IN UINT8 Width, IN UINT16 Value) {
   for (UINT8 Index = 0; Index < Width; Index++) {
     Bytes[Index] = (UINT8)(Value >> (8 * Index));
   }
 }
 
+}  // namespace
+
 EFI_STATUS LoadSetupDefaults(OUT KRX_SETUP_DATA *Record) {
   UINT8 *Bytes = (UINT8 *)Record;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
-    if (!Field.HasDefault) {
-      continue;
-    }
-    for (UINT16 Element = 0; Element < Field.Count; Element++) {
-      WriteLittleEndian(Bytes + Field.Offset + (UINTN)Element * Field.Width, Field.Width,
-                        Field.Default);
+  for (const SETUP_DEFAULT &Default : SetupDefaults.Rows) {
+    for (UINT8 Element = 0; Element < Default.Count; Element++) {
+      WriteLittleEndian(Bytes + Default.Offset + (UINTN)Element * Default.Width, Default.Width,
+                        Default.Value);
     }
   }
   return EFI_SUCCESS;

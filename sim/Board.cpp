@@ -1,11 +1,10 @@
 #include "sim/Board.h"
 
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "sim/BuiltinBoards.h"
+#include "sim/HostFile.h"
 #include "sim/Text.h"
 #include "sim/VariableJson.h"
 #include "uefi/Hob.h"
@@ -63,10 +62,19 @@ UINT64 KeyNumber(const std::string &Key, const std::string &Where) {
 
 template <class T>
 T Bounded(UINT64 Value, const std::string &Where) {
-  if (Value > static_cast<UINT64>(static_cast<T>(~T{0}))) {
-    throw BoardError(Where + ": value out of range");
+  const UINT64 Largest = static_cast<T>(~T{0});
+  if (Value > Largest) {
+    throw BoardError(Where + ": " + std::to_string(Value) + " is out of range (at most " +
+                     std::to_string(Largest) + ")");
   }
   return static_cast<T>(Value);
+}
+
+// The number at Root[Key], at most T's largest value; messages name the key after At.
+template <class T>
+T BoundedKey(const json &Root, const char *Key, const std::string &At) {
+  const std::string Where = At + Key;
+  return Bounded<T>(Number(Root[Key], Where), Where);
 }
 
 EFI_STATUS Status(const json &Value, const std::string &Where) {
@@ -141,7 +149,8 @@ Variable ParseVariableJson(const nlohmann::json &Entry, const std::string &Where
   Variable V;
   V.Name = ToUtf16(Text(Entry["name"], Where + ".name"));
   V.Guid = Guid(Entry["guid"], Where + ".guid");
-  V.Attributes = Bounded<UINT32>(Number(Entry["attributes"], Where + ".attributes"), Where);
+  V.Attributes =
+      Bounded<UINT32>(Number(Entry["attributes"], Where + ".attributes"), Where + ".attributes");
   V.Data = Hex(Entry["data"], Where + ".data");
   return V;
 }
@@ -186,7 +195,7 @@ Board ParseBoard(std::string_view JsonText) {
   }
 
   Board B;
-  B.Name = Text(Root["name"], "name");
+  B.Name = Text(Root["name"], "board: name");
   const std::string At = B.Name + ": ";
   if (Root.contains("description")) {
     B.Description = Text(Root["description"], At + "description");
@@ -195,10 +204,10 @@ Board ParseBoard(std::string_view JsonText) {
     B.ExpectedClass = Text(Root["class"], At + "class");
   }
   if (Root.contains("cpuid_80000001_eax")) {
-    B.CpuidEax = Bounded<UINT32>(Number(Root["cpuid_80000001_eax"], At + "cpuid_80000001_eax"), At);
+    B.CpuidEax = BoundedKey<UINT32>(Root, "cpuid_80000001_eax", At);
   }
   if (Root.contains("cpuid_80000001_ebx")) {
-    B.CpuidEbx = Bounded<UINT32>(Number(Root["cpuid_80000001_ebx"], At + "cpuid_80000001_ebx"), At);
+    B.CpuidEbx = BoundedKey<UINT32>(Root, "cpuid_80000001_ebx", At);
   }
   if (Root.contains("msrs")) {
     for (const auto &Item : Object(Root["msrs"], At + "msrs").items()) {
@@ -236,27 +245,28 @@ Board ParseBoard(std::string_view JsonText) {
     }
   }
   if (Root.contains("protocols")) {
+    size_t I = 0;
     for (const auto &Item : Array(Root["protocols"], At + "protocols")) {
-      std::string Name = Text(Item, At + "protocols");
+      const std::string W = At + "protocols[" + std::to_string(I++) + "]";
+      std::string Name = Text(Item, W);
       bool Known = false;
       for (const char *K : kProtocolNames) {
         Known = Known || Name == K;
       }
       if (!Known) {
-        throw BoardError(At + "protocols: unknown protocol \"" + Name + "\"");
+        throw BoardError(W + ": unknown protocol \"" + Name + "\"");
       }
       B.Protocols.insert(Name);
     }
   }
   if (Root.contains("core_ccd_mask")) {
-    B.CoreCcdMask = Bounded<UINT32>(Number(Root["core_ccd_mask"], At + "core_ccd_mask"), At);
+    B.CoreCcdMask = BoundedKey<UINT32>(Root, "core_ccd_mask", At);
   }
   if (Root.contains("core_disable_mask")) {
-    B.CoreDisableMask =
-        Bounded<UINT32>(Number(Root["core_disable_mask"], At + "core_disable_mask"), At);
+    B.CoreDisableMask = BoundedKey<UINT32>(Root, "core_disable_mask", At);
   }
   if (Root.contains("core_smt")) {
-    B.CoreSmt = Bounded<UINT8>(Number(Root["core_smt"], At + "core_smt"), At);
+    B.CoreSmt = BoundedKey<UINT8>(Root, "core_smt", At);
   }
   if (Root.contains("core_status")) {
     B.CoreStatus = Status(Root["core_status"], At + "core_status");
@@ -299,13 +309,12 @@ Board ParseBoard(std::string_view JsonText) {
 }
 
 Board LoadBoardFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) {
-    throw BoardError("cannot read board file " + Path);
+  std::string Error;
+  const std::optional<std::vector<UINT8>> Bytes = ReadHostFile(Path, Error);
+  if (!Bytes) {
+    throw BoardError("board file: " + Error);
   }
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return ParseBoard(Text.str());
+  return ParseBoard(std::string(Bytes->begin(), Bytes->end()));
 }
 
 const std::vector<std::string> &BuiltinBoardNames() {

@@ -1,22 +1,28 @@
 #include "sim/Nvram.h"
 
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 
+#include <cerrno>
+
+#include "sim/HostFile.h"
+#include "sim/Text.h"
 #include "sim/VariableJson.h"
 
 namespace sim {
 
 std::optional<VariableStore> LoadNvramFile(const std::string &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  if (!In) {
+  struct stat Info {};
+  if (::stat(Path.c_str(), &Info) != 0 && errno == ENOENT) {
     return std::nullopt;
   }
-  std::ostringstream Text;
-  Text << In.rdbuf();
+  std::string Error;
+  const std::optional<std::vector<uint8_t>> Bytes = ReadHostFile(Path, Error);
+  if (!Bytes) {
+    throw BoardError(Error);
+  }
   nlohmann::json Root;
   try {
-    Root = nlohmann::json::parse(Text.str());
+    Root = nlohmann::json::parse(Bytes->begin(), Bytes->end());
   } catch (const nlohmann::json::parse_error &E) {
     throw BoardError(Path + ": not valid JSON: " + E.what());
   }
@@ -24,9 +30,19 @@ std::optional<VariableStore> LoadNvramFile(const std::string &Path) {
     throw BoardError(Path + ": expected {\"variables\": [...]}");
   }
   VariableStore Store;
-  size_t I = 0;
-  for (const auto &Entry : Root["variables"]) {
-    Store.Put(ParseVariableJson(Entry, Path + ": variables[" + std::to_string(I++) + "]"));
+  for (size_t I = 0; I < Root["variables"].size(); I++) {
+    const std::string Where = Path + ": variables[" + std::to_string(I) + "]";
+    Variable V = ParseVariableJson(Root["variables"][I], Where);
+    // A second entry would silently replace the first, and the rewrite would lose it. Every
+    // earlier entry was new, so the store's J-th variable is the file's J-th entry.
+    for (size_t J = 0; J < Store.All().size(); J++) {
+      const Variable &Earlier = Store.All()[J];
+      if (Earlier.Name == V.Name && GuidEquals(Earlier.Guid, V.Guid)) {
+        throw BoardError(Where + ": " + ToUtf8(V.Name) + " " + GuidText(V.Guid) +
+                         " is already given in variables[" + std::to_string(J) + "]");
+      }
+    }
+    Store.Put(std::move(V));
   }
   return Store;
 }
@@ -36,10 +52,10 @@ void SaveNvramFile(const std::string &Path, const VariableStore &Store) {
   for (const auto &V : Store.All()) {
     List.push_back(VariableJson(V));
   }
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out << nlohmann::json{{"variables", List}}.dump(2) << "\n";
-  if (!Out) {
-    throw BoardError("cannot write " + Path);
+  const std::string Text = nlohmann::json{{"variables", List}}.dump(2) + "\n";
+  std::string Error;
+  if (!WriteHostFileReplacing(Path, Text, Error)) {
+    throw BoardError(Error);
   }
 }
 

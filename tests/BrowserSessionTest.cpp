@@ -113,42 +113,73 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
 
 TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
   Session S("f17m70");
-  const auto Steps = S.Run(
-      "set 165 1\n"  // not open yet
-      "open\n"
-      "set 168 20\n"    // hidden until the overclock switch is on
-      "set 165 7\n"     // not an option
-      "set 241 1000\n"  // grayed out until SoC/Uncore OC Mode is enabled
-      "set 16 5\n"      // on a form behind a hidden link
-      "set 1 1\n"       // a link has no storage
-      "set 174 20\n"    // below the numeric's minimum (hidden as well)
-      "frobnicate\n"
-      "set 242 1\n"
-      "set 241 1000\n");
-  const std::vector<std::pair<bool, EFI_STATUS>> Expected = {
-      {true, EFI_SUCCESS},
-      {false, EFI_NOT_READY},
-      {true, EFI_SUCCESS},
-      {false, EFI_ACCESS_DENIED},
-      {false, EFI_INVALID_PARAMETER},
-      {false, EFI_WRITE_PROTECTED},
-      {false, EFI_ACCESS_DENIED},
-      {false, EFI_NOT_FOUND},
-      {false, EFI_ACCESS_DENIED},
-      {false, EFI_INVALID_PARAMETER},
-      {true, EFI_SUCCESS},
-      {true, EFI_SUCCESS},
+  ASSERT_TRUE(S.Browser.Boot().Ok);
+  // One command at a time: a refused command leaves the session as it was.
+  const struct {
+    const char *Command;
+    bool Ok;
+    EFI_STATUS Status;
+  } Cases[] = {
+      {"set 165 1", false, EFI_NOT_READY},  // not open yet
+      {"open", true, EFI_SUCCESS},
+      {"set 168 20", false, EFI_ACCESS_DENIED},       // hidden until the overclock switch is on
+      {"set 165 7", false, EFI_INVALID_PARAMETER},    // not an option
+      {"set 241 1000", false, EFI_WRITE_PROTECTED},   // grayed out until SoC/Uncore OC Mode
+      {"set 16 5", false, EFI_ACCESS_DENIED},         // on a form behind a hidden link
+      {"set 1 1", false, EFI_NOT_FOUND},              // a link has no storage
+      {"set 174 20", false, EFI_ACCESS_DENIED},       // below the minimum (hidden as well)
+      {"set 70000 1", false, EFI_INVALID_PARAMETER},  // not a question id
+      {"frobnicate", false, EFI_INVALID_PARAMETER},
+      {"set 242 1", true, EFI_SUCCESS},
+      {"set 241 1000", true, EFI_SUCCESS},
   };
-  ASSERT_EQ(Steps.size(), Expected.size());
-  for (size_t I = 0; I < Steps.size(); I++) {
-    EXPECT_EQ(Steps[I].Ok, Expected[I].first) << Steps[I].Command;
-    EXPECT_EQ(Steps[I].Status, Expected[I].second) << Steps[I].Command;
+  for (const auto &Case : Cases) {
+    const auto Step = S.Browser.Execute(1, Case.Command);
+    ASSERT_TRUE(Step) << Case.Command;
+    EXPECT_EQ(Step->Ok, Case.Ok) << Case.Command;
+    EXPECT_EQ(Step->Status, Case.Status) << Case.Command;
   }
   const Bytes Edit = S.Browser.EditCopy();
   const KRX_SETUP_DATA &Copy = AsRecord(Edit);
   EXPECT_EQ(Copy.MemOverclockDdr4, 255);
   EXPECT_EQ(Copy.MemTimingTclDdr4, 255);
   EXPECT_EQ(Copy.SocOverclockingVoltage, 1000u);
+}
+
+TEST(BrowserSession, ScriptStopsAtItsFirstFailure) {
+  Session S("f17m70");
+  const auto Steps = S.Run("open\nset 165 1\nset 168 300\nsave\n");
+  ASSERT_EQ(Steps.size(), 4u) << "the save after the refused set does not run";
+  EXPECT_FALSE(Steps.back().Ok);
+  EXPECT_EQ(Steps.back().Line, 3u);
+  ASSERT_TRUE(Steps[0].Stored && Steps.back().Stored);
+  EXPECT_EQ(*Steps.back().Stored, *Steps[0].Stored) << "nothing was saved";
+}
+
+TEST(BrowserSession, ScriptWithAMistakeRunsNothing) {
+  const struct {
+    const char *Script;
+    const char *Message;
+  } Cases[] = {
+      {"open\nfrobnicate\nsave\n", "line 2: unknown command \"frobnicate\""},
+      {"open\nset 168\nsave\n", "line 2: \"set 168\": set takes 2 (set QID VALUE), not 1"},
+      {"open\nset 168 21 extra\n",
+       "line 2: \"set 168 21 extra\": set takes 2 (set QID VALUE), not 3"},
+      {"open now\n", "line 1: \"open now\": open takes no arguments, not 1"},
+      {"# tune\n\nset 168 0x1g\n", "line 3: \"set 168 0x1g\": VALUE \"0x1g\" is not a number"},
+      {"route\n", "line 1: \"route\": route takes 1 (route RESPONSE), not 0"},
+      {"extract HDR HDR\n", "extract takes 1 (extract [REQUEST]), not 2"},
+      {"callback CHANGING 2003 u8\n", "callback takes 4 (callback ACTION QID TYPE VALUE), not 3"},
+  };
+  for (const auto &Case : Cases) {
+    Session S("f17m70");
+    const auto Steps = S.Run(Case.Script);
+    ASSERT_EQ(Steps.size(), 1u) << Case.Script;
+    EXPECT_FALSE(Steps[0].Ok);
+    ASSERT_FALSE(Steps[0].Lines.empty());
+    EXPECT_NE(Steps[0].Lines[0].find(Case.Message), std::string::npos) << Steps[0].Lines[0];
+    EXPECT_EQ(S.Browser.Platform().CallCount(), 0u) << "the driver did not even start";
+  }
 }
 
 TEST(BrowserSession, EcoModeEditsAndTheirSave) {

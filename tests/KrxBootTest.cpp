@@ -1,4 +1,4 @@
-// The krx program's boards and boot commands, run as a user runs them.
+// The krx program's boards, boot and handlers commands, run as a user runs them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,53 @@ TEST(KrxBoot, JsonReportsStatusAndJournal) {
   EXPECT_EQ(Report["board"], "f16m00");
   ASSERT_FALSE(Report["journal"].empty());
   EXPECT_EQ(Report["journal"][0]["index"], 1);
+}
+
+// krx handlers, which the benchmark counts: the start and each handler once, in order, with
+// their statuses; a start that publishes nothing ends the run with status 1.
+TEST(KrxHandlers, RunsTheStartAndEachHandlerOnceOrStopsAtTheFailure) {
+  const struct {
+    const char *Arguments;
+    int ExitCode;
+    std::vector<std::string> Lines;
+  } Cases[] = {
+      {"handlers --board f17m70",
+       0,
+       {"start                EFI_SUCCESS", "ExtractConfig        EFI_SUCCESS",
+        "RouteConfig          EFI_SUCCESS", "Callback FORM_OPEN   EFI_SUCCESS"}},
+      {"handlers --board f19m40pkg0", 1, {"start                EFI_UNSUPPORTED"}},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Arguments);
+    RunResult R = RunKrx(Case.Arguments);
+    EXPECT_EQ(R.ExitCode, Case.ExitCode) << R.Output;
+    std::string Expected;
+    for (const std::string &Line : Case.Lines) {
+      Expected += Line + "\n";
+    }
+    EXPECT_EQ(R.Output, Expected);
+  }
+}
+
+TEST(KrxHandlers, JournalShowsThePlatformCallsOfEachCall) {
+  RunResult R = RunKrx("handlers --board f17m70 --journal");
+  ASSERT_EQ(R.ExitCode, 0) << R.Output;
+  const size_t Extract = R.Output.find("ExtractConfig        EFI_SUCCESS");
+  const size_t Route = R.Output.find("RouteConfig          EFI_SUCCESS");
+  ASSERT_NE(Extract, std::string::npos) << R.Output;
+  ASSERT_NE(Route, std::string::npos) << R.Output;
+  const size_t Open = R.Output.find("Callback FORM_OPEN   EFI_SUCCESS");
+  ASSERT_NE(Open, std::string::npos) << R.Output;
+  // Each status line is followed by the calls it made, and only those.
+  const size_t Registered = R.Output.find("NewPackageList");
+  EXPECT_LT(Registered, Extract);
+  EXPECT_EQ(R.Output.find("NewPackageList", Extract), std::string::npos);
+  const size_t Block = R.Output.find("BlockToConfig");
+  EXPECT_GT(Block, Extract);
+  EXPECT_LT(Block, Route);
+  const size_t Stored = R.Output.find("SetVariable", Route);
+  EXPECT_LT(Stored, Open);
+  EXPECT_NE(R.Output.find("UpdatePackageList", Open), std::string::npos);
 }
 
 TEST(KrxBoot, UnknownBoardFails) {

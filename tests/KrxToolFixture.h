@@ -25,10 +25,13 @@ class KrxToolTest : public ::testing::Test {
     std::filesystem::create_directories(Dir);
   }
   // Runs krx with the arguments, stdout to the named file in Dir and stderr to "err.txt"; Out
-  // and Err receive both. Returns the exit status, -1 when krx did not exit.
-  int Krx(const std::string &Arguments, const std::string &Stdout = "out.txt") {
-    std::string Command =
-        std::string(KRX_TOOL) + " " + Arguments + " > " + Path(Stdout) + " 2> " + Path("err.txt");
+  // and Err receive both. Returns the exit status, -1 when krx did not exit. Shell commands in
+  // Setting (limits, for one) run first, in the same shell.
+  int Krx(const std::string &Arguments, const std::string &Stdout = "out.txt",
+          const std::string &Setting = "") {
+    std::string Command = Setting + (Setting.empty() ? "" : "; ") + "exec " +
+                          std::string(KRX_TOOL) + " " + Arguments + " > " + Path(Stdout) + " 2> " +
+                          Path("err.txt");
     int Status = std::system(Command.c_str());
     Out = Read(Stdout);
     Err = Read("err.txt");

@@ -57,10 +57,47 @@ TEST_F(RecordToolTest, DefaultsAndDiff) {
   EXPECT_EQ(Out, "MemTimingTclDdr4: 255 -> 20\n");
 }
 
-TEST_F(RecordToolTest, EncodeRefusesAnUnknownField) {
-  std::ofstream(Dir / "bad.json") << R"({"NoSuchField": 1})";
-  EXPECT_EQ(Krx("record encode " + Path("bad.json") + " -o " + Path("bad.bin")), 2);
-  EXPECT_FALSE(fs::exists(Dir / "bad.bin"));
+TEST_F(RecordToolTest, EncodeNamesTheFieldAndWhatItExpects) {
+  ASSERT_EQ(Krx("record defaults -o " + Path("defaults.bin")), 0);
+  ASSERT_EQ(Krx("record decode " + Path("defaults.bin"), "defaults.json"), 0);
+  const nlohmann::json Defaults = Json("defaults.json");
+  const struct {
+    const char *Field;
+    nlohmann::json Value;  // null: the field is left out
+    const char *Message;
+  } Cases[] = {
+      {"NoSuchField", 1, "NoSuchField: not a field of KRX_SETUP_DATA"},
+      {"MemTimingTclDdr4", 256,
+       "MemTimingTclDdr4: expected an integer from 0 to 255 (1 byte), got 256"},
+      {"MemTimingTclDdr4", -1, "MemTimingTclDdr4: expected an integer from 0 to 255"},
+      {"MemTimingTclDdr4", "x", "MemTimingTclDdr4: expected an integer"},
+      {"MemTimingTclDdr4", nullptr, "MemTimingTclDdr4: missing or incomplete, but the later"},
+  };
+  for (const auto &Case : Cases) {
+    nlohmann::json Bad = Defaults;
+    if (Case.Value.is_null()) {
+      Bad.erase(Case.Field);
+    } else {
+      Bad[Case.Field] = Case.Value;
+    }
+    std::ofstream(Dir / "bad.json") << Bad.dump();
+    EXPECT_EQ(Krx("record encode " + Path("bad.json") + " -o " + Path("bad.bin")), 2) << Case.Field;
+    EXPECT_EQ(Err.rfind(std::string("krx record: ") + Case.Message, 0), 0u) << Err;
+    EXPECT_FALSE(fs::exists(Dir / "bad.bin"));
+  }
+}
+
+TEST_F(RecordToolTest, DecodeSaysWhenAnImageIsNotARecordLong) {
+  ASSERT_EQ(Krx("record defaults -o " + Path("defaults.bin")), 0);
+  std::vector<uint8_t> Image = Bytes("defaults.bin");
+  EXPECT_EQ(Krx("record decode " + Path("defaults.bin")), 0);
+  EXPECT_EQ(Err, "");
+  Image.resize(100);
+  Write("short.bin", Image);
+  EXPECT_EQ(Krx("record decode " + Path("short.bin")), 0);
+  EXPECT_NE(Err.find("is 100 bytes, not the 1020 of the record"), std::string::npos) << Err;
+  EXPECT_TRUE(nlohmann::json::parse(Out).contains("MemOverclockDdr4"))
+      << "what is there is decoded";
 }
 
 }  // namespace

@@ -263,7 +263,8 @@ TEST_F(SetupOverrideTest, WalksToTheFirstOverrideHobAndCopiesOnlyMarkedBytes) {
       Expected[Case.Offset] = Case.ByteAfter;
     }
     EXPECT_EQ(RecordBytes(Record), Expected);
-    EXPECT_EQ(Platform->Count("CopyMem"), Case.Expected == EFI_SUCCESS ? 1u : 0u);
+    // The marked byte is the one copy of a single byte, through the boot services.
+    EXPECT_EQ(Platform->Count("CopyMem", "1 bytes"), Case.Expected == EFI_SUCCESS ? 1u : 0u);
   }
 }
 

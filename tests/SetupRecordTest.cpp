@@ -1,6 +1,7 @@
 // The settings record: its default image and what the defaults routine leaves alone.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "settings/DisplayControl.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
+#include "settings/host/DisplayControlNames.h"
 
 namespace {
 
@@ -136,10 +138,49 @@ TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
     }
   }
   std::set<size_t> Expected = {325, 326, 356};
-  for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
-    EXPECT_TRUE(Expected.insert(Entry.Offset).second) << Entry.Name;
+  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+    EXPECT_TRUE(Expected.insert(DisplayControlTable[Row].Offset).second)
+        << DisplayControlNames[Row];
   }
   EXPECT_EQ(FromFields, Expected);
+}
+
+// Lower case without underscores: "KRX_DRAM_TIMING" and "KrxDramTiming" read alike.
+std::string Folded(std::string_view Text) {
+  std::string Result;
+  for (char C : Text) {
+    if (C != '_') {
+      Result.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(C))));
+    }
+  }
+  return Result;
+}
+
+// Each row writes the visibility byte of the item it names: PcdVfrForm_KRX_DDR is the byte
+// DdrFormVisible, PcdVfrOneof_KrxMemTimingTclDdr4 the byte MemTimingTclDdr4Visible.
+TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
+  const struct {
+    std::string_view Prefix;
+    std::string_view Suffix;
+  } Kinds[] = {{"PcdVfrForm_KRX_", "FormVisible"},
+               {"PcdVfrOneof_Krx", "Visible"},
+               {"PcdVfrText_KRX_", "TextVisible"}};
+  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+    const std::string_view Name = DisplayControlNames[Row];
+    std::string Expected;
+    for (const auto &Kind : Kinds) {
+      if (Name.starts_with(Kind.Prefix)) {
+        Expected = Folded(std::string(Name.substr(Kind.Prefix.size())) + std::string(Kind.Suffix));
+      }
+    }
+    std::string Field;
+    for (const SETUP_FIELD &Candidate : SetupFieldTable) {
+      if (Candidate.Offset == DisplayControlTable[Row].Offset) {
+        Field = Candidate.Name;
+      }
+    }
+    EXPECT_EQ(Folded(Field), Expected) << "row " << Row << " " << Name;
+  }
 }
 
 }  // namespace

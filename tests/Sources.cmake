@@ -13,6 +13,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AvailabilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordToolTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ToolErrorsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSettingsTest.cpp
@@ -46,6 +47,13 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSessionTest.cpp
   ${CMAKE_SOURCE_DIR}/tools/SimSession.cpp
   ${CMAKE_SOURCE_DIR}/tools/SimRawCommands.cpp
+  ${CMAKE_SOURCE_DIR}/tools/BrowserScript.cpp
 )
 # The fault sweep over every entry point.
 list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)
+# krx settings and the variable store formats it reads and writes.
+list(APPEND KRX_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStoreTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsToolTest.cpp
+  ${CMAKE_SOURCE_DIR}/tools/OvmfVarStore.cpp
+)

@@ -18,5 +18,10 @@ void AddIfrCommand(CLI::App &App);
 void AddPageCommand(CLI::App &App);
 // krx strings: the string package.
 void AddStringsCommand(CLI::App &App);
+// krx settings: KRX_SETUP in an efivarfs folder, an OVMF variable store or a variable file,
+// read and changed question by question.
+void AddSettingsCommand(CLI::App &App);
 // krx sweep: the fault sweep over every entry point, as a table.
 void AddSweepCommand(CLI::App &App);
+// krx handlers: the start and each configuration-access handler once.
+void AddHandlersCommand(CLI::App &App);

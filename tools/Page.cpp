@@ -1,8 +1,6 @@
 // krx page: the setup page as a user sees it after the driver's start on a board, from the
 // package list the driver registered and the KRX_SETUP record it stored.
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "settings/SetupData.h"
@@ -13,6 +11,7 @@
 #include "tools/Commands.h"
 #include "tools/PageData.h"
 #include "tools/PageJson.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -22,14 +21,6 @@ struct PAGE_COMMAND {
   bool Hidden = false;
   bool Json = false;
 };
-
-std::vector<UINT8> ReadFile(const std::string &Path) {
-  std::ifstream File(Path, std::ios::binary);
-  if (!File) {
-    FailCommand("page", "cannot read " + Path);
-  }
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
 
 // The packages of the form set's package list in the simulated HII database.
 bool RegisteredPackages(const sim::Platform &P, std::vector<UINT8> &Forms,
@@ -63,7 +54,7 @@ void RunPage(const PAGE_COMMAND &Command) {
     Setup.Name = KRX_SETUP_VARIABLE_NAME;
     Setup.Guid = KRX_SETUP_VARIABLE_GUID;
     Setup.Attributes = KRX_SETUP_VARIABLE_ATTRIBUTES;
-    Setup.Data = ReadFile(Command.Record);
+    Setup.Data = ReadToolFile("page", Command.Record);
     P->Variables().Put(std::move(Setup));
   }
   EFI_STATUS Status = P->StartDriver();

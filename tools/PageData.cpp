@@ -1,13 +1,10 @@
 #include "tools/PageData.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "settings/SetupFields.h"
 #include "setup/FormSetIds.h"
 #include "setup/Packages.h"
 #include "setup/host/PackageScan.h"
-#include "tools/BootSession.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -23,11 +20,7 @@ PAGE_PACKAGES BuiltinPackages() {
 }
 
 PAGE_PACKAGES FilePackages(const std::string &Command, const std::string &Path) {
-  std::ifstream File(Path, std::ios::binary);
-  if (!File) {
-    FailCommand(Command, "cannot read " + Path);
-  }
-  std::vector<UINT8> Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  const std::vector<UINT8> Bytes = ReadToolFile(Command, Path);
   std::vector<hostifr::FOUND_PACKAGE> Found = hostifr::FindPackages(Bytes);
   PAGE_PACKAGES Packages;
   Packages.FormsSource = Path;

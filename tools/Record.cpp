@@ -1,8 +1,6 @@
 // krx record: KRX_SETUP images as JSON and back, differences and the default record.
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,46 +8,33 @@
 
 #include "settings/SetupDefaults.h"
 #include "sim/Nvram.h"
+#include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "tools/RecordJson.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
-// CLI11 prints nothing for a RuntimeError, so the message goes to stderr here.
 [[noreturn]] void Fail(const std::string &Message) {
-  std::cerr << "krx record: " << Message << "\n";
-  throw CLI::RuntimeError(2);
+  FailCommand("record", Message);
 }
 
 std::vector<uint8_t> ReadImage(const std::string &Path) {
-  std::ifstream File(Path, std::ios::binary);
-  if (!File) {
-    Fail("cannot read " + Path);
-  }
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  return ReadToolFile("record", Path);
 }
 
 void WriteImage(const std::string &Path, const std::vector<uint8_t> &Image) {
-  std::ofstream File(Path, std::ios::binary | std::ios::trunc);
-  File.write(reinterpret_cast<const char *>(Image.data()),
-             static_cast<std::streamsize>(Image.size()));
-  if (!File) {
-    Fail("cannot write " + Path);
-  }
+  WriteToolFile("record", Path,
+                std::string_view(reinterpret_cast<const char *>(Image.data()), Image.size()));
 }
 
 nlohmann::json ReadJson(const std::string &Path) {
-  std::ifstream File;
-  std::istream *In = &std::cin;
-  if (Path != "-") {
-    File.open(Path);
-    if (!File) {
-      Fail("cannot read " + Path);
-    }
-    In = &File;
-  }
   try {
-    return nlohmann::json::parse(*In);
+    if (Path == "-") {
+      return nlohmann::json::parse(std::cin);
+    }
+    const std::vector<uint8_t> Text = ReadToolFile("record", Path);
+    return nlohmann::json::parse(Text.begin(), Text.end());
   } catch (const nlohmann::json::parse_error &Error) {
     Fail(Path + ": " + Error.what());
   }
@@ -64,7 +49,7 @@ std::vector<uint8_t> ReadNvramSetup(const std::string &Path) {
     Fail(Error.what());
   }
   if (!Store) {
-    Fail("cannot read " + Path);
+    Fail("cannot read " + Path + ": No such file or directory");
   }
   const sim::Variable *Setup = Store->Find(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
   if (Setup == nullptr) {
@@ -87,6 +72,11 @@ void AddDecode(CLI::App &Record) {
     }
     std::vector<uint8_t> Data =
         NvramOption->count() != 0 ? ReadNvramSetup(*Nvram) : ReadImage(*Image);
+    if (Data.size() != KRX_SETUP_DATA_SIZE) {
+      std::cerr << "krx record: " << (NvramOption->count() != 0 ? "KRX_SETUP in " + *Nvram : *Image)
+                << " is " << Data.size() << " bytes, not the " << KRX_SETUP_DATA_SIZE
+                << " of the record; decoding what is there\n";
+    }
     std::cout << krx::DecodeRecordImage(Data).dump(2) << "\n";
   });
 }

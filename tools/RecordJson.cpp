@@ -44,25 +44,28 @@ const SETUP_FIELD *FindField(const std::string &Name) {
   return nullptr;
 }
 
+// The JSON value as a message quotes it, cut short when long.
+std::string Given(const nlohmann::json &Value) {
+  std::string Text = Value.dump();
+  return Text.size() > 40 ? Text.substr(0, 37) + "..." : Text;
+}
+
 uint64_t ElementValue(const nlohmann::json &Value, const std::string &Where, size_t Width) {
-  if (!Value.is_number_unsigned() && !(Value.is_number_integer() && Value.get<int64_t>() >= 0)) {
-    throw RecordJsonError(Where + ": expected a non-negative integer");
+  const uint64_t Largest = Width < 8 ? (uint64_t{1} << (8 * Width)) - 1 : ~uint64_t{0};
+  const bool Whole =
+      Value.is_number_unsigned() || (Value.is_number_integer() && Value.get<int64_t>() >= 0);
+  if (!Whole || Value.get<uint64_t>() > Largest) {
+    throw RecordJsonError(Where + ": expected an integer from 0 to " + std::to_string(Largest) +
+                          " (" + std::to_string(Width) + (Width == 1 ? " byte" : " bytes") +
+                          "), got " + Given(Value));
   }
-  uint64_t Number = Value.get<uint64_t>();
-  if (Width < 8 && Number >> (8 * Width) != 0) {
-    throw RecordJsonError(Where + ": " + std::to_string(Number) + " does not fit in " +
-                          std::to_string(Width) + " bytes");
-  }
-  return Number;
+  return Value.get<uint64_t>();
 }
 
 std::vector<uint8_t> HexValue(const nlohmann::json &Value, const std::string &Where) {
-  if (!Value.is_string()) {
-    throw RecordJsonError(Where + ": expected a hex string");
-  }
-  auto Bytes = sim::ParseHex(Value.get<std::string>());
+  auto Bytes = Value.is_string() ? sim::ParseHex(Value.get<std::string>()) : std::nullopt;
   if (!Bytes) {
-    throw RecordJsonError(Where + ": not a hex string");
+    throw RecordJsonError(Where + ": expected a string of hex digit pairs, got " + Given(Value));
   }
   return *Bytes;
 }
@@ -74,15 +77,24 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
   const std::string Name = Field.Name;
   const size_t Size = FieldSize(Field);
   if (Value.is_string()) {
+    if (!IsReserved(Field) && !sim::ParseHex(Value.get<std::string>())) {
+      throw RecordJsonError(Name + ": expected " +
+                            (Field.Count == 1 ? "an integer" : "an array of integers") +
+                            " (or, for the last field of a short image, a string of hex digit "
+                            "pairs), got " +
+                            Given(Value));
+    }
     std::vector<uint8_t> Bytes = HexValue(Value, Name);
     if (Bytes.empty() || Bytes.size() > Size) {
-      throw RecordJsonError(Name + ": expected " + std::to_string(Size) + " bytes of hex");
+      throw RecordJsonError(Name + ": expected 1 to " + std::to_string(Size) +
+                            " bytes of hex, got " + std::to_string(Bytes.size()));
     }
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());
     return Bytes.size() == Size;
   }
   if (IsReserved(Field)) {
-    throw RecordJsonError(Name + ": expected a hex string");
+    throw RecordJsonError(Name + ": expected a string of " + std::to_string(Size) +
+                          " hex digit pairs (a reserved field), got " + Given(Value));
   }
   if (Field.Count == 1) {
     WriteElement(Image, ElementValue(Value, Name, Field.Width), Field.Width);
@@ -90,7 +102,7 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
   }
   if (!Value.is_array() || Value.size() != Field.Count) {
     throw RecordJsonError(Name + ": expected an array of " + std::to_string(Field.Count) +
-                          " integers");
+                          " integers, got " + Given(Value));
   }
   for (size_t Index = 0; Index < Field.Count; Index++) {
     WriteElement(Image,
@@ -112,6 +124,13 @@ std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Fi
     return Text;
   }
   return std::to_string(Value);
+}
+
+// A field left out (or given in part) while a later one is given: only a record's end may
+// be left out.
+std::string MissingField(const char *EndedAt, const char *Later) {
+  return std::string(EndedAt) + ": missing or incomplete, but the later " + Later +
+         " is given (expected every field up to the last one given)";
 }
 
 }  // namespace
@@ -158,7 +177,7 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
     auto Value = Json.find(Field.Name);
     if (EndedAt != nullptr) {
       if (Value != Json.end()) {
-        throw RecordJsonError(std::string(Field.Name) + ": the image already ended at " + EndedAt);
+        throw RecordJsonError(MissingField(EndedAt, Field.Name));
       }
       continue;
     }
@@ -173,7 +192,7 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
   auto Trailing = Json.find(kTrailingKey);
   if (Trailing != Json.end()) {
     if (EndedAt != nullptr) {
-      throw RecordJsonError(std::string(kTrailingKey) + ": the image already ended at " + EndedAt);
+      throw RecordJsonError(MissingField(EndedAt, kTrailingKey));
     }
     std::vector<uint8_t> Bytes = HexValue(*Trailing, kTrailingKey);
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());

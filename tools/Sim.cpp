@@ -1,21 +1,20 @@
 // krx sim: a scripted setup browser session on a simulated board.
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "sim/Board.h"
 #include "sim/Nvram.h"
+#include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "tools/PageData.h"
 #include "tools/SimSession.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string &Message) {
-  std::cerr << "krx sim: " << Message << "\n";
-  throw CLI::RuntimeError(2);
+  FailCommand("sim", Message);
 }
 
 struct SimOptions {
@@ -26,11 +25,13 @@ struct SimOptions {
 };
 
 void RunSim(const SimOptions &Options) {
-  std::ifstream File(Options.Script);
-  if (!File) {
-    Fail("cannot read " + Options.Script);
+  const std::vector<uint8_t> Text = ReadToolFile("sim", Options.Script);
+  std::string Error;
+  const std::optional<std::vector<krx::ScriptCommand>> Commands =
+      krx::ParseScript(std::string(Text.begin(), Text.end()), Error);
+  if (!Commands) {
+    Fail(Options.Script + ": " + Error + "; nothing was run");
   }
-  const std::string Script{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
   sim::Board Board;
   std::optional<sim::VariableStore> Store;
   try {
@@ -44,12 +45,14 @@ void RunSim(const SimOptions &Options) {
 
   krx::BrowserSession Session(Board, std::move(Store));
   Session.SetStorageNames(SetupFieldName);
-  const std::vector<krx::SessionStep> Steps = krx::RunScript(Session, Script);
+  const std::vector<krx::SessionStep> Steps = krx::RunScript(Session, *Commands);
   if (Options.Json) {
     std::cout << krx::SessionJson(Board.Name, Steps).dump(2) << "\n";
   } else {
     std::cout << krx::SessionText(Steps);
   }
+  std::cout.flush();
+  // What ran changed the store as it would on a machine, so it is kept even after a failure.
   if (!Options.Nvram.empty()) {
     try {
       sim::SaveNvramFile(Options.Nvram, Session.Platform().Variables());
@@ -57,10 +60,14 @@ void RunSim(const SimOptions &Options) {
       Fail(Error.what());
     }
   }
-  for (const krx::SessionStep &Step : Steps) {
-    if (!Step.Ok) {
-      throw CLI::RuntimeError(1);
-    }
+  const krx::SessionStep &Last = Steps.back();
+  if (!Last.Ok) {
+    const std::string Where =
+        Last.Line == 0 ? "the driver's start" : "line " + std::to_string(Last.Line);
+    const std::string Cause = Last.Error.empty() ? sim::StatusName(Last.Status) : Last.Error;
+    std::cerr << "krx sim: " << Options.Script << ": " << Where << ": \"" << Last.Command
+              << "\" failed: " << Cause << "; the script stopped there\n";
+    throw CLI::RuntimeError(1);
   }
 }
 
@@ -70,7 +77,8 @@ void AddSimCommand(CLI::App &App) {
   auto *Sim = App.add_subcommand(
       "sim",
       "Boot the driver and drive its page with a browser script (one command a line: "
-      "open, set QID VALUE, defaults, save, discard, reboot, show; # starts a comment)");
+      "open, set QID VALUE, defaults, save, discard, reboot, show; # starts a comment). "
+      "Every line is checked first; the script stops at the first command that fails");
   auto Options = std::make_shared<SimOptions>();
   Sim->add_option("--board", Options->Board, "Built-in board name or board file")
       ->capture_default_str();

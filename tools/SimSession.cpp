@@ -55,31 +55,6 @@ void WriteValue(std::vector<uint8_t> &Copy, size_t Offset, size_t Width, UINT64 
   }
 }
 
-std::optional<UINT64> ParseNumberText(const std::string &Text) {
-  if (Text.empty()) {
-    return std::nullopt;
-  }
-  try {
-    size_t Used = 0;
-    const UINT64 Value = std::stoull(Text, &Used, 0);
-    if (Used != Text.size() || Text[0] == '-') {
-      return std::nullopt;
-    }
-    return Value;
-  } catch (const std::exception &) {
-    return std::nullopt;
-  }
-}
-
-std::string Trim(const std::string &Text) {
-  const size_t First = Text.find_first_not_of(" \t\r");
-  if (First == std::string::npos) {
-    return {};
-  }
-  const size_t Last = Text.find_last_not_of(" \t\r");
-  return Text.substr(First, Last - First + 1);
-}
-
 }  // namespace
 
 std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
@@ -164,6 +139,7 @@ std::vector<uint8_t> BrowserSession::EditCopy() const {
 void BrowserSession::Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message) {
   Step.Ok = false;
   Step.Status = Status;
+  Step.Error = Message;
   Step.Lines.push_back("error: " + Message);
 }
 
@@ -633,53 +609,54 @@ void BrowserSession::Show(SessionStep &Step) {
 }
 
 std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::string &Text) {
-  const std::string Command = Trim(Text.substr(0, Text.find('#')));
-  if (Command.empty()) {
+  std::string Error;
+  const std::optional<ScriptCommand> Command = ParseScriptLine(Line, Text, Error);
+  if (Command) {
+    return Execute(*Command);
+  }
+  if (Error.empty()) {
     return std::nullopt;
   }
   SessionStep Step;
   Step.Line = Line;
-  Step.Command = Command;
-  std::istringstream Words(Command);
-  std::vector<std::string> Parts;
-  for (std::string Word; Words >> Word;) {
-    Parts.push_back(Word);
-  }
-  const std::string &Verb = Parts[0];
-  const size_t Arguments = Parts.size() - 1;
+  Step.Command = Text;
+  Fail(Step, EFI_INVALID_PARAMETER, Error);
+  return Step;
+}
+
+SessionStep BrowserSession::Execute(const ScriptCommand &Command) {
+  SessionStep Step;
+  Step.Line = Command.Line;
+  Step.Command = Command.Text;
+  const std::string &Verb = Command.Verb;
   auto *Tokens = P->FindModule<sim::TokenStore>();
   TokenWritesSeen = Tokens != nullptr ? Tokens->Writes().size() : 0;
 
-  if (Verb == "set" && Arguments == 2) {
-    const auto Id = ParseNumberText(Parts[1]);
-    const auto Value = ParseNumberText(Parts[2]);
-    if (!Id || *Id > 0xFFFF || !Value) {
-      Fail(Step, EFI_INVALID_PARAMETER, "usage: set QID VALUE (numbers)");
+  if (Verb == "set") {
+    if (Command.Arguments[0] > 0xFFFF) {
+      Fail(Step, EFI_INVALID_PARAMETER,
+           "question id " + std::to_string(Command.Arguments[0]) + " is larger than 65535");
     } else {
-      Set(Step, EFI_QUESTION_ID(*Id), *Value);
+      Set(Step, EFI_QUESTION_ID(Command.Arguments[0]), Command.Arguments[1]);
     }
-  } else if (Arguments == 0 && Verb == "open") {
+  } else if (Verb == "open") {
     Open(Step);
-  } else if (Arguments == 0 && Verb == "defaults") {
+  } else if (Verb == "defaults") {
     Defaults(Step);
-  } else if (Arguments == 0 && Verb == "save") {
+  } else if (Verb == "save") {
     Save(Step);
-  } else if (Arguments == 0 && Verb == "discard") {
+  } else if (Verb == "discard") {
     Discard(Step);
-  } else if (Arguments == 0 && Verb == "reboot") {
+  } else if (Verb == "reboot") {
     Reboot(Step);
-  } else if (Arguments == 0 && Verb == "show") {
+  } else if (Verb == "show") {
     Show(Step);
-  } else if (Arguments <= 1 && Verb == "extract") {
-    Extract(Step, {Parts.begin() + 1, Parts.end()});
-  } else if (Arguments == 1 && Verb == "route") {
-    Route(Step, Parts[1]);
-  } else if (Arguments == 4 && Verb == "callback") {
-    RawCallback(Step, {Parts.begin() + 1, Parts.end()});
-  } else {
-    Fail(Step, EFI_INVALID_PARAMETER,
-         "unknown command (open, set QID VALUE, defaults, save, discard, reboot, show, "
-         "extract [REQUEST], route RESPONSE, callback ACTION QID TYPE VALUE)");
+  } else if (Verb == "extract") {
+    Extract(Step, Command.Words);
+  } else if (Verb == "route") {
+    Route(Step, Command.Words[0]);
+  } else if (Verb == "callback") {
+    RawCallback(Step, Command.Words);
   }
 
   Tokens = P->FindModule<sim::TokenStore>();
@@ -697,7 +674,8 @@ std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::strin
   return Step;
 }
 
-std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script) {
+std::vector<SessionStep> RunScript(BrowserSession &Session,
+                                   const std::vector<ScriptCommand> &Commands) {
   std::vector<SessionStep> Steps;
   SessionStep First = Session.Boot();
   if (const sim::Variable *Stored =
@@ -705,15 +683,28 @@ std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &S
     First.Stored = Stored->Data;
   }
   Steps.push_back(std::move(First));
-  std::istringstream Lines(Script);
-  size_t Number = 0;
-  for (std::string Line; std::getline(Lines, Line);) {
-    Number++;
-    if (auto Step = Session.Execute(Number, Line)) {
-      Steps.push_back(std::move(*Step));
+  for (const ScriptCommand &Command : Commands) {
+    if (!Steps.back().Ok) {
+      break;
     }
+    Steps.push_back(Session.Execute(Command));
   }
   return Steps;
+}
+
+std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script) {
+  std::string Error;
+  const std::optional<std::vector<ScriptCommand>> Commands = ParseScript(Script, Error);
+  if (!Commands) {
+    SessionStep Refused;
+    Refused.Command = "script";
+    Refused.Ok = false;
+    Refused.Status = EFI_INVALID_PARAMETER;
+    Refused.Error = Error;
+    Refused.Lines.push_back("error: " + Error);
+    return {Refused};
+  }
+  return RunScript(Session, *Commands);
 }
 
 nlohmann::ordered_json SessionJson(const std::string &Board,

@@ -53,6 +53,7 @@
 
 #include "setup/host/IfrDecode.h"
 #include "sim/Platform.h"
+#include "tools/BrowserScript.h"
 #include "uefi/Hii.h"
 
 namespace krx {
@@ -70,6 +71,7 @@ struct SessionStep {
   std::string Command;  // as written, without comment and surrounding blanks
   EFI_STATUS Status = EFI_SUCCESS;
   bool Ok = true;                  // false: refused, or a call failed
+  std::string Error;               // why, when not Ok
   std::vector<std::string> Lines;  // what happened, for people
   std::vector<SessionTokenWrite> TokenWrites;
   std::optional<std::vector<uint8_t>> Stored;  // KRX_SETUP after the command, when present
@@ -86,8 +88,11 @@ class BrowserSession {
 
   // Starts the driver (the step before the first command).
   SessionStep Boot();
-  // Runs one command line; blank and comment-only lines yield nothing.
+  // Runs one command line; blank and comment-only lines yield nothing, a line that is not a
+  // command a failed step.
   std::optional<SessionStep> Execute(size_t Line, const std::string &Text);
+  // Runs one command.
+  SessionStep Execute(const ScriptCommand &Command);
 
   // Names the storage of a question in the conditions `show` prints (as `krx page` does).
   void SetStorageNames(std::function<std::string(const hostifr::IFR_OPCODE &)> Names) {
@@ -150,7 +155,11 @@ class BrowserSession {
 // The bytes of a device path up to and including its end node; empty when a node is short.
 std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path);
 
-// Boot, then every command of the script text, in order.
+// Boot, then the commands in order, up to the first step that fails: no later command runs.
+std::vector<SessionStep> RunScript(BrowserSession &Session,
+                                   const std::vector<ScriptCommand> &Commands);
+// The same for a script text; a text with a line that is not a command runs nothing and
+// yields one failed step that names the line.
 std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script);
 
 // The session as one JSON document: the board and, per step, the command, its status, the

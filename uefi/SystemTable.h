@@ -198,14 +198,20 @@ struct EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL;
 
 typedef EFI_STATUS(EFIAPI *EFI_TEXT_STRING)(IN EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This,
                                             IN CHAR16 *String);
+typedef EFI_STATUS(EFIAPI *EFI_TEXT_QUERY_MODE)(IN EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This,
+                                                IN UINTN ModeNumber, OUT UINTN *Columns,
+                                                OUT UINTN *Rows);
+typedef EFI_STATUS(EFIAPI *EFI_TEXT_SET_MODE)(IN EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This,
+                                              IN UINTN ModeNumber);
 
-// EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL: only OutputString is used (by test applications).
+// EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL: OutputString, QueryMode and SetMode are used (by test
+// applications).
 struct EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL {
   EFI_UNUSED_SERVICE Reset;
   EFI_TEXT_STRING OutputString;
   EFI_UNUSED_SERVICE TestString;
-  EFI_UNUSED_SERVICE QueryMode;
-  EFI_UNUSED_SERVICE SetMode;
+  EFI_TEXT_QUERY_MODE QueryMode;
+  EFI_TEXT_SET_MODE SetMode;
   EFI_UNUSED_SERVICE SetAttribute;
   EFI_UNUSED_SERVICE ClearScreen;
   EFI_UNUSED_SERVICE SetCursorPosition;

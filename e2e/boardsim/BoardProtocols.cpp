@@ -23,10 +23,10 @@ const BOARD_PROTOCOL BoardProtocols[] = {
 
 }  // namespace
 
-EFI_STATUS InstallBoardProtocols(VOID) {
+EFI_STATUS InstallBoardProtocols(IN UINT32 Protocols) {
   EFI_HANDLE Handle = nullptr;
   for (const BOARD_PROTOCOL &Protocol : BoardProtocols) {
-    if ((gBoard->Protocols & Protocol.Bit) == 0) {
+    if ((Protocols & Protocol.Bit) == 0) {
       continue;
     }
     EFI_GUID Guid = *Protocol.Guid;

@@ -12,6 +12,6 @@ extern CORE_TOPOLOGY_F17M18_PROTOCOL gCoreTopologyF17M18;
 extern FABRIC_TOPOLOGY_PROTOCOL gFabricTopology;
 extern FABRIC_TOPOLOGY2_PROTOCOL gFabricTopology2;
 
-// Installs the protocols that gBoard names on one new handle. Returns the first failing
-// installation status.
-EFI_STATUS InstallBoardProtocols(VOID);
+// Installs the protocols among Protocols (BOARD_* bits) on one new handle. Returns the first
+// failing installation status.
+EFI_STATUS InstallBoardProtocols(IN UINT32 Protocols);

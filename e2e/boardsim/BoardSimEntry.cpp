@@ -1,9 +1,12 @@
 // The board simulator: a boot-service driver loaded before the driver under test that gives
 // the emulated machine what the real board would. It serves the board named by the fw_cfg
 // item opt/krx/board (default f17m70) from the board table built from sim/boards/*.json:
-// the silicon service, token store and topology protocols, and the driver's PCD tokens.
+// the silicon service, token store and topology protocols (less those that opt/krx/withhold
+// names), and the driver's PCD tokens. Its dispatch trace reports when the firmware's
+// dispatcher loads images and installs the protocols the driver waits for.
 #include "e2e/boardsim/BoardProtocols.h"
 #include "e2e/boardsim/BoardSim.h"
+#include "e2e/boardsim/DispatchTrace.h"
 #include "e2e/boardsim/PcdOverlay.h"
 #include "e2e/fixture/DebugConsole.h"
 #include "e2e/fixture/FwCfg.h"
@@ -29,6 +32,28 @@ const BOARD_DESCRIPTION *FindBoard(const CHAR8 *Name) {
     }
   }
   return nullptr;
+}
+
+// Protocol bits that this run leaves out (fw_cfg opt/krx/withhold, hexadecimal): the board
+// without them, with no board file of its own.
+UINT32 ReadWithheldProtocols() {
+  CHAR8 Text[16];
+  if (EFI_ERROR(ReadFwCfgItem("opt/krx/withhold", Text, sizeof(Text)))) {
+    return 0;
+  }
+  UINT32 Bits = 0;
+  for (const CHAR8 *Digit = Text; *Digit != 0; Digit++) {
+    CHAR8 Lower = static_cast<CHAR8>(*Digit | 0x20);
+    UINT32 Value = *Digit >= '0' && *Digit <= '9' ? static_cast<UINT32>(*Digit - '0')
+                   : Lower >= 'a' && Lower <= 'f' ? static_cast<UINT32>(Lower - 'a' + 10)
+                                                  : 16;
+    if (Value == 16) {
+      DebugPrint("KRX-BOARD withhold not hexadecimal: %a\n", Text);
+      return 0;
+    }
+    Bits = Bits << 4 | Value;
+  }
+  return Bits;
 }
 
 // The processor is QEMU's; the board file describes the one the board's values belong to.
@@ -72,7 +97,14 @@ extern "C" EFI_STATUS EFIAPI KrxBoardSimEntry(IN EFI_HANDLE ImageHandle,
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  Status = InstallBoardProtocols();
-  DebugPrint("KRX-BOARD protocols %x %r\n", static_cast<UINT64>(gBoard->Protocols), Status);
-  return Status;
+  UINT32 Protocols = gBoard->Protocols & ~ReadWithheldProtocols();
+  Status = InstallBoardProtocols(Protocols);
+  DebugPrint("KRX-BOARD protocols %x %r\n", static_cast<UINT64>(Protocols), Status);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  // Started last and never failed: a driver whose entry fails is unloaded, which would leave
+  // the trace's notification events calling into freed code.
+  DebugPrint("KRX-BOARD dispatch-trace %r\n", StartDispatchTrace());
+  return EFI_SUCCESS;
 }

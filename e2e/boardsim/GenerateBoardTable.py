@@ -111,10 +111,14 @@ def main():
     output, files = sys.argv[1], sorted(sys.argv[2:])
     if not files:
         raise SystemExit("no board files")
-    decls, entries = [], []
+    decls, entries, names = [], [], {}
     for path in files:
         with open(path, encoding="utf-8") as handle:
             board = json.load(handle)
+        if board["name"] in names:
+            raise SystemExit(f"{path}: board {board['name']!r} is already given in "
+                             f"{names[board['name']]}")
+        names[board["name"]] = path
         decl, entry = board_source(board, os.path.basename(path))
         decls.append(decl)
         entries.append(entry)

@@ -6,10 +6,10 @@
 //                    report the store before the driver's start, after it and after the
 //                    browser returns
 //   start            the same without the browser: report whether the page is present
-//   frontpage        the production-like path: write Driver#### and DriverOrder, ask for
+//   frontpage [RUN]  the production-like path: write Driver#### and DriverOrder, ask for
 //                    the setup front page and reset; the firmware then loads both images
 //                    itself. When the browser is left and the firmware boots this
-//                    application again, report the store instead.
+//                    application again in the same run, report the store instead.
 // Every run ends with ResetSystem(Shutdown), which ends the QEMU process.
 #include "e2e/fixture/DebugConsole.h"
 #include "e2e/fixture/FixtureIds.h"
@@ -92,11 +92,27 @@ bool StartImages(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   return true;
 }
 
+// The serial terminal's cursor sequences carry two-digit columns, so in a mode of 100 or
+// more columns it cannot place the browser's right border; the console's mode 0, 80x25 in
+// every console, it can address whole.
+VOID UseAddressableConsoleMode(EFI_SYSTEM_TABLE *SystemTable) {
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Out = SystemTable->ConOut;
+  UINTN Columns = 0;
+  UINTN Rows = 0;
+  EFI_STATUS Status = Out->QueryMode(Out, 0, &Columns, &Rows);
+  if (!EFI_ERROR(Status)) {
+    Status = Out->SetMode(Out, 0);
+  }
+  DebugPrint("KRX-APP console-mode %ux%u %r\n", static_cast<UINT64>(Columns),
+             static_cast<UINT64>(Rows), Status);
+}
+
 // Forms: the form ids after the mode word, separated by blanks.
 VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Forms) {
   if (!StartImages(ImageHandle, SystemTable)) {
     return;
   }
+  UseAddressableConsoleMode(SystemTable);
   while (*Forms == ' ') {
     Forms++;
   }
@@ -112,17 +128,40 @@ VOID RunSendForm(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const CH
   ReportStore(SystemTable, "exit");
 }
 
-VOID RunFrontPage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+// The marker holds "#" and the run's id (the text after the mode word), so that a marker left
+// by a run that was ended inside the front page is not taken for this run's return.
+UINTN FrontPageMarker(const CHAR8 *Run, CHAR8 (&Marker)[64]) {
+  UINTN Size = 0;
+  Marker[Size++] = '#';
+  for (; *Run != 0 && Size < sizeof(Marker); Run++) {
+    Marker[Size++] = *Run;
+  }
+  return Size;
+}
+
+VOID RunFrontPage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const CHAR8 *Run) {
   EFI_RUNTIME_SERVICES *Rt = SystemTable->RuntimeServices;
   EFI_GUID Fixture = KRX_FIXTURE_GUID;
-  UINT8 Marker = 0;
-  UINTN Size = sizeof(Marker);
+  while (*Run == ' ') {
+    Run++;
+  }
+  CHAR8 Marker[64];
+  const UINTN MarkerSize = FrontPageMarker(Run, Marker);
+  CHAR8 Stored[64];
+  UINTN Size = sizeof(Stored);
   if (!EFI_ERROR(Rt->GetVariable(const_cast<CHAR16 *>(FRONT_PAGE_MARKER), &Fixture, nullptr, &Size,
-                                 &Marker))) {
+                                 Stored))) {
     Rt->SetVariable(const_cast<CHAR16 *>(FRONT_PAGE_MARKER), &Fixture, 0, 0, nullptr);
-    DebugPrint("KRX-APP returned-from-front-page\n");
-    ReportStore(SystemTable, "exit");
-    return;
+    bool Same = Size == MarkerSize;
+    for (UINTN I = 0; Same && I < Size; I++) {
+      Same = Stored[I] == Marker[I];
+    }
+    if (Same) {
+      DebugPrint("KRX-APP returned-from-front-page\n");
+      ReportStore(SystemTable, "exit");
+      return;
+    }
+    DebugPrint("KRX-APP stale-front-page-marker\n");
   }
   ReportStore(SystemTable, "stored");
   EFI_STATUS Status = WriteDriverOptions(ImageHandle, SystemTable);
@@ -135,10 +174,9 @@ VOID RunFrontPage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   if (EFI_ERROR(Status)) {
     return;
   }
-  Marker = 1;
   Status = Rt->SetVariable(const_cast<CHAR16 *>(FRONT_PAGE_MARKER), &Fixture,
-                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
-                           sizeof(Marker), &Marker);
+                           EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, MarkerSize,
+                           Marker);
   DebugPrint("KRX-APP reset-to-front-page %r\n", Status);
   if (!EFI_ERROR(Status)) {
     Rt->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
@@ -166,7 +204,7 @@ extern "C" EFI_STATUS EFIAPI KrxTestAppEntry(IN EFI_HANDLE ImageHandle,
     }
   } else if (StartsWith(Mode, "frontpage")) {
     DebugPrint("KRX-APP mode %a\n", Mode);
-    RunFrontPage(ImageHandle, SystemTable);
+    RunFrontPage(ImageHandle, SystemTable, Mode + 9);
   } else {
     DebugPrint("KRX-APP mode unknown %a\n", Mode);
   }

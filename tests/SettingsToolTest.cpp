@@ -1,0 +1,327 @@
+// krx settings run as a user runs it, on the three stores: a fixture efivarfs folder, a copy
+// of Debian's OVMF_VARS_4M.fd and the simulator's variable file, each holding the record the
+// driver stored at its start on the default board.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "settings/SetupData.h"
+#include "sim/Text.h"
+#include "tests/KrxToolFixture.h"
+#include "tools/OvmfVarStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kEmptyStore = "/usr/share/OVMF/OVMF_VARS_4M.fd";
+constexpr const char *kEfivarsFile = "KRX_SETUP-5ed15dc0-edef-4161-9151-6014c4cc630c";
+constexpr size_t kTclOffset = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
+constexpr size_t kOverclockOffset = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
+
+enum class STORE : uint8_t { Efivars, OvmfVars, Nvram };
+
+class SettingsToolTest : public krxtool::KrxToolTest {
+ protected:
+  void SetUp() override {
+    KrxToolTest::SetUp();
+    ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0) << Err;
+    nlohmann::json Store = Json("nvram.json");
+    for (const auto &Variable : Store["variables"]) {
+      if (Variable["name"] == "KRX_SETUP") {
+        Started = *sim::ParseHex(Variable["data"].get<std::string>());
+      }
+    }
+    ASSERT_EQ(Started.size(), KRX_SETUP_DATA_SIZE);
+  }
+
+  // The store holding Record with Attributes; returns the option that names it.
+  std::string MakeStore(STORE Kind, const std::vector<uint8_t> &Record, UINT32 Attributes = 7) {
+    switch (Kind) {
+      case STORE::Efivars: {
+        fs::create_directories(Dir / "efivars");
+        std::vector<uint8_t> File(sizeof(Attributes) + Record.size());
+        std::memcpy(File.data(), &Attributes, sizeof(Attributes));
+        std::copy(Record.begin(), Record.end(), File.begin() + sizeof(Attributes));
+        Write(std::string("efivars/") + kEfivarsFile, File);
+        return "--efivars " + Path("efivars");
+      }
+      case STORE::OvmfVars: {
+        std::string Error;
+        auto Store = krx::ParseOvmfVariableStore(EmptyOvmfStore(), Error);
+        EXPECT_TRUE(Store) << Error;
+        EXPECT_TRUE(krx::UpdateOvmfVariable(*Store, KRX_SETUP_VARIABLE_NAME,
+                                            KRX_SETUP_VARIABLE_GUID, Attributes, Record, Error));
+        Write("vars.fd", Store->Image);
+        return "--ovmf-vars " + Path("vars.fd");
+      }
+      case STORE::Nvram: {
+        nlohmann::json Store = Json("nvram.json");
+        for (auto &Variable : Store["variables"]) {
+          if (Variable["name"] == "KRX_SETUP") {
+            Variable["data"] = sim::HexText(Record);
+            Variable["attributes"] = Attributes;
+          }
+        }
+        std::string Text = Store.dump();
+        Write("nvram.json", std::vector<uint8_t>(Text.begin(), Text.end()));
+        return "--nvram " + Path("nvram.json");
+      }
+    }
+    return {};
+  }
+
+  std::vector<uint8_t> EmptyOvmfStore() const {
+    std::ifstream File(kEmptyStore, std::ios::binary);
+    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+  }
+
+  // Every file of the test's folder with its bytes, to show that a refusal wrote nothing.
+  std::map<std::string, std::vector<uint8_t>> Files() const {
+    std::map<std::string, std::vector<uint8_t>> All;
+    for (const auto &Entry : fs::recursive_directory_iterator(Dir)) {
+      std::string Name = fs::relative(Entry.path(), Dir).string();
+      if (Entry.is_regular_file() && Name != "out.txt" && Name != "err.txt") {
+        All[Name] = Bytes(Name);
+      }
+    }
+    return All;
+  }
+
+  std::vector<uint8_t> Started;
+};
+
+class SettingsOnEachStore : public SettingsToolTest, public ::testing::WithParamInterface<STORE> {};
+
+TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
+  std::string Store = MakeStore(GetParam(), Started);
+  ASSERT_EQ(Krx("settings get " + Store + " Overclock tcl"), 0) << Err;
+  EXPECT_EQ(Out,
+            "one-of Q165 \"Overclock\" = Auto (MemOverclockDdr4 255)\n"
+            "one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]\n");
+  ASSERT_EQ(Krx("settings list " + Store), 0) << Err;
+  EXPECT_NE(Out.find("Form 28 \"DRAM Timing Configuration\"\n  one-of Q165 \"Overclock\""),
+            std::string::npos)
+      << Out;
+  EXPECT_EQ(Out.find("\"Tcl\""), std::string::npos) << "hidden questions are not listed";
+  ASSERT_EQ(Krx("settings diff " + Store), 0) << Err;
+  EXPECT_EQ(Out, "");
+
+  // The switch first: it shows Tcl for the second assignment. Text or number, any case.
+  ASSERT_EQ(Krx("settings set " + Store + " overclock=enabled 'Tcl=0x0A'"), 0) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4: 255 -> 1\nMemTimingTclDdr4: 255 -> 10\n");
+
+  ASSERT_EQ(Krx("settings get --json " + Store + " MemTimingTclDdr4"), 0) << Err;
+  nlohmann::json Tcl = nlohmann::json::parse(Out).at(0);
+  EXPECT_EQ(Tcl["value"], 10);
+  EXPECT_EQ(Tcl["value_text"], "0Ah Clk");
+  EXPECT_EQ(Tcl["visible"], true);
+  ASSERT_EQ(Krx("settings list --json " + Store), 0) << Err;
+  EXPECT_NE(Out.find("\"0Ah Clk\""), std::string::npos);
+  ASSERT_EQ(Krx("settings diff " + Store), 0) << Err;
+  EXPECT_EQ(Out,
+            "MemOverclockDdr4 \"Overclock\": 255 -> 1 (Enabled )\n"
+            "MemTimingTclDdr4 \"Tcl\": 255 -> 10 (0Ah Clk)\n");
+  ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
+  EXPECT_EQ(Out.rfind("nothing changes", 0), 0u) << Out;
+}
+
+TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
+  std::string Store = MakeStore(GetParam(), Started);
+  struct CASE {
+    std::string Arguments;
+    std::vector<std::string> Lines;  // a part of each stderr line, in order
+  };
+  const CASE Cases[] = {
+      {"Overclock=Sometimes", {"\"Sometimes\" is not one of its options: \"Auto\" (255)"}},
+      {"Overclock=2", {"\"2\" is not one of its options"}},
+      {"'Tcl=0Ah Clk'",
+       {"Q168 \"Tcl\" (MemTimingTclDdr4, form 28) is hidden for the stored "
+        "record (SUPPRESS_IF NOT (Q329 == 1) OR NOT (Q165 == 1)"}},
+      {"'SoC Voltage=100'", {"is grayed out for the stored record"}},
+      {"--force Trc=0x100000", {"\"0x100000\" is not a number from"}},
+      {"'Vantorr Scalar=Auto'",
+       {"is ambiguous, name one by its id (Q...): one-of Q232 \"Vantorr Scalar\" "
+        "(NbioVNTScalarCtl, form 16); one-of Q233"}},
+      {"NoSuchSetting=1", {"\"NoSuchSetting\" names no question of the page"}},
+      {"--force 'core control=5'",
+       {"Q3002 \"Core control\" (CpuCoreCtrl, form 25): \"5\" is not one of its options: "
+        "\"Auto\" (0), \"TWO (1 + 1)\" (2)"}},
+      {"'CCD Control=1'",
+       {"\"CCD Control\" (CpuCcdCtrl) is not on the page for the stored "
+        "record"}},
+      {"Overclock", {"\"Overclock\" is not NAME=VALUE"}},
+      {"Overclock=Enabled Tcl=0x0B Overclock=bad NoSuch=1",
+       {"\"bad\" is not one of its options", "\"NoSuch\" names no question"}},
+  };
+  auto Before = Files();
+  for (const CASE &Case : Cases) {
+    EXPECT_EQ(Krx("settings set " + Store + " " + Case.Arguments), 2) << Case.Arguments;
+    EXPECT_EQ(Out, "") << Case.Arguments;
+    std::vector<std::string> Lines;
+    for (size_t Begin = 0, End; (End = Err.find('\n', Begin)) != std::string::npos;
+         Begin = End + 1) {
+      Lines.push_back(Err.substr(Begin, End - Begin));
+    }
+    ASSERT_EQ(Lines.size(), Case.Lines.size()) << Err;
+    for (size_t I = 0; I < Lines.size(); I++) {
+      EXPECT_EQ(Lines[I].rfind("krx settings: ", 0), 0u) << Lines[I];
+      EXPECT_NE(Lines[I].find(Case.Lines[I]), std::string::npos) << Lines[I];
+    }
+    EXPECT_EQ(Files(), Before) << Case.Arguments;
+  }
+}
+
+TEST_P(SettingsOnEachStore, ForceChangesAHiddenQuestionAndSaysSo) {
+  std::string Store = MakeStore(GetParam(), Started);
+  ASSERT_EQ(Krx("settings set --force " + Store + " 'Tcl=0Ah Clk'"), 0) << Err;
+  EXPECT_EQ(Out.rfind("forced: one-of Q168 \"Tcl\" (MemTimingTclDdr4, form 28) is hidden", 0), 0u)
+      << Out;
+  EXPECT_NE(Out.find("\nMemTimingTclDdr4: 255 -> 10\n"), std::string::npos) << Out;
+
+  ASSERT_EQ(Krx("settings set --force --json " + Store + " Trc=0x30"), 0) << Err;
+  nlohmann::json Report = nlohmann::json::parse(Out);
+  EXPECT_EQ(Report["changes"],
+            nlohmann::json::parse(R"([{"field": "MemTimingTrcDdr4", "from": "57", "to": "48"}])"));
+  ASSERT_EQ(Report["forced"].size(), 1u);
+  EXPECT_EQ(Report["forced"][0].get<std::string>().rfind("forced: numeric Q174 \"Trc\"", 0), 0u);
+
+  // The core-count question the driver builds from the record's counts when the page opens.
+  ASSERT_EQ(Krx("settings set --force " + Store + " 'Core control=TWO (1 + 1)'"), 0) << Err;
+  EXPECT_EQ(Out,
+            "forced: one-of Q3002 \"Core control\" (CpuCoreCtrl, form 25) is hidden: no shown "
+            "link leads to its form\nCpuCoreCtrl: 0 -> 2\n");
+}
+
+TEST_P(SettingsOnEachStore, RecordsTheDriverWouldNotWriteAreRefused) {
+  struct CASE {
+    size_t Size;
+    UINT32 Attributes;
+    const char *Expected;
+  };
+  const CASE Cases[] = {
+      {KRX_SETUP_DATA_SIZE - 1, 7, "holds 1019 bytes, not 1020"},
+      {KRX_SETUP_DATA_SIZE + 4, 7, "holds 1024 bytes, not 1020"},
+      {KRX_SETUP_DATA_SIZE, 3, "has attributes 3, not 7"},
+  };
+  for (const CASE &Case : Cases) {
+    std::vector<uint8_t> Record = Started;
+    Record.resize(Case.Size, 0);
+    std::string Store = MakeStore(GetParam(), Record, Case.Attributes);
+    auto Before = Files();
+    for (const char *Command : {"list", "set Overclock=Enabled"}) {
+      EXPECT_EQ(Krx(std::string("settings ") + Command + " " + Store), 2) << Command;
+      EXPECT_NE(Err.find(Case.Expected), std::string::npos) << Err;
+    }
+    EXPECT_EQ(Files(), Before);
+  }
+}
+
+std::string StoreName(const ::testing::TestParamInfo<STORE> &Info) {
+  constexpr const char *kNames[] = {"Efivars", "OvmfVars", "Nvram"};
+  return kNames[static_cast<int>(Info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SettingsOnEachStore,
+                         ::testing::Values(STORE::Efivars, STORE::OvmfVars, STORE::Nvram),
+                         StoreName);
+
+TEST_F(SettingsToolTest, StoresWithoutTheRecordOrWithTwoStoreOptionsAreRefused) {
+  fs::create_directories(Dir / "efivars");
+  auto Empty = EmptyOvmfStore();
+  Write("vars.fd", Empty);
+  std::string NoVariables = R"({"variables": []})";
+  Write("empty.json", {NoVariables.begin(), NoVariables.end()});
+  const std::pair<std::string, std::string> Cases[] = {
+      {"--efivars " + Path("efivars"), "holds no KRX_SETUP"},
+      {"--ovmf-vars " + Path("vars.fd"), "holds no KRX_SETUP"},
+      {"--nvram " + Path("empty.json"), "holds no KRX_SETUP"},
+      {"--nvram " + Path("missing.json"), "does not exist"},
+      {"--ovmf-vars " + Path("empty.json"), "too short for a firmware volume header"},
+      {"--efivars " + Path("efivars") + " --nvram " + Path("empty.json"), "exactly one store"},
+      {"", "exactly one store"},
+  };
+  for (const auto &[Store, Expected] : Cases) {
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2) << Store;
+    EXPECT_NE(Err.find(Expected), std::string::npos) << Err;
+  }
+  EXPECT_EQ(Bytes("vars.fd"), Empty);
+}
+
+// UEFIExtract, an independent reader of firmware volumes, finds the volume and its checksum
+// valid, one live KRX_SETUP holding the new record, and the fault-tolerant-write store after it.
+TEST_F(SettingsToolTest, OvmfStoreStaysValidForAnIndependentReader) {
+  std::string Store = MakeStore(STORE::OvmfVars, Started);
+  ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled 'Tcl=0Ah Clk'"), 0) << Err;
+  std::vector<uint8_t> Expected = Started;
+  Expected[kOverclockOffset] = 1;
+  Expected[kTclOffset] = 10;
+
+  std::string Command = "cd " + Dir.string() + " && UEFIExtract vars.fd all > extract.txt 2>&1";
+  ASSERT_EQ(std::system(Command.c_str()), 0) << Read("extract.txt");
+  std::string Report = Read("vars.fd.report.txt");
+  size_t Live = 0;
+  for (size_t At = 0; (At = Report.find("| KRX_SETUP", At)) != std::string::npos; At++) {
+    Live++;
+  }
+  EXPECT_EQ(Live, 1u) << Report;
+  EXPECT_NE(Report.find("FTW store"), std::string::npos) << Report;
+  bool Found = false;
+  for (const auto &Entry : fs::recursive_directory_iterator(Dir / "vars.fd.dump")) {
+    std::string Name = Entry.path().filename().string();
+    if (Name == "info.txt" &&
+        Read(fs::relative(Entry.path(), Dir).string()).find("Subtype: NVRAM") !=
+            std::string::npos) {
+      EXPECT_NE(Read(fs::relative(Entry.path(), Dir).string()).find("Checksum: B8AFh, valid"),
+                std::string::npos);
+    }
+    if (Name.size() > 9 && Name.substr(Name.size() - 9) == "KRX_SETUP") {
+      Found = true;
+      EXPECT_EQ(Bytes(fs::relative(Entry.path() / "body.bin", Dir).string()), Expected);
+    }
+  }
+  EXPECT_TRUE(Found);
+}
+
+// Linux marks efivarfs files immutable; the tool clears the flag for its one write and sets it
+// again. Needs a file system with inode flags and the right to change them (root on ext4).
+TEST_F(SettingsToolTest, EfivarsImmutableFlagIsClearedForTheWriteAndSetAgain) {
+  std::string Store = MakeStore(STORE::Efivars, Started);
+  std::string File = Path(std::string("efivars/") + kEfivarsFile);
+  int Descriptor = open(File.c_str(), O_RDONLY);
+  ASSERT_GE(Descriptor, 0);
+  int Flags = 0;
+  bool Settable = ioctl(Descriptor, FS_IOC_GETFLAGS, &Flags) == 0;
+  int Immutable = Flags | FS_IMMUTABLE_FL;
+  Settable = Settable && ioctl(Descriptor, FS_IOC_SETFLAGS, &Immutable) == 0;
+  if (!Settable) {
+    close(Descriptor);
+    GTEST_SKIP() << "inode flags cannot be set here";
+  }
+  int Status = Krx("settings set " + Store + " Overclock=Enabled");
+  int After = 0;
+  ioctl(Descriptor, FS_IOC_GETFLAGS, &After);
+  ioctl(Descriptor, FS_IOC_SETFLAGS, &Flags);
+  close(Descriptor);
+  ASSERT_EQ(Status, 0) << Err;
+  EXPECT_NE(After & FS_IMMUTABLE_FL, 0);
+  std::vector<uint8_t> Stored = Bytes(std::string("efivars/") + kEfivarsFile);
+  ASSERT_EQ(Stored.size(), 4 + KRX_SETUP_DATA_SIZE);
+  EXPECT_EQ(Stored[0], 7);
+  EXPECT_EQ(Stored[4 + kOverclockOffset], 1);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The text of a `krx sim` browser script: one command a line, `#` starts a comment. Every
+// line is checked before anything runs, so a script with a mistake changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace krx {
+
+// One command as the script gives it: a known verb with the arguments it takes, as numbers.
+struct ScriptCommand {
+  size_t Line = 0;                  // line number in the script, from 1
+  std::string Text;                 // as written, without comment and surrounding blanks
+  std::string Verb;                 // "open", "set", ...
+  std::vector<uint64_t> Arguments;  // the numbers; empty for the handler commands
+  std::vector<std::string> Words;   // the arguments as written
+};
+
+// The command on one line; nullopt for a blank or comment-only line, or with Error set to
+// what is wrong with the line (an unknown verb, the wrong arguments).
+std::optional<ScriptCommand> ParseScriptLine(size_t Line, const std::string &Text,
+                                             std::string &Error);
+
+// Every command of the script, or nullopt with Error set to "line N: ..." for the first line
+// that is not a command.
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string &Script,
+                                                      std::string &Error);
+
+// The commands with their arguments, for messages: "open, set QID VALUE, ...".
+std::string ScriptCommandList();
+
+}  // namespace krx

@@ -1,0 +1,260 @@
+#include "tools/OvmfVarStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace krx {
+
+namespace {
+
+// Erased flash reads as ones in a volume with this attribute (EFI_FVB2_ERASE_POLARITY).
+constexpr UINT32 kErasePolarity = 0x00000800;
+constexpr uint8_t kErased = 0xFF;
+
+template <typename T>
+T ReadAt(const std::vector<uint8_t> &Image, size_t Offset) {
+  T Value;
+  std::memcpy(&Value, Image.data() + Offset, sizeof(T));
+  return Value;
+}
+
+size_t AlignRecord(size_t Offset) {
+  return (Offset + VARIABLE_HEADER_ALIGNMENT - 1) & ~(VARIABLE_HEADER_ALIGNMENT - 1);
+}
+
+bool HeaderChecksumHolds(const std::vector<uint8_t> &Image, size_t Length) {
+  UINT16 Sum = 0;
+  for (size_t I = 0; I + 1 < Length; I += 2) {
+    Sum = static_cast<UINT16>(Sum + (Image[I] | (Image[I + 1] << 8)));
+  }
+  return Sum == 0;
+}
+
+// The volume header and the store header; the offsets of the store's records and end.
+bool ParseHeaders(OVMF_VARIABLE_STORE &Store, std::string &Error) {
+  const std::vector<uint8_t> &Image = Store.Image;
+  if (Image.size() < sizeof(EFI_FIRMWARE_VOLUME_HEADER)) {
+    Error = "too short for a firmware volume header";
+    return false;
+  }
+  auto Volume = ReadAt<EFI_FIRMWARE_VOLUME_HEADER>(Image, 0);
+  if (Volume.Signature != EFI_FVH_SIGNATURE || Volume.Revision != EFI_FVH_REVISION) {
+    Error = "no firmware volume header (signature _FVH, revision 2) at offset 0";
+    return false;
+  }
+  if (!GuidEquals(Volume.FileSystemGuid, EFI_SYSTEM_NV_DATA_FV_GUID)) {
+    Error = "the firmware volume is not a non-volatile variable volume";
+    return false;
+  }
+  if (Volume.FvLength > Image.size() || Volume.HeaderLength < sizeof(EFI_FIRMWARE_VOLUME_HEADER) ||
+      Volume.HeaderLength % 2 != 0 || Volume.HeaderLength >= Volume.FvLength) {
+    Error = "the firmware volume's lengths do not fit the file";
+    return false;
+  }
+  if (!HeaderChecksumHolds(Image, Volume.HeaderLength)) {
+    Error = "the firmware volume header checksum does not hold";
+    return false;
+  }
+  if ((Volume.Attributes & kErasePolarity) == 0) {
+    Error = "the firmware volume erases to zeros, not to 0xFF";
+    return false;
+  }
+  size_t StoreBegin = Volume.HeaderLength;
+  if (StoreBegin + sizeof(VARIABLE_STORE_HEADER) > Volume.FvLength) {
+    Error = "no room for a variable store header after the volume header";
+    return false;
+  }
+  auto Header = ReadAt<VARIABLE_STORE_HEADER>(Image, StoreBegin);
+  if (!GuidEquals(Header.Signature, EFI_AUTHENTICATED_VARIABLE_GUID)) {
+    Error = "the variable store is not an authenticated variable store";
+    return false;
+  }
+  if (Header.Format != VARIABLE_STORE_FORMATTED || Header.State != VARIABLE_STORE_HEALTHY) {
+    Error = "the variable store is not formatted and healthy";
+    return false;
+  }
+  if (Header.Size < sizeof(VARIABLE_STORE_HEADER) || Header.Size > Volume.FvLength - StoreBegin) {
+    Error = "the variable store's size does not fit the firmware volume";
+    return false;
+  }
+  Store.RecordsBegin = StoreBegin + sizeof(VARIABLE_STORE_HEADER);
+  Store.StoreEnd = StoreBegin + Header.Size;
+  return true;
+}
+
+bool ParseRecords(OVMF_VARIABLE_STORE &Store, std::string &Error) {
+  const std::vector<uint8_t> &Image = Store.Image;
+  size_t Offset = AlignRecord(Store.RecordsBegin);
+  while (Offset + sizeof(AUTHENTICATED_VARIABLE_HEADER) <= Store.StoreEnd) {
+    auto Header = ReadAt<AUTHENTICATED_VARIABLE_HEADER>(Image, Offset);
+    if (Header.StartId != VARIABLE_DATA) {
+      break;
+    }
+    size_t NameOffset = Offset + sizeof(AUTHENTICATED_VARIABLE_HEADER);
+    size_t Room = Store.StoreEnd - NameOffset;
+    if (Header.NameSize % 2 != 0 || Header.NameSize > Room ||
+        Header.DataSize > Room - Header.NameSize) {
+      Error = "the variable record at offset " + std::to_string(Offset) +
+              " reaches past the variable store";
+      return false;
+    }
+    OVMF_VARIABLE_RECORD Record;
+    Record.Offset = Offset;
+    Record.State = Header.State;
+    Record.Attributes = Header.Attributes;
+    Record.Guid = Header.VendorGuid;
+    for (size_t I = 0; I + 1 < Header.NameSize; I += 2) {
+      auto Unit = static_cast<char16_t>(Image[NameOffset + I] | (Image[NameOffset + I + 1] << 8));
+      if (Unit == 0) {
+        break;
+      }
+      Record.Name.push_back(Unit);
+    }
+    Record.DataOffset = NameOffset + Header.NameSize;
+    Record.DataSize = Header.DataSize;
+    Record.End = AlignRecord(Record.DataOffset + Header.DataSize);
+    Store.Records.push_back(Record);
+    Offset = Record.End;
+  }
+  Store.FreeBegin = std::min(Offset, Store.StoreEnd);
+  return true;
+}
+
+bool IsRecordOf(const OVMF_VARIABLE_RECORD &Record, std::u16string_view Name,
+                const EFI_GUID &Guid) {
+  return Record.Name == Name && GuidEquals(Record.Guid, Guid);
+}
+
+// The records a reclaim keeps: every live copy but the one of the variable being written.
+std::vector<const OVMF_VARIABLE_RECORD *> KeptRecords(const OVMF_VARIABLE_STORE &Store,
+                                                      std::u16string_view Name,
+                                                      const EFI_GUID &Guid) {
+  std::vector<const OVMF_VARIABLE_RECORD *> Kept;
+  for (const OVMF_VARIABLE_RECORD &Record : Store.Records) {
+    if (IsRecordOf(Record, Name, Guid)) {
+      continue;
+    }
+    if (FindOvmfVariable(Store, Record.Name, Record.Guid) == &Record) {
+      Kept.push_back(&Record);
+    }
+  }
+  return Kept;
+}
+
+std::vector<uint8_t> EncodeRecord(std::u16string_view Name, const EFI_GUID &Guid, UINT32 Attributes,
+                                  const std::vector<uint8_t> &Data) {
+  AUTHENTICATED_VARIABLE_HEADER Header{};
+  Header.StartId = VARIABLE_DATA;
+  Header.State = VAR_ADDED;
+  Header.Attributes = Attributes;
+  Header.NameSize = static_cast<UINT32>((Name.size() + 1) * sizeof(char16_t));
+  Header.DataSize = static_cast<UINT32>(Data.size());
+  Header.VendorGuid = Guid;
+  std::vector<uint8_t> Bytes(sizeof(Header));
+  std::memcpy(Bytes.data(), &Header, sizeof(Header));
+  for (char16_t Unit : Name) {
+    Bytes.push_back(static_cast<uint8_t>(Unit & 0xFF));
+    Bytes.push_back(static_cast<uint8_t>(Unit >> 8));
+  }
+  Bytes.insert(Bytes.end(), 2, 0);
+  Bytes.insert(Bytes.end(), Data.begin(), Data.end());
+  // The alignment gap is never programmed: it stays erased.
+  Bytes.resize(AlignRecord(Bytes.size()), kErased);
+  return Bytes;
+}
+
+bool FreeSpaceErased(const OVMF_VARIABLE_STORE &Store) {
+  return std::all_of(Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin),
+                     Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd),
+                     [](uint8_t Byte) { return Byte == kErased; });
+}
+
+// The store rewritten with the kept records, in order, and the new record after them.
+std::optional<std::vector<uint8_t>> CompactedImage(const OVMF_VARIABLE_STORE &Store,
+                                                   const std::vector<uint8_t> &NewRecord,
+                                                   std::u16string_view Name, const EFI_GUID &Guid) {
+  std::vector<uint8_t> Area;
+  for (const OVMF_VARIABLE_RECORD *Record : KeptRecords(Store, Name, Guid)) {
+    size_t Begin = Area.size();
+    Area.insert(Area.end(), Store.Image.begin() + static_cast<std::ptrdiff_t>(Record->Offset),
+                Store.Image.begin() + static_cast<std::ptrdiff_t>(Record->End));
+    // A copy whose update was interrupted becomes the variable's only copy again.
+    Area[Begin + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] = VAR_ADDED;
+  }
+  Area.insert(Area.end(), NewRecord.begin(), NewRecord.end());
+  size_t Begin = AlignRecord(Store.RecordsBegin);
+  if (Area.size() > Store.StoreEnd - Begin) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> Image = Store.Image;
+  std::fill(Image.begin() + static_cast<std::ptrdiff_t>(Begin),
+            Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd), kErased);
+  std::copy(Area.begin(), Area.end(), Image.begin() + static_cast<std::ptrdiff_t>(Begin));
+  return Image;
+}
+
+}  // namespace
+
+std::optional<OVMF_VARIABLE_STORE> ParseOvmfVariableStore(std::vector<uint8_t> Image,
+                                                          std::string &Error) {
+  OVMF_VARIABLE_STORE Store;
+  Store.Image = std::move(Image);
+  if (!ParseHeaders(Store, Error) || !ParseRecords(Store, Error)) {
+    return std::nullopt;
+  }
+  return Store;
+}
+
+const OVMF_VARIABLE_RECORD *FindOvmfVariable(const OVMF_VARIABLE_STORE &Store,
+                                             std::u16string_view Name, const EFI_GUID &Guid) {
+  const OVMF_VARIABLE_RECORD *InTransition = nullptr;
+  for (const OVMF_VARIABLE_RECORD &Record : Store.Records) {
+    if (!IsRecordOf(Record, Name, Guid)) {
+      continue;
+    }
+    if (Record.State == VAR_ADDED) {
+      return &Record;
+    }
+    if (Record.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION) && InTransition == nullptr) {
+      InTransition = &Record;
+    }
+  }
+  return InTransition;
+}
+
+std::vector<uint8_t> OvmfVariableData(const OVMF_VARIABLE_STORE &Store,
+                                      const OVMF_VARIABLE_RECORD &Record) {
+  auto Begin = Store.Image.begin() + static_cast<std::ptrdiff_t>(Record.DataOffset);
+  return {Begin, Begin + Record.DataSize};
+}
+
+bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID &Guid,
+                        UINT32 Attributes, const std::vector<uint8_t> &Data, std::string &Error) {
+  std::vector<uint8_t> NewRecord = EncodeRecord(Name, Guid, Attributes, Data);
+  bool Fits = NewRecord.size() <= Store.StoreEnd - Store.FreeBegin && FreeSpaceErased(Store);
+  std::vector<uint8_t> Image;
+  if (Fits) {
+    Image = Store.Image;
+    std::copy(NewRecord.begin(), NewRecord.end(),
+              Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin));
+    if (const OVMF_VARIABLE_RECORD *Old = FindOvmfVariable(Store, Name, Guid)) {
+      Image[Old->Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
+          VAR_IN_DELETED_TRANSITION & VAR_DELETED;
+    }
+  } else {
+    std::optional<std::vector<uint8_t>> Compacted = CompactedImage(Store, NewRecord, Name, Guid);
+    if (!Compacted) {
+      Error = "the variable store has no room for the new copy, even compacted";
+      return false;
+    }
+    Image = std::move(*Compacted);
+  }
+  std::optional<OVMF_VARIABLE_STORE> Updated = ParseOvmfVariableStore(std::move(Image), Error);
+  if (!Updated) {
+    return false;
+  }
+  Store = std::move(*Updated);
+  return true;
+}
+
+}  // namespace krx

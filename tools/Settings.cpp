@@ -1,0 +1,358 @@
+// krx settings: KRX_SETUP read and changed outside the setup browser, question by question,
+// with the checks the browser makes: only values a question offers, only questions the page
+// shows and lets the user change for the record as stored.
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "settings/SetupData.h"
+#include "settings/SetupDefaults.h"
+#include "tools/BootSession.h"
+#include "tools/Commands.h"
+#include "tools/RecordJson.h"
+#include "tools/SettingsPage.h"
+#include "tools/SettingsStore.h"
+
+namespace {
+
+constexpr const char *kCommand = "settings";
+
+struct STORE_OPTIONS {
+  std::string Efivars;
+  std::string OvmfVars;
+  std::string Nvram;
+};
+
+struct SETTINGS_COMMAND {
+  STORE_OPTIONS Store;
+  std::vector<std::string> Arguments;
+  bool Json = false;
+  bool Force = false;
+};
+
+// Refusals print one line each and end the command with status 2 before anything is written.
+[[noreturn]] void Refuse(const std::vector<std::string> &Lines) {
+  for (const std::string &Line : Lines) {
+    std::cerr << "krx " << kCommand << ": " << Line << "\n";
+  }
+  throw CLI::RuntimeError(2);
+}
+
+krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
+  std::vector<krx::SETTINGS_STORE> Given;
+  if (!Options.Efivars.empty()) {
+    Given.push_back({krx::SETTINGS_STORE_KIND::Efivars, Options.Efivars});
+  }
+  if (!Options.OvmfVars.empty()) {
+    Given.push_back({krx::SETTINGS_STORE_KIND::OvmfVars, Options.OvmfVars});
+  }
+  if (!Options.Nvram.empty()) {
+    Given.push_back({krx::SETTINGS_STORE_KIND::Nvram, Options.Nvram});
+  }
+  if (Given.size() != 1) {
+    FailCommand(kCommand,
+                "give exactly one store: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
+  }
+  return Given.front();
+}
+
+// The stored record, refused unless it is what the driver writes: 1020 bytes, attributes 7.
+std::vector<uint8_t> ReadRecord(const krx::SETTINGS_STORE &Store) {
+  std::string Error;
+  std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(Store, Error);
+  if (!Stored) {
+    FailCommand(kCommand, Error);
+  }
+  if (Stored->Data.size() != KRX_SETUP_DATA_SIZE) {
+    FailCommand(kCommand, "KRX_SETUP in the " + krx::DescribeStore(Store) + " holds " +
+                              std::to_string(Stored->Data.size()) + " bytes, not " +
+                              std::to_string(KRX_SETUP_DATA_SIZE));
+  }
+  if (Stored->Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
+    FailCommand(kCommand, "KRX_SETUP in the " + krx::DescribeStore(Store) + " has attributes " +
+                              std::to_string(Stored->Attributes) + ", not " +
+                              std::to_string(KRX_SETUP_VARIABLE_ATTRIBUTES));
+  }
+  return Stored->Data;
+}
+
+krx::SETTINGS_PAGE ReadPage(const std::vector<uint8_t> &Record) {
+  krx::SETTINGS_PAGE Page = krx::ReadSettingsPage(Record);
+  if (!Page.Errors.empty()) {
+    Refuse(Page.Errors);
+  }
+  return Page;
+}
+
+// The one question NAME names, or nullptr with the reason added to Refusals.
+const krx::SETTING_QUESTION *ResolveQuestion(const krx::SETTINGS_PAGE &Page,
+                                             const std::string &Name,
+                                             std::vector<std::string> &Refusals) {
+  std::vector<const krx::SETTING_QUESTION *> Found = krx::FindSettingQuestions(Page, Name);
+  if (Found.empty()) {
+    if (const krx::RUN_TIME_QUESTION *RunTime = krx::FindRunTimeQuestion(Page, Name)) {
+      Refusals.push_back(
+          "\"" + RunTime->Prompt + "\" (" + RunTime->Field +
+          ") is not on the page for the stored record: the driver builds it when the "
+          "page opens, only where the processor's counts give it choices");
+      return nullptr;
+    }
+    Refusals.push_back("\"" + Name +
+                       "\" names no question of the page and no field a question "
+                       "stores");
+    return nullptr;
+  }
+  if (Found.size() > 1) {
+    std::string List;
+    for (const krx::SETTING_QUESTION *Q : Found) {
+      List += (List.empty() ? "" : "; ") + krx::DescribeQuestion(*Q);
+    }
+    Refusals.push_back("\"" + Name + "\" is ambiguous, name one by its id (Q...): " + List);
+    return nullptr;
+  }
+  return Found.front();
+}
+
+nlohmann::json QuestionJson(const krx::SETTING_QUESTION &Q) {
+  nlohmann::json J = {{"question", Q.QuestionId}, {"prompt", Q.Prompt},
+                      {"kind", Q.Kind},           {"field", Q.Field},
+                      {"value", Q.Value},         {"value_text", Q.ValueText},
+                      {"visible", Q.Visible},     {"read_only", Q.ReadOnly}};
+  if (Q.Kind == "numeric") {
+    J["minimum"] = Q.Minimum;
+    J["maximum"] = Q.Maximum;
+  }
+  if (!Q.Options.empty()) {
+    nlohmann::json Options = nlohmann::json::array();
+    for (const krx::SETTING_OPTION &O : Q.Options) {
+      Options.push_back({{"value", O.Value}, {"text", O.Text}});
+    }
+    J["options"] = std::move(Options);
+  }
+  return J;
+}
+
+std::string QuestionLine(const krx::SETTING_QUESTION &Q) {
+  std::string Line = Q.Kind + " Q" + std::to_string(Q.QuestionId) + " \"" + Q.Prompt +
+                     "\" = " + Q.ValueText + " (" + Q.Field + " " + std::to_string(Q.Value) + ")";
+  if (!Q.Visible) {
+    Line += " [hidden]";
+  } else if (Q.ReadOnly) {
+    Line += " [read-only]";
+  }
+  return Line;
+}
+
+void RunList(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store));
+  nlohmann::json Forms = nlohmann::json::array();
+  EFI_FORM_ID Form = 0;
+  for (const krx::SETTING_QUESTION &Q : Page.Questions) {
+    if (!Q.Visible) {
+      continue;
+    }
+    if (Forms.empty() || Q.FormId != Form) {
+      Form = Q.FormId;
+      Forms.push_back(
+          {{"form", Q.FormId}, {"title", Q.FormTitle}, {"questions", nlohmann::json::array()}});
+      if (!Command.Json) {
+        std::cout << "Form " << Q.FormId << " \"" << Q.FormTitle << "\"\n";
+      }
+    }
+    Forms.back()["questions"].push_back(QuestionJson(Q));
+    if (!Command.Json) {
+      std::cout << "  " << QuestionLine(Q) << "\n";
+    }
+  }
+  if (Command.Json) {
+    std::cout << nlohmann::json{{"store", krx::DescribeStore(Store)}, {"forms", Forms}}.dump(2)
+              << "\n";
+  }
+}
+
+void RunGet(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store));
+  std::vector<std::string> Refusals;
+  std::vector<const krx::SETTING_QUESTION *> Wanted;
+  for (const std::string &Name : Command.Arguments) {
+    Wanted.push_back(ResolveQuestion(Page, Name, Refusals));
+  }
+  if (!Refusals.empty()) {
+    Refuse(Refusals);
+  }
+  nlohmann::json List = nlohmann::json::array();
+  for (const krx::SETTING_QUESTION *Q : Wanted) {
+    if (Command.Json) {
+      List.push_back(QuestionJson(*Q));
+    } else {
+      std::cout << QuestionLine(*Q) << "\n";
+    }
+  }
+  if (Command.Json) {
+    std::cout << List.dump(2) << "\n";
+  }
+}
+
+void WriteQuestionValue(std::vector<uint8_t> &Record, const krx::SETTING_QUESTION &Q,
+                        UINT64 Value) {
+  for (UINT8 I = 0; I < Q.Width; I++) {
+    Record[Q.VarOffset + I] = static_cast<uint8_t>(Value >> (8 * I));
+  }
+}
+
+// Each assignment is checked against the record with the earlier ones applied, as the
+// browser checks an edit against its copy: turning a switch on can show the questions
+// behind it.
+void RunSet(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  std::vector<uint8_t> Stored = ReadRecord(Store);
+  std::vector<uint8_t> Record = Stored;
+  std::vector<std::string> Refusals;
+  std::vector<std::string> Lines;
+  for (const std::string &Assignment : Command.Arguments) {
+    size_t Equals = Assignment.find('=');
+    if (Equals == std::string::npos) {
+      Refusals.push_back("\"" + Assignment + "\" is not NAME=VALUE");
+      continue;
+    }
+    std::string Name = Assignment.substr(0, Equals);
+    std::string Text = Assignment.substr(Equals + 1);
+    krx::SETTINGS_PAGE Page = ReadPage(Record);
+    const krx::SETTING_QUESTION *Found = ResolveQuestion(Page, Name, Refusals);
+    if (Found == nullptr) {
+      continue;
+    }
+    const krx::SETTING_QUESTION &Q = *Found;
+    std::string Why;
+    std::optional<UINT64> Value = krx::ParseSettingValue(Q, Text, Why);
+    if (!Value) {
+      Refusals.push_back(krx::DescribeQuestion(Q) + ": \"" + Text + "\" is " + Why);
+      continue;
+    }
+    if (!Q.Visible || Q.ReadOnly) {
+      std::string Conditions;
+      for (const std::string &C : Q.Conditions) {
+        Conditions += (Conditions.empty() ? "" : "; ") + C;
+      }
+      std::string State;
+      if (!Q.Visible) {
+        State = Conditions.empty() ? "hidden: no shown link leads to its form"
+                                   : "hidden for the stored record (" + Conditions + ")";
+      } else {
+        State = Conditions.empty() ? "read-only"
+                                   : "grayed out for the stored record (" + Conditions + ")";
+      }
+      std::string Reason = krx::DescribeQuestion(Q) + " is " + State;
+      if (!Command.Force) {
+        Refusals.push_back(Reason + "; --force sets it anyway");
+        continue;
+      }
+      Lines.push_back("forced: " + Reason);
+    }
+    WriteQuestionValue(Record, Q, *Value);
+  }
+  if (!Refusals.empty()) {
+    Refuse(Refusals);
+  }
+  std::vector<krx::RecordDifference> Changes = krx::DiffRecordImages(Stored, Record);
+  std::string Error;
+  if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error)) {
+    FailCommand(kCommand, Error);
+  }
+  if (Command.Json) {
+    nlohmann::json List = nlohmann::json::array();
+    for (const krx::RecordDifference &Change : Changes) {
+      List.push_back({{"field", Change.Field}, {"from", Change.A}, {"to", Change.B}});
+    }
+    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}}.dump(2) << "\n";
+    return;
+  }
+  for (const std::string &Line : Lines) {
+    std::cout << Line << "\n";
+  }
+  for (const krx::RecordDifference &Change : Changes) {
+    std::cout << Change.Field << ": " << Change.A << " -> " << Change.B << "\n";
+  }
+  if (Changes.empty()) {
+    std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
+  }
+}
+
+// The stored record against the driver's defaults applied to it, for the fields the page's
+// questions let a user change: the bytes the driver derives from the processor (visibility
+// bytes, the values grayed-out questions display, the hidden questions without a prompt) are
+// left out.
+void RunDiff(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  std::vector<uint8_t> Stored = ReadRecord(Store);
+  KRX_SETUP_DATA Defaults;
+  std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
+  LoadSetupDefaults(&Defaults);
+  const auto *Bytes = reinterpret_cast<const uint8_t *>(&Defaults);
+  std::vector<uint8_t> DefaultRecord(Bytes, Bytes + sizeof(Defaults));
+  krx::SETTINGS_PAGE Page = ReadPage(Stored);
+  nlohmann::json List = nlohmann::json::array();
+  for (const krx::RecordDifference &Change : krx::DiffRecordImages(DefaultRecord, Stored)) {
+    std::vector<const krx::SETTING_QUESTION *> Questions =
+        krx::FindSettingQuestions(Page, Change.Field);
+    if (Questions.empty() || Questions.front()->ReadOnly || Questions.front()->Prompt.empty()) {
+      continue;
+    }
+    const krx::SETTING_QUESTION &Q = *Questions.front();
+    List.push_back({{"field", Change.Field},
+                    {"question", Q.QuestionId},
+                    {"prompt", Q.Prompt},
+                    {"default", Change.A},
+                    {"stored", Change.B},
+                    {"stored_text", Q.ValueText}});
+    if (!Command.Json) {
+      std::cout << Change.Field << " \"" << Q.Prompt << "\": " << Change.A << " -> " << Change.B
+                << " (" << Q.ValueText << ")" << (Q.Visible ? "" : " [hidden]") << "\n";
+    }
+  }
+  if (Command.Json) {
+    std::cout << List.dump(2) << "\n";
+  }
+}
+
+CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
+                 std::shared_ptr<SETTINGS_COMMAND> &Command) {
+  Command = std::make_shared<SETTINGS_COMMAND>();
+  auto *Sub = Settings.add_subcommand(Name, Help);
+  Sub->add_option("--efivars", Command->Store.Efivars,
+                  "A Linux efivarfs folder (/sys/firmware/efi/efivars)");
+  Sub->add_option("--ovmf-vars", Command->Store.OvmfVars,
+                  "An OVMF variable store file (a machine's copy of OVMF_VARS_4M.fd)");
+  Sub->add_option("--nvram", Command->Store.Nvram, "The host simulator's variable file");
+  Sub->add_flag("--json", Command->Json, "Print JSON");
+  return Sub;
+}
+
+}  // namespace
+
+void AddSettingsCommand(CLI::App &App) {
+  auto *Settings = App.add_subcommand(
+      "settings", "Read and change KRX_SETUP in a variable store as the setup page allows");
+  Settings->require_subcommand(1);
+  std::shared_ptr<SETTINGS_COMMAND> Command;
+
+  AddSub(*Settings, "list", "Every question the page shows, with its stored value", Command)
+      ->callback([Command] { RunList(*Command); });
+
+  auto *Get = AddSub(*Settings, "get", "Questions by prompt, field name or id (Q168)", Command);
+  Get->add_option("NAME", Command->Arguments, "Prompt, field name or Q<id>")->required();
+  Get->callback([Command] { RunGet(*Command); });
+
+  auto *Set =
+      AddSub(*Settings, "set",
+             "Change questions (exit 2, nothing written, when any change is refused)", Command);
+  Set->add_option("ASSIGNMENT", Command->Arguments, "NAME=VALUE")->required();
+  Set->add_flag("--force", Command->Force, "Also change hidden or grayed-out questions");
+  Set->callback([Command] { RunSet(*Command); });
+
+  AddSub(*Settings, "diff", "The stored settings that differ from the driver's defaults", Command)
+      ->callback([Command] { RunDiff(*Command); });
+}

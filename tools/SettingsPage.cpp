@@ -1,0 +1,196 @@
+#include "tools/SettingsPage.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "setup/CoreCountOptions.h"
+#include "setup/FormSetIds.h"
+#include "sim/Text.h"
+#include "tools/OpenedPage.h"
+
+namespace krx {
+
+namespace {
+
+std::string Lower(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(),
+                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  return Text;
+}
+
+std::string Trimmed(const std::string &Text) {
+  size_t Begin = Text.find_first_not_of(" \t");
+  size_t End = Text.find_last_not_of(" \t");
+  return Begin == std::string::npos ? std::string() : Text.substr(Begin, End - Begin + 1);
+}
+
+std::vector<SETTING_OPTION> OptionsOf(const hostifr::IFR_DECODE &Forms,
+                                      const hostifr::STRING_DECODE &Strings, size_t Index) {
+  std::vector<SETTING_OPTION> Options;
+  for (size_t J = Index + 1; J < Forms.Opcodes.size() && Forms.Opcodes[J].Parent == Index; J++) {
+    const hostifr::IFR_OPCODE &Option = Forms.Opcodes[J];
+    if (Option.OpCode == EFI_IFR_ONE_OF_OPTION_OP && Option.Decoded) {
+      Options.push_back({Option.Value, Strings.Text(Option.Text)});
+    }
+  }
+  return Options;
+}
+
+// The page's own checkbox words, and the usual ones for scripts.
+constexpr struct {
+  const char *Text;
+  UINT64 Value;
+} kCheckboxWords[] = {
+    {"0", 0},    {"1", 1},        {"off", 0},     {"on", 1},  {"false", 0},
+    {"true", 1}, {"disabled", 0}, {"enabled", 1}, {"[ ]", 0}, {"[x]", 1},
+};
+
+bool NameMatches(const std::string &Wanted, EFI_QUESTION_ID Id, const std::string &Prompt,
+                 const std::string &Field) {
+  return Wanted == "q" + std::to_string(Id) || Lower(Prompt) == Wanted || Lower(Field) == Wanted;
+}
+
+RUN_TIME_QUESTION RunTimeQuestion(const CORE_COUNT_QUESTION &Question,
+                                  const hostifr::STRING_DECODE &Strings) {
+  hostifr::IFR_OPCODE Op;
+  Op.IsQuestion = true;
+  Op.VarStoreId = KRX_SETUP_VARSTORE_ID;
+  Op.VarOffset = Question.VarOffset;
+  return {Question.QuestionId, Strings.Text(Question.Prompt), SetupFieldName(Op)};
+}
+
+std::string OfferedValues(const SETTING_QUESTION &Question) {
+  std::string List;
+  for (const SETTING_OPTION &Option : Question.Options) {
+    List += (List.empty() ? "" : ", ") + ("\"" + Option.Text + "\" (") +
+            std::to_string(Option.Value) + ")";
+  }
+  return List;
+}
+
+}  // namespace
+
+SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
+  SETTINGS_PAGE Page;
+  PAGE_PACKAGES Packages;
+  std::string Error;
+  if (!OpenedPagePackages(Record, Packages, Error)) {
+    Page.Errors.push_back(Error);
+    return Page;
+  }
+  hostifr::IFR_DECODE Forms = hostifr::DecodeFormPackage(Packages.Forms);
+  hostifr::STRING_DECODE Strings = hostifr::DecodeStringPackage(Packages.Strings);
+  hostifr::PAGE_OPTIONS Options;
+  Options.IncludeHidden = true;
+  Options.StorageName = SetupFieldName;
+  hostifr::PAGE_VIEW View = hostifr::BuildPageView(Forms, Strings, Record, Options);
+
+  Page.RunTime = {RunTimeQuestion(kCcdControlQuestion, Strings),
+                  RunTimeQuestion(kCoreControlQuestion, Strings)};
+  for (const hostifr::IFR_DIAGNOSTIC &E : Forms.Errors) {
+    Page.Errors.push_back("form package: " + E.Message);
+  }
+  for (const hostifr::IFR_DIAGNOSTIC &E : Strings.Errors) {
+    Page.Errors.push_back("string package: " + E.Message);
+  }
+  for (const hostifr::IFR_DIAGNOSTIC &E : View.Errors) {
+    Page.Errors.push_back(E.Message);
+  }
+  for (const hostifr::PAGE_FORM &Form : View.Forms) {
+    for (const hostifr::PAGE_ITEM &Item : Form.Items) {
+      const hostifr::IFR_OPCODE &Op = Forms.Opcodes[Item.OpcodeIndex];
+      std::string Field = SetupFieldName(Op);
+      if (!Item.Value || Field.empty()) {
+        continue;
+      }
+      SETTING_QUESTION Q;
+      Q.FormId = Form.FormId;
+      Q.FormTitle = Form.Title;
+      Q.QuestionId = Item.QuestionId;
+      Q.Prompt = Item.Prompt;
+      Q.Kind = Item.Kind;
+      Q.Field = Field;
+      Q.VarOffset = Op.VarOffset;
+      Q.Width = hostifr::QuestionWidth(Op);
+      Q.Visible = Form.Reachable && Item.State != hostifr::ITEM_STATE::Hidden;
+      Q.ReadOnly = Item.ReadOnly;
+      Q.Conditions = Item.Conditions;
+      Q.Value = *Item.Value;
+      Q.ValueText = Item.ValueText;
+      if (Op.OpCode == EFI_IFR_ONE_OF_OP) {
+        Q.Options = OptionsOf(Forms, Strings, Item.OpcodeIndex);
+      }
+      Q.Minimum = Op.Minimum;
+      Q.Maximum = Op.Maximum;
+      Page.Questions.push_back(std::move(Q));
+    }
+  }
+  return Page;
+}
+
+std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &Page,
+                                                           const std::string &Name) {
+  std::string Wanted = Lower(Trimmed(Name));
+  std::vector<const SETTING_QUESTION *> Found;
+  for (const SETTING_QUESTION &Q : Page.Questions) {
+    if (NameMatches(Wanted, Q.QuestionId, Q.Prompt, Q.Field)) {
+      Found.push_back(&Q);
+    }
+  }
+  if (std::any_of(Found.begin(), Found.end(), [](const auto *Q) { return Q->Visible; })) {
+    std::erase_if(Found, [](const auto *Q) { return !Q->Visible; });
+  }
+  return Found;
+}
+
+const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const std::string &Name) {
+  std::string Wanted = Lower(Trimmed(Name));
+  for (const RUN_TIME_QUESTION &Q : Page.RunTime) {
+    if (NameMatches(Wanted, Q.QuestionId, Q.Prompt, Q.Field)) {
+      return &Q;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const std::string &Value,
+                                        std::string &Error) {
+  std::string Wanted = Lower(Trimmed(Value));
+  std::optional<UINT64> Number = sim::ParseNumber(Wanted);
+  if (Question.Kind == "checkbox") {
+    for (const auto &Word : kCheckboxWords) {
+      if (Wanted == Word.Text) {
+        return Word.Value;
+      }
+    }
+    Error = "a checkbox takes on or off (1 or 0)";
+    return std::nullopt;
+  }
+  if (Question.Kind == "numeric") {
+    if (!Number || *Number < Question.Minimum || *Number > Question.Maximum) {
+      Error = "not a number from " + std::to_string(Question.Minimum) + " to " +
+              std::to_string(Question.Maximum);
+      return std::nullopt;
+    }
+    return Number;
+  }
+  for (const SETTING_OPTION &Option : Question.Options) {
+    if (Lower(Trimmed(Option.Text)) == Wanted) {
+      return Option.Value;
+    }
+  }
+  for (const SETTING_OPTION &Option : Question.Options) {
+    if (Number && Option.Value == *Number) {
+      return Option.Value;
+    }
+  }
+  Error = "not one of its options: " + OfferedValues(Question);
+  return std::nullopt;
+}
+
+std::string DescribeQuestion(const SETTING_QUESTION &Question) {
+  return Question.Kind + " Q" + std::to_string(Question.QuestionId) + " \"" + Question.Prompt +
+         "\" (" + Question.Field + ", form " + std::to_string(Question.FormId) + ")";
+}
+
+}  // namespace krx

@@ -1,0 +1,136 @@
+// The file stores are rewritten whole: a temporary file beside the store, renamed over it.
+#include "tools/SettingsStore.h"
+
+#include <string_view>
+
+#include "settings/SetupData.h"
+#include "sim/Board.h"
+#include "sim/HostFile.h"
+#include "sim/Nvram.h"
+#include "tools/OvmfVarStore.h"
+
+namespace krx {
+
+namespace {
+
+constexpr std::u16string_view kSetupName = KRX_SETUP_VARIABLE_NAME;
+
+std::optional<OVMF_VARIABLE_STORE> ReadOvmfStore(const std::string &Path, std::string &Error) {
+  std::optional<std::vector<uint8_t>> Image = sim::ReadHostFile(Path, Error);
+  if (!Image) {
+    return std::nullopt;
+  }
+  std::optional<OVMF_VARIABLE_STORE> Store = ParseOvmfVariableStore(std::move(*Image), Error);
+  if (!Store) {
+    Error = Path + ": " + Error;
+  }
+  return Store;
+}
+
+std::optional<STORED_SETUP> ReadOvmfSetup(const std::string &Path, std::string &Error) {
+  std::optional<OVMF_VARIABLE_STORE> Store = ReadOvmfStore(Path, Error);
+  if (!Store) {
+    return std::nullopt;
+  }
+  const OVMF_VARIABLE_RECORD *Record =
+      FindOvmfVariable(*Store, kSetupName, KRX_SETUP_VARIABLE_GUID);
+  if (Record == nullptr) {
+    Error = "the OVMF variable store " + Path + " holds no KRX_SETUP";
+    return std::nullopt;
+  }
+  return STORED_SETUP{Record->Attributes, OvmfVariableData(*Store, *Record)};
+}
+
+bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, std::string &Error) {
+  std::optional<OVMF_VARIABLE_STORE> Store = ReadOvmfStore(Path, Error);
+  if (!Store || !UpdateOvmfVariable(*Store, kSetupName, KRX_SETUP_VARIABLE_GUID,
+                                    KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error)) {
+    return false;
+  }
+  std::string_view Bytes(reinterpret_cast<const char *>(Store->Image.data()), Store->Image.size());
+  return sim::WriteHostFileReplacing(Path, Bytes, Error);
+}
+
+std::optional<sim::VariableStore> ReadNvram(const std::string &Path, std::string &Error) {
+  try {
+    std::optional<sim::VariableStore> Store = sim::LoadNvramFile(Path);
+    if (!Store) {
+      Error = "the variable file " + Path + " does not exist";
+    }
+    return Store;
+  } catch (const sim::BoardError &E) {
+    Error = E.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<STORED_SETUP> ReadNvramSetup(const std::string &Path, std::string &Error) {
+  std::optional<sim::VariableStore> Store = ReadNvram(Path, Error);
+  if (!Store) {
+    return std::nullopt;
+  }
+  const sim::Variable *Setup = Store->Find(kSetupName, KRX_SETUP_VARIABLE_GUID);
+  if (Setup == nullptr) {
+    Error = "the variable file " + Path + " holds no KRX_SETUP";
+    return std::nullopt;
+  }
+  return STORED_SETUP{Setup->Attributes, Setup->Data};
+}
+
+bool WriteNvramSetup(const std::string &Path, const std::vector<uint8_t> &Data,
+                     std::string &Error) {
+  std::optional<sim::VariableStore> Store = ReadNvram(Path, Error);
+  if (!Store) {
+    return false;
+  }
+  Store->Put(
+      {std::u16string(kSetupName), KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
+  try {
+    sim::SaveNvramFile(Path, *Store);
+  } catch (const sim::BoardError &E) {
+    Error = E.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DescribeStore(const SETTINGS_STORE &Store) {
+  switch (Store.Kind) {
+    case SETTINGS_STORE_KIND::Efivars:
+      return "efivarfs folder " + Store.Path;
+    case SETTINGS_STORE_KIND::OvmfVars:
+      return "OVMF variable store " + Store.Path;
+    case SETTINGS_STORE_KIND::Nvram:
+      return "variable file " + Store.Path;
+  }
+  return Store.Path;
+}
+
+std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::string &Error) {
+  switch (Store.Kind) {
+    case SETTINGS_STORE_KIND::Efivars:
+      return ReadEfivarsSetup(Store.Path, Error);
+    case SETTINGS_STORE_KIND::OvmfVars:
+      return ReadOvmfSetup(Store.Path, Error);
+    case SETTINGS_STORE_KIND::Nvram:
+      return ReadNvramSetup(Store.Path, Error);
+  }
+  return std::nullopt;
+}
+
+bool WriteSetupVariable(const SETTINGS_STORE &Store, const std::vector<uint8_t> &Data,
+                        std::string &Error) {
+  switch (Store.Kind) {
+    case SETTINGS_STORE_KIND::Efivars:
+      return WriteEfivarsSetup(Store.Path, KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error);
+    case SETTINGS_STORE_KIND::OvmfVars:
+      return WriteOvmfSetup(Store.Path, Data, Error);
+    case SETTINGS_STORE_KIND::Nvram:
+      return WriteNvramSetup(Store.Path, Data, Error);
+  }
+  return false;
+}
+
+}  // namespace krx
