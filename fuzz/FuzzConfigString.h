@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/DriverHarness.h"
+#include "harness/DriverHarness.h"
 
 namespace fuzzcfg {
 

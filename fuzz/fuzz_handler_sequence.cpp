@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/DriverHarness.h"
 #include "settings/SetupData.h"
 #include "sim/ConfigRouting.h"
-#include "sim/DriverHarness.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"
 #include "uefi/Ifr.h"

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "harness/DriverHarness.h"
 #include "settings/SetupData.h"
-#include "sim/DriverHarness.h"
 #include "uefi/Ifr.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Driver-wide variables, set during the start and kept for the life of the driver.
 // Every driver-wide variable of the driver lives in platform/Globals.cpp and is declared
-// here; the simulator clears each of them before a start (sim/DriverState.cpp), as a fresh
+// here; the simulator clears each of them before a start (harness/DriverState.cpp), as a fresh
 // load of the image would. A new driver-wide variable gets a line in both places.
 #pragma once
 

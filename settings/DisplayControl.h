@@ -6,7 +6,7 @@
 
 // DISPLAY_CONTROL_ENTRY, as narrow as its values. The PCD-style name of each row's item is
 // used by no logic and is not carried by the image: the host build has the names row by row
-// (settings/host/DisplayControlNames.h).
+// (settingnames/DisplayControlNames.h).
 struct DISPLAY_CONTROL_ENTRY {
   UINT8 Enabled;     // 1: the row may show its item; any other value always hides it
   UINT16 Offset;     // offset of the visibility byte within KRX_SETUP_DATA

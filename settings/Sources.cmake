@@ -5,5 +5,3 @@ list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SetupHobOverride.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupStore.cpp
 )
-# Host-only names of the display-control rows.
-include(${CMAKE_CURRENT_LIST_DIR}/host/Sources.cmake)

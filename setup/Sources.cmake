@@ -12,7 +12,3 @@ list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OpcodeBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformOverlay.cpp
 )
-# Host-only page readers (decoders, evaluator, page view).
-include(${CMAKE_CURRENT_LIST_DIR}/host/Sources.cmake)
-# The form and string packages, encoded at build time.
-include(${CMAKE_CURRENT_LIST_DIR}/host/gen/Sources.cmake)

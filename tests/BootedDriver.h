@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "driver/Private.h"
+#include "pagereaders/IfrDecode.h"
 #include "settings/SetupData.h"
-#include "setup/host/IfrDecode.h"
 #include "sim/HiiDatabase.h"
 #include "sim/Sim.h"
 

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "setup/host/ConditionEval.h"
+#include "pagereaders/ConditionEval.h"
 #include "tests/IfrFixture.h"
 
 namespace {

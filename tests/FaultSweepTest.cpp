@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string>
 
+#include "harness/FaultSweep.h"
 #include "settings/SetupData.h"
-#include "sim/FaultSweep.h"
 
 namespace {
 

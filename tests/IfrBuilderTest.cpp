@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/gen/IfrBuilder.h"
-#include "setup/host/gen/StringPackageBuilder.h"
+#include "pagegen/IfrBuilder.h"
+#include "pagegen/StringPackageBuilder.h"
 
 namespace {
 

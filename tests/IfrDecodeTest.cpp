@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "setup/host/IfrDecode.h"
-#include "setup/host/IfrListing.h"
+#include "pagereaders/IfrDecode.h"
+#include "pagereaders/IfrListing.h"
 #include "tests/IfrFixture.h"
 
 namespace {

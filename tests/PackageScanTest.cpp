@@ -2,7 +2,7 @@
 // package list, and packages stored length-prefixed among unrelated bytes (a driver image).
 #include <gtest/gtest.h>
 
-#include "setup/host/PackageScan.h"
+#include "pagereaders/PackageScan.h"
 #include "tests/IfrFixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
+#include "pagereaders/IfrListing.h"
+#include "pagereaders/PageView.h"
 #include "setup/Packages.h"
-#include "setup/host/IfrListing.h"
-#include "setup/host/PageView.h"
 #include "tests/IfrFixture.h"
 
 namespace {

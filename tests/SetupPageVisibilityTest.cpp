@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 
+#include "pagereaders/ConditionEval.h"
+#include "pagereaders/PageView.h"
 #include "settings/SetupData.h"
 #include "setup/Packages.h"
-#include "setup/host/ConditionEval.h"
-#include "setup/host/PageView.h"
 #include "sim/Sim.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "settingnames/DisplayControlNames.h"
 #include "settings/DisplayControl.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
-#include "settings/host/DisplayControlNames.h"
 
 namespace {
 

@@ -35,8 +35,8 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrBuilderTest.cpp
-  ${CMAKE_SOURCE_DIR}/setup/host/gen/IfrBuilder.cpp
-  ${CMAKE_SOURCE_DIR}/setup/host/gen/StringPackageBuilder.cpp
+  ${CMAKE_SOURCE_DIR}/pagegen/IfrBuilder.cpp
+  ${CMAKE_SOURCE_DIR}/pagegen/StringPackageBuilder.cpp
 )
 # Publication, the HII database, the handlers, the run-time option lists and browser sessions.
 list(APPEND KRX_TEST_SOURCES

@@ -2,7 +2,7 @@
 // defines or skips ids, and malformed packages.
 #include <gtest/gtest.h>
 
-#include "setup/host/StringDecode.h"
+#include "pagereaders/StringDecode.h"
 #include "tests/IfrFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/DriverHarness.h"
+#include "harness/DriverHarness.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "uefi/Ifr.h"

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <memory>
 
-#include "setup/host/IfrListing.h"
+#include "pagereaders/IfrListing.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "tools/PageData.h"

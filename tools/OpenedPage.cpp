@@ -1,7 +1,7 @@
 #include "tools/OpenedPage.h"
 
+#include "harness/DriverHarness.h"
 #include "setup/CoreCountOptions.h"
-#include "sim/DriverHarness.h"
 #include "sim/HiiDatabase.h"
 #include "sim/Text.h"
 

@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
+#include "pagereaders/PageView.h"
 #include "settings/SetupData.h"
 #include "setup/FormSetIds.h"
-#include "setup/host/PageView.h"
 #include "sim/HiiDatabase.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"

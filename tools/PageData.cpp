@@ -1,9 +1,9 @@
 #include "tools/PageData.h"
 
+#include "pagereaders/PackageScan.h"
 #include "settings/SetupFields.h"
 #include "setup/FormSetIds.h"
 #include "setup/Packages.h"
-#include "setup/host/PackageScan.h"
 #include "tools/ToolFiles.h"
 
 namespace {

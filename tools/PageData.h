@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/IfrDecode.h"
+#include "pagereaders/IfrDecode.h"
 
 struct PAGE_PACKAGES {
   std::vector<UINT8> Forms;    // the form package, header first; empty when none was found

@@ -10,6 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "setup/host/PageView.h"
+#include "pagereaders/PageView.h"
 
 nlohmann::json PageViewJson(const hostifr::PAGE_VIEW &Page);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/PageView.h"
+#include "pagereaders/PageView.h"
 
 namespace krx {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "driver/VendorDevicePath.h"
+#include "pagereaders/ConditionEval.h"
+#include "pagereaders/IfrDecode.h"
+#include "pagereaders/PageView.h"
+#include "pagereaders/StringDecode.h"
 #include "settings/SetupData.h"
-#include "setup/host/ConditionEval.h"
-#include "setup/host/IfrDecode.h"
-#include "setup/host/PageView.h"
-#include "setup/host/StringDecode.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"

@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/IfrDecode.h"
+#include "pagereaders/IfrDecode.h"
 #include "sim/Platform.h"
 #include "tools/BrowserScript.h"
 #include "uefi/Hii.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/FaultSweep.h"
+#include "harness/FaultSweep.h"
 #include "tools/Commands.h"
 
 void AddSweepCommand(CLI::App &App) {

@@ -1,8 +1,8 @@
-#include "setup/host/gen/PageEncoder.h"
+#include "pagegen/PageEncoder.h"
 
+#include "pagegen/IfrBuilder.h"
+#include "pagegen/StringPackageBuilder.h"
 #include "setup/PageCatalogue.h"
-#include "setup/host/gen/IfrBuilder.h"
-#include "setup/host/gen/StringPackageBuilder.h"
 
 namespace krxgen {
 

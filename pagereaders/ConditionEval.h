@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/IfrDecode.h"
+#include "pagereaders/IfrDecode.h"
 
 namespace hostifr {
 

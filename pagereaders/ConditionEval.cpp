@@ -1,6 +1,6 @@
 // Condition evaluation: finds each condition's expression by the scope structure, evaluates
 // it on a value stack, then gives every statement the verdict of its enclosing conditions.
-#include "setup/host/ConditionEval.h"
+#include "pagereaders/ConditionEval.h"
 
 #include <algorithm>
 

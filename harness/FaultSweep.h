@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/DriverHarness.h"
+#include "harness/DriverHarness.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "setup/host/gen/IfrBuilder.h"
+#include "pagegen/IfrBuilder.h"
 
 #include <cstring>
 

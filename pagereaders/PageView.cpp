@@ -1,12 +1,12 @@
 // Page view: items per form from the evaluation, then the navigation walk.
-#include "setup/host/PageView.h"
+#include "pagereaders/PageView.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 
-#include "setup/host/IfrListing.h"
+#include "pagereaders/IfrListing.h"
 
 namespace hostifr {
 namespace {

@@ -1,5 +1,5 @@
 // IFR listing: field texts per opcode and the package listing.
-#include "setup/host/IfrListing.h"
+#include "pagereaders/IfrListing.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "setup/host/gen/StringPackageBuilder.h"
+#include "pagegen/StringPackageBuilder.h"
 
 #include <cstring>
 

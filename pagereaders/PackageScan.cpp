@@ -1,7 +1,7 @@
 // Package search: plausibility checks on candidate headers, then the file shapes in order.
-#include "setup/host/PackageScan.h"
+#include "pagereaders/PackageScan.h"
 
-#include "setup/host/ByteReader.h"
+#include "pagereaders/ByteReader.h"
 #include "uefi/Ifr.h"
 
 namespace hostifr {

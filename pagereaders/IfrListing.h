@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "setup/host/IfrDecode.h"
-#include "setup/host/StringDecode.h"
+#include "pagereaders/IfrDecode.h"
+#include "pagereaders/StringDecode.h"
 
 namespace hostifr {
 

@@ -1,4 +1,4 @@
-#include "sim/FaultSweep.h"
+#include "harness/FaultSweep.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sim/DriverHarness.h"
+#include "harness/DriverHarness.h"
 
 #include <algorithm>
 #include <set>

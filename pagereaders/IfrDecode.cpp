@@ -1,12 +1,12 @@
 // IFR decoding: the standard UEFI opcode layouts, read byte by byte with bounds checks
 // so that no opcode can make the decoder read outside its buffer.
-#include "setup/host/IfrDecode.h"
+#include "pagereaders/IfrDecode.h"
 
 #include <array>
 #include <iterator>
 #include <optional>
 
-#include "setup/host/ByteReader.h"
+#include "pagereaders/ByteReader.h"
 
 namespace hostifr {
 namespace {

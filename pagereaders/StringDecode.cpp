@@ -1,10 +1,10 @@
 // String package decoding: the standard UEFI string package header and its
 // string information blocks, read with bounds checks.
-#include "setup/host/StringDecode.h"
+#include "pagereaders/StringDecode.h"
 
 #include <optional>
 
-#include "setup/host/ByteReader.h"
+#include "pagereaders/ByteReader.h"
 
 namespace hostifr {
 namespace {

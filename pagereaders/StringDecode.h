@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/IfrDecode.h"
+#include "pagereaders/IfrDecode.h"
 
 namespace hostifr {
 

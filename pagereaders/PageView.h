@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/ConditionEval.h"
-#include "setup/host/IfrDecode.h"
-#include "setup/host/StringDecode.h"
+#include "pagereaders/ConditionEval.h"
+#include "pagereaders/IfrDecode.h"
+#include "pagereaders/StringDecode.h"
 
 namespace hostifr {
 

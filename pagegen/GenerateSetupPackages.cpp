@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/host/gen/PageEncoder.h"
+#include "pagegen/PageEncoder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/host/DisplayControlNames.h"
+#include "settingnames/DisplayControlNames.h"
 
 // Row by row as DisplayControlTable.
 const char *const DisplayControlNames[DISPLAY_CONTROL_ENTRY_COUNT] = {
