@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "harness/DriverStart.h"
 #include "settings/SetupData.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
@@ -55,7 +56,7 @@ StartedDriver::StartedDriver(Board B, VariableStore Store)
     : P(std::make_unique<Platform>(std::move(B), std::move(Store))) {}
 
 EFI_STATUS StartedDriver::Start() {
-  Status = P->StartDriver();
+  Status = sim::StartDriver(*P);
   Access = nullptr;
   Private = nullptr;
   for (EFI_HANDLE Handle : P->HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {

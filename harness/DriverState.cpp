@@ -1,5 +1,5 @@
+#include "harness/DriverStart.h"
 #include "platform/Globals.h"
-#include "sim/Platform.h"
 
 namespace sim {
 

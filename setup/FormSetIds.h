@@ -2,11 +2,12 @@
 // GUID, the settings varstore id, the core-count form and its label pairs.
 #pragma once
 
-#include "driver/VendorDevicePath.h"
 #include "uefi/Ifr.h"
 
-// The form-set GUID is KRX_SETUP_FORMSET_GUID (driver/VendorDevicePath.h); it is also the
-// package-list GUID.
+// The form-set GUID; it is also the package-list GUID and the vendor GUID of the driver
+// handle's device path.
+inline constexpr EFI_GUID KRX_SETUP_FORMSET_GUID = {
+    0xE39AC631, 0x48ED, 0x445E, {0x90, 0x42, 0x55, 0xB3, 0x4F, 0x40, 0x58, 0x43}};
 
 // The varstore of the form set that holds KRX_SETUP.
 inline constexpr EFI_VARSTORE_ID KRX_SETUP_VARSTORE_ID = 0xF000;

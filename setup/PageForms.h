@@ -2,7 +2,6 @@
 // package order with their content, and the page links between them.
 #pragma once
 
-#include "driver/VendorDevicePath.h"
 #include "setup/FormSetIds.h"
 #include "setup/HiddenQuestions.h"
 #include "setup/PageCatalogueTypes.h"

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/Entry.h"
-#include "platform/Globals.h"
 #include "sim/ServiceTables.h"
 #include "sim/Text.h"
 #include "uefi/Hob.h"
@@ -149,19 +147,6 @@ void Platform::Build() {
   SetHobList(List);
 
   InstallModules(*this);
-}
-
-EFI_STATUS Platform::StartDriver() {
-  ResetDriverState();
-  return KrxSetupDxeEntry(TheImageHandle, &St);
-}
-
-void Platform::BindDriver() {
-  ResetDriverState();
-  gImageHandle = TheImageHandle;
-  gST = &St;
-  gBS = &Bs;
-  gRT = &Rt;
 }
 
 // ---- Journal and faults ----

@@ -94,14 +94,6 @@ class Platform {
   EFI_RUNTIME_SERVICES *RuntimeServices() { return &Rt; }
   EFI_HANDLE ImageHandle() const { return TheImageHandle; }
 
-  // ---- The driver ----
-  // Models a fresh load of the image: clears every driver-wide variable, then calls
-  // KrxSetupDxeEntry(ImageHandle, SystemTable) and returns its status.
-  EFI_STATUS StartDriver();
-  // Clears every driver-wide variable and points gImageHandle, gST, gBS and gRT at this
-  // platform, as the entry's first step does; for tests that call driver functions directly.
-  void BindDriver();
-
   // ---- Journal ----
   const std::vector<JournalEntry> &Journal() const { return Calls; }
   size_t CallCount() const { return Calls.size(); }
@@ -230,10 +222,6 @@ class Platform {
   EFI_RESET_TYPE LastReset = 0;
   std::vector<std::unique_ptr<Module>> Modules;
 };
-
-// Clears every driver-wide variable of the driver (platform/Globals.cpp, the processor
-// caches, ...), as a fresh load of the image would leave them.
-void ResetDriverState();
 
 // The GUID of a protocol named in kProtocolNames (or "DevicePath", "HiiConfigAccess");
 // nullopt for an unknown name.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/Private.h"
+#include "harness/DriverStart.h"
 #include "pagereaders/IfrDecode.h"
 #include "settings/SetupData.h"
 #include "sim/HiiDatabase.h"
@@ -25,7 +26,7 @@ inline sim::Board Board(const std::string &Name) {
 
 struct BootedDriver {
   explicit BootedDriver(sim::Board B) : P(std::move(B)) {
-    Status = P.StartDriver();
+    Status = sim::StartDriver(P);
     for (EFI_HANDLE Handle : P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {
       Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
           P.FindProtocol(Handle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/DriverStart.h"
 #include "platform/Globals.h"
 #include "platform/Pool.h"
 #include "settings/SetupData.h"
@@ -49,7 +50,7 @@ std::vector<uint8_t> BytesOf(const KRX_SETUP_DATA &Record) {
 class BrowserSettings : public ::testing::Test {
  protected:
   explicit BrowserSettings(bool WithBrowser = true) : P(BrowserBoard(WithBrowser)) {
-    P.BindDriver();
+    sim::BindDriver(P);
     gHiiConfigRouting = P.FindModule<sim::ConfigRouting>()->Protocol();
     Browser = P.FindModule<sim::FormBrowser>();
   }

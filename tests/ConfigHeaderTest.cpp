@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/VendorDevicePath.h"
+#include "harness/DriverStart.h"
 #include "platform/Pool.h"
 #include "settings/SetupData.h"
 #include "setup/ConfigHeader.h"
@@ -23,7 +24,7 @@ const std::u16string DriverHeader =
 
 class ConfigHeader : public ::testing::Test {
  protected:
-  ConfigHeader() : P(sim::Board{}) { P.BindDriver(); }
+  ConfigHeader() : P(sim::Board{}) { sim::BindDriver(P); }
 
   // Takes a string the driver allocated and releases it.
   std::u16string Take(CHAR16 *String) {

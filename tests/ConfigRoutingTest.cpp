@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/DriverStart.h"
 #include "sim/ConfigRouting.h"
 #include "sim/Sim.h"
 
@@ -26,7 +27,7 @@ std::vector<uint8_t> Counting(size_t Size) {
 class ConfigRoutingProtocol : public ::testing::Test {
  protected:
   ConfigRoutingProtocol() : P(Board()) {
-    P.BindDriver();
+    sim::BindDriver(P);
     Routing = P.FindModule<sim::ConfigRouting>()->Protocol();
   }
   static sim::Board Board() {

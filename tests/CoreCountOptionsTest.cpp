@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpu/ProcessorClass.h"
+#include "harness/DriverStart.h"
 #include "platform/Globals.h"
 #include "setup/ConfigAccess.h"
 #include "setup/CoreCountOptions.h"
@@ -366,7 +367,7 @@ EFI_STATUS EFIAPI FakeUpdate(IN CONST EFI_HII_DATABASE_PROTOCOL *, IN EFI_HII_HA
 class FormSplice : public ::testing::Test {
  protected:
   FormSplice() : P(Board("f17m70")) {
-    P.BindDriver();
+    sim::BindDriver(P);
     Fake.ExportPackageLists = FakeExport;
     Fake.UpdatePackageList = FakeUpdate;
     gHiiDatabase = &Fake;
@@ -520,7 +521,7 @@ TEST_F(FormSplice, PassesOnPlatformFailures) {
 
 TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
   sim::Platform P(Board("f17m70"));
-  P.BindDriver();
+  sim::BindDriver(P);
   OpcodeBuffer *Buffer = NewOpcodeBuffer();
   ASSERT_NE(Buffer, nullptr);
   EXPECT_EQ(Buffer->Capacity, 512u);
@@ -557,7 +558,7 @@ TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
 
 TEST(OpcodeBufferTest, OpcodesAreLaidOutAsStored) {
   sim::Platform P(Board("f17m70"));
-  P.BindDriver();
+  sim::BindDriver(P);
   OpcodeBuffer *Buffer = NewOpcodeBuffer();
   OpcodeBuffer *Options = NewOpcodeBuffer();
   AddLabelOpcode(Buffer, 0x2009);

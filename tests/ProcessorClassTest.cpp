@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cpu/ProcessorClass.h"
+#include "harness/DriverStart.h"
 #include "platform/Globals.h"
 #include "sim/Sim.h"
 
@@ -31,7 +32,7 @@ struct BoardPlatform {
       Change(B);
     }
     P = std::make_unique<sim::Platform>(std::move(B));
-    P->BindDriver();
+    sim::BindDriver(*P);
   }
   UINT32 Classify(UINT32 *Capability) { return ClassifyProcessor(Capability); }
   std::unique_ptr<sim::Platform> P;

@@ -8,6 +8,7 @@
 
 #include "driver/Publish.h"
 #include "driver/VendorDevicePath.h"
+#include "harness/DriverStart.h"
 #include "setup/ConfigAccess.h"
 #include "setup/Packages.h"
 #include "tests/BootedDriver.h"
@@ -143,7 +144,7 @@ TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
 TEST(PagePublication, FailedRegistrationUninstallsBothInterfaces) {
   sim::Platform P(Board("f17m70"));
   P.FailService("NewPackageList", 1, EFI_OUT_OF_RESOURCES);
-  EXPECT_EQ(P.StartDriver(), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(sim::StartDriver(P), EFI_OUT_OF_RESOURCES);
   EXPECT_TRUE(P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID).empty());
   EXPECT_TRUE(P.HandlesWith(EFI_DEVICE_PATH_PROTOCOL_GUID).empty());
   EXPECT_EQ(P.Count("UninstallMultipleProtocolInterfaces"), 1u);
@@ -160,7 +161,7 @@ TEST(PagePublication, RecordOutlivesAFailedUninstall) {
   sim::Platform P(Board("f17m70"));
   P.FailService("NewPackageList", 1, EFI_OUT_OF_RESOURCES);
   P.FailService("UninstallMultipleProtocolInterfaces", 1, EFI_ACCESS_DENIED);
-  EXPECT_EQ(P.StartDriver(), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(sim::StartDriver(P), EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID).size(), 1u);
   EXPECT_EQ(P.PoolBlocksOutstanding(), 2u);
 }
@@ -186,7 +187,7 @@ TEST(PagePublication, StopsAtTheFirstMissingProtocolOrFailedInstall) {
     if (C.Fail != nullptr) {
       P.FailService(C.Fail, 1, C.Status);
     }
-    EXPECT_EQ(P.StartDriver(), C.Status) << C.Name;
+    EXPECT_EQ(sim::StartDriver(P), C.Status) << C.Name;
     EXPECT_EQ(P.Count("NewPackageList"), 0u) << C.Name;
     EXPECT_TRUE(P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID).empty()) << C.Name;
     EXPECT_EQ(P.PoolBlocksOutstanding(), 0u) << C.Name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu/ProcessorClass.h"
+#include "harness/DriverStart.h"
 #include "platform/Globals.h"
 #include "platform/HobList.h"
 #include "settings/SetupData.h"
@@ -85,7 +86,7 @@ class SettingsTest : public ::testing::Test {
 
  private:
   void BindCurrent(UINT32 ProcessorClass, UINT32 Capability) {
-    Platform->BindDriver();
+    sim::BindDriver(*Platform);
     gHobList = FindHobList();
     gProcessorClass = ProcessorClass;
     gProcessorCapability = Capability;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "harness/DriverStart.h"
 #include "pagereaders/ConditionEval.h"
 #include "pagereaders/PageView.h"
 #include "settings/SetupData.h"
@@ -305,7 +306,7 @@ TEST(SetupPageVisibility, EveryBoardAfterItsStart) {
   size_t Published = 0;
   for (const std::string &Name : sim::BuiltinBoardNames()) {
     sim::Platform P(*sim::FindBuiltinBoard(Name));
-    if (EFI_ERROR(P.StartDriver())) {
+    if (EFI_ERROR(sim::StartDriver(P))) {
       continue;
     }
     const sim::Variable *Stored =

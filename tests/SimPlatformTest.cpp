@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "harness/DriverStart.h"
 #include "platform/CpuAccess.h"
 #include "platform/Globals.h"
 #include "sim/Sim.h"
@@ -281,7 +282,7 @@ TEST_F(SimPlatform, StartClearsDriverWideState) {
   gProcessorCapability = 1;
   gHobList = &gProcessorClass;
   P->MutableBoard().Pcd[982] = 1;
-  EXPECT_EQ(P->StartDriver(), EFI_UNSUPPORTED);
+  EXPECT_EQ(sim::StartDriver(*P), EFI_UNSUPPORTED);
   EXPECT_EQ(gProcessorClass, 0u);
   EXPECT_EQ(gProcessorCapability, 0u);
   EXPECT_EQ(gHobList, P->SystemTable()->ConfigurationTable[0].VendorTable);
@@ -290,7 +291,7 @@ TEST_F(SimPlatform, StartClearsDriverWideState) {
 
 TEST_F(SimPlatform, JournalRecordsKeysAndStatuses) {
   P->MutableBoard().Pcd[982] = 1;
-  P->StartDriver();
+  sim::StartDriver(*P);
   std::string Text = P->FormatJournal();
   EXPECT_NE(Text.find("LocateProtocol Pcd -> EFI_SUCCESS"), std::string::npos) << Text;
   EXPECT_NE(Text.find("PcdGetBool 982 -> 1"), std::string::npos) << Text;

@@ -6,6 +6,7 @@
 
 #include "cpu/ProcessorClass.h"
 #include "driver/StartUp.h"
+#include "harness/DriverStart.h"
 #include "platform/Globals.h"
 #include "sim/Sim.h"
 
@@ -69,7 +70,7 @@ class StartGate : public testing::Test {
       Change(B);
     }
     P = std::make_unique<sim::Platform>(std::move(B));
-    return P->StartDriver();
+    return sim::StartDriver(*P);
   }
 
   // The start was refused before it read or wrote any setting.
@@ -110,7 +111,7 @@ TEST_F(StartGate, MissingPcdProtocolRefusesBeforeAnyRead) {
 TEST_F(StartGate, FailingPcdLookupRefusesTheStart) {
   sim::Board B = *sim::FindBuiltinBoard("f17m70");
   P = std::make_unique<sim::Platform>(B);
-  P->StartDriver();
+  sim::StartDriver(*P);
   size_t PcdLookup = 0;
   for (const auto &E : P->Journal()) {
     if (E.Service == "LocateProtocol" && E.Key == "Pcd") {
@@ -122,7 +123,7 @@ TEST_F(StartGate, FailingPcdLookupRefusesTheStart) {
   P = nullptr;
   P = std::make_unique<sim::Platform>(B);
   P->FailCall(PcdLookup, EFI_NOT_FOUND);
-  EXPECT_EQ(P->StartDriver(), EFI_UNSUPPORTED);
+  EXPECT_EQ(sim::StartDriver(*P), EFI_UNSUPPORTED);
   ExpectNothingTouched();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apply/TokenWriter.h"
+#include "harness/DriverStart.h"
 #include "settings/SetupDefaults.h"
 #include "sim/Sim.h"
 #include "sim/TokenStore.h"
@@ -59,7 +60,7 @@ const Write SocFlagOff = {Bool, 0x8A109D3F, 0};
 class TokenPass : public ::testing::Test {
  protected:
   explicit TokenPass(bool WithTokenServices = true) : P(TokenBoard(WithTokenServices)) {
-    P.BindDriver();
+    sim::BindDriver(P);
     Store = P.FindModule<sim::TokenStore>();
   }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "harness/DriverStart.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 
@@ -15,7 +16,7 @@ struct BOOT_COMMAND {
 
 void RunBoot(const BOOT_COMMAND &Command) {
   std::unique_ptr<sim::Platform> Platform = OpenPlatform("boot", Command.Options);
-  EFI_STATUS Status = Platform->StartDriver();
+  EFI_STATUS Status = sim::StartDriver(*Platform);
   SaveVariables("boot", Command.Options, *Platform);
 
   if (Command.Json) {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "harness/DriverStart.h"
 #include "pagereaders/PageView.h"
 #include "settings/SetupData.h"
 #include "setup/FormSetIds.h"
@@ -57,7 +58,7 @@ void RunPage(const PAGE_COMMAND &Command) {
     Setup.Data = ReadToolFile("page", Command.Record);
     P->Variables().Put(std::move(Setup));
   }
-  EFI_STATUS Status = P->StartDriver();
+  EFI_STATUS Status = sim::StartDriver(*P);
   SaveVariables("page", Command.Boot, *P);
   const std::string &Board = P->GetBoard().Name;
   if (EFI_ERROR(Status)) {

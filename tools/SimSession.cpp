@@ -5,12 +5,13 @@
 #include <map>
 #include <sstream>
 
-#include "driver/VendorDevicePath.h"
+#include "harness/DriverStart.h"
 #include "pagereaders/ConditionEval.h"
 #include "pagereaders/IfrDecode.h"
 #include "pagereaders/PageView.h"
 #include "pagereaders/StringDecode.h"
 #include "settings/SetupData.h"
+#include "setup/FormSetIds.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"
@@ -151,7 +152,7 @@ SessionStep BrowserSession::Boot() {
 }
 
 void BrowserSession::StartDriver(SessionStep &Step) {
-  const EFI_STATUS Status = P->StartDriver();
+  const EFI_STATUS Status = sim::StartDriver(*P);
   Step.Status = Status;
   Step.Ok = !EFI_ERROR(Status);
   Step.Lines.push_back("driver start on board " + TheBoard.Name + ": " + sim::StatusName(Status));

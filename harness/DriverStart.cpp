@@ -1,0 +1,21 @@
+#include "harness/DriverStart.h"
+
+#include "driver/Entry.h"
+#include "platform/Globals.h"
+
+namespace sim {
+
+EFI_STATUS StartDriver(Platform &P) {
+  ResetDriverState();
+  return KrxSetupDxeEntry(P.ImageHandle(), P.SystemTable());
+}
+
+void BindDriver(Platform &P) {
+  ResetDriverState();
+  gImageHandle = P.ImageHandle();
+  gST = P.SystemTable();
+  gBS = P.BootServices();
+  gRT = P.RuntimeServices();
+}
+
+}  // namespace sim
