@@ -3,7 +3,6 @@ list(APPEND KRX_SIM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Board.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BootServices.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigRouting.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CpuAccess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormBrowser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiiDatabase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiiString.cpp
