@@ -1,8 +1,6 @@
 # PE32+ UEFI images built with clang for the x86_64-windows target and linked by lld-link.
 # Sources compile as object libraries; the link is a custom command, because the target
 # has no C runtime and CMake's own link rules assume one.
-include(firmware/Sources.cmake)
-
 find_program(KRX_LLD_LINK NAMES lld-link-14 lld-link REQUIRED)
 
 # Optimisation of the images: scripts/bench.py --variants compares the levels and LTO.
@@ -64,6 +62,4 @@ add_efi_image(KrxSetupDxe efi_boot_service_driver KrxSetupDxeEntry
 add_firmware_file(KrxSetupDxe ${CMAKE_SOURCE_DIR}/driver/FirmwareFile.txt)
 
 # Test fixtures for the emulated firmware (board simulator driver, test application).
-if(EXISTS ${CMAKE_SOURCE_DIR}/e2e/Images.cmake)
-  include(e2e/Images.cmake)
-endif()
+include(e2e/Images.cmake)

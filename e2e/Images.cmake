@@ -17,12 +17,7 @@ add_efi_image(KrxTestApp efi_application KrxTestAppEntry
 # The board table comes from the host simulator's board files, and from any other board file
 # a run names (scripts/run-page.sh --board FILE).
 set(KRX_EXTRA_BOARD_FILES "" CACHE STRING "Board files outside sim/boards for the board table")
-file(GLOB KRX_BOARD_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/boards/*.json)
 list(APPEND KRX_BOARD_FILES ${KRX_EXTRA_BOARD_FILES})
-if(NOT KRX_BOARD_FILES)
-  message(STATUS "No board files in sim/boards: the board simulator image is not built")
-  return()
-endif()
 set(KRX_BOARD_TABLE ${CMAKE_BINARY_DIR}/generated/e2e/BoardTable.cpp)
 add_custom_command(
   OUTPUT ${KRX_BOARD_TABLE}

@@ -1,7 +1,8 @@
 # What runs the driver on the simulated platform: the start, the driver-state reset, the
-# harness of a started driver and the fault sweep.
-list(APPEND KRX_SIM_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CpuAccess.cpp
+# harness of a started driver and the fault sweep (library krxharness), and the host side of
+# the processor seam (object set krxsimcpu, linked into every host program).
+set(KRX_SIM_CPU_SOURCES ${CMAKE_CURRENT_LIST_DIR}/CpuAccess.cpp)
+list(APPEND KRX_HARNESS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DriverHarness.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriverStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DriverState.cpp

@@ -1,5 +1,5 @@
-# Host-only data of the settings: the names of the display-control rows (library krxsim;
-# never part of the driver image).
-list(APPEND KRX_SIM_SOURCES
+# Host-only data of the settings: the names of the display-control rows (library
+# krxsettingnames).
+list(APPEND KRX_SETTING_NAME_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DisplayControlNames.cpp
 )

@@ -12,3 +12,5 @@ list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OpcodeBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformOverlay.cpp
 )
+# The form and string packages, encoded at build time (pagegen/).
+list(APPEND KRX_DRIVER_SOURCES ${KRX_SETUP_GENERATED_SOURCES})

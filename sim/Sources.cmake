@@ -19,8 +19,6 @@ list(APPEND KRX_SIM_SOURCES
 )
 
 # The built-in boards: every sim/boards/*.json, embedded in the program.
-file(GLOB KRX_BOARD_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/boards/*.json)
-list(SORT KRX_BOARD_FILES)
 string(REPLACE ";" "|" KRX_BOARD_FILE_ARG "${KRX_BOARD_FILES}")
 set(KRX_BUILTIN_BOARDS_CPP ${CMAKE_BINARY_DIR}/generated/sim/BuiltinBoards.cpp)
 add_custom_command(

@@ -18,7 +18,6 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSettingsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigRoutingTest.cpp
-  ${CMAKE_SOURCE_DIR}/tools/RecordJson.cpp
 )
 # Page data readers: IFR and string decoders, package search, condition evaluator, page view.
 list(APPEND KRX_TEST_SOURCES
@@ -35,8 +34,6 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrBuilderTest.cpp
-  ${CMAKE_SOURCE_DIR}/pagegen/IfrBuilder.cpp
-  ${CMAKE_SOURCE_DIR}/pagegen/StringPackageBuilder.cpp
 )
 # Publication, the HII database, the handlers, the run-time option lists and browser sessions.
 list(APPEND KRX_TEST_SOURCES
@@ -45,9 +42,6 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CoreCountOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSessionTest.cpp
-  ${CMAKE_SOURCE_DIR}/tools/SimSession.cpp
-  ${CMAKE_SOURCE_DIR}/tools/SimRawCommands.cpp
-  ${CMAKE_SOURCE_DIR}/tools/BrowserScript.cpp
 )
 # The fault sweep over every entry point.
 list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)
@@ -55,5 +49,4 @@ list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsToolTest.cpp
-  ${CMAKE_SOURCE_DIR}/tools/OvmfVarStore.cpp
 )

@@ -1,6 +1,7 @@
-# The krx command-line program.
+# The krx command-line program: its main, and its commands as a library (krxtools) that the
+# tests link too.
+set(KRX_TOOL_MAIN ${CMAKE_CURRENT_LIST_DIR}/Main.cpp)
 list(APPEND KRX_TOOL_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Boards.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Boot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BootSession.cpp
