@@ -20,10 +20,11 @@ import sys
 import tempfile
 from pathlib import Path
 
+from folders import freestanding_folders
+
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 # Folders whose code is the driver's; everything else (simulator, tools, C library) is not.
-DRIVER_DIRS = ("lib", "platform", "cpu", "settings", "setup", "apply", "driver", "uefi")
-HOST_ONLY_DIRS = ("setup/host",)
+DRIVER_DIRS = freestanding_folders()
 PACKAGE_FORMS = 0x02
 PACKAGE_STRINGS = 0x04
 # The four figures: the function callgrind collects inside, and its label.
@@ -138,9 +139,6 @@ def is_driver_file(name, source_dir):
     try:
         relative = Path(os.path.normpath(name)).relative_to(source_dir)
     except ValueError:
-        return False
-    text = relative.as_posix()
-    if any(text == d or text.startswith(d + "/") for d in HOST_ONLY_DIRS):
         return False
     # The generated packages belong to the driver too.
     return relative.parts[0] in DRIVER_DIRS or "generated" in relative.parts

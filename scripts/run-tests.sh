@@ -8,6 +8,9 @@ jobs=$(nproc)
 echo "== format"
 bash scripts/check-format.sh
 
+echo "== folder line: freestanding folders include no host-only header"
+python3 scripts/check-folders.py
+
 echo "== host build and unit tests"
 cmake --preset host >/dev/null
 cmake --build --preset host -j"$jobs"
