@@ -121,6 +121,10 @@ TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
     EFI_STATUS Status;
   } Cases[] = {
       {"set 165 1", false, EFI_NOT_READY},  // not open yet
+      {"defaults", false, EFI_NOT_READY},
+      {"save", false, EFI_NOT_READY},
+      {"discard", false, EFI_NOT_READY},
+      {"show", false, EFI_NOT_READY},
       {"open", true, EFI_SUCCESS},
       {"set 168 20", false, EFI_ACCESS_DENIED},       // hidden until the overclock switch is on
       {"set 165 7", false, EFI_INVALID_PARAMETER},    // not an option

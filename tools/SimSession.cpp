@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "harness/DriverStart.h"
 #include "pagereaders/ConditionEval.h"
@@ -412,10 +413,6 @@ void BrowserSession::Open(SessionStep &Step) {
 }
 
 void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value) {
-  if (!IsOpen()) {
-    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
-    return;
-  }
   const QUESTION_INFO *Found = M->Find(QuestionId);
   if (Found == nullptr) {
     Fail(Step, EFI_NOT_FOUND,
@@ -502,10 +499,6 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
 }
 
 void BrowserSession::Defaults(SessionStep &Step) {
-  if (!IsOpen()) {
-    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
-    return;
-  }
   auto *Browser = P->FindModule<sim::FormBrowser>();
   const std::vector<uint8_t> Before = Browser->EditBuffer();
   const hostifr::PAGE_EVALUATION Evaluation = hostifr::EvaluatePage(M->Forms, Before, M->StoreId);
@@ -551,10 +544,6 @@ void BrowserSession::Defaults(SessionStep &Step) {
 }
 
 void BrowserSession::Save(SessionStep &Step) {
-  if (!IsOpen()) {
-    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
-    return;
-  }
   auto *Browser = P->FindModule<sim::FormBrowser>();
   // Like the firmware's browser, only the questions' bytes count: what the driver's callbacks
   // wrote elsewhere in the copy is no change of the user's.
@@ -578,10 +567,6 @@ void BrowserSession::Save(SessionStep &Step) {
 }
 
 void BrowserSession::Discard(SessionStep &Step) {
-  if (!IsOpen()) {
-    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
-    return;
-  }
   auto *Browser = P->FindModule<sim::FormBrowser>();
   const std::vector<uint8_t> Before = Browser->EditBuffer();
   Browser->EditBuffer() = Committed;
@@ -599,10 +584,6 @@ void BrowserSession::Reboot(SessionStep &Step) {
 }
 
 void BrowserSession::Show(SessionStep &Step) {
-  if (!IsOpen()) {
-    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
-    return;
-  }
   hostifr::PAGE_OPTIONS Options;
   Options.StorageName = StorageName;
   Step.Page =
@@ -633,7 +614,13 @@ SessionStep BrowserSession::Execute(const ScriptCommand &Command) {
   auto *Tokens = P->FindModule<sim::TokenStore>();
   TokenWritesSeen = Tokens != nullptr ? Tokens->Writes().size() : 0;
 
-  if (Verb == "set") {
+  // The browser's own commands work on an open form set; the raw handler commands do not.
+  static constexpr std::string_view kPageVerbs[] = {"set", "defaults", "save", "discard", "show"};
+  const bool NeedsOpen =
+      std::find(std::begin(kPageVerbs), std::end(kPageVerbs), Verb) != std::end(kPageVerbs);
+  if (NeedsOpen && !IsOpen()) {
+    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+  } else if (Verb == "set") {
     if (Command.Arguments[0] > 0xFFFF) {
       Fail(Step, EFI_INVALID_PARAMETER,
            "question id " + std::to_string(Command.Arguments[0]) + " is larger than 65535");
