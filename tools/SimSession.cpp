@@ -8,6 +8,7 @@
 
 #include "harness/DriverStart.h"
 #include "pagereaders/ConditionEval.h"
+#include "pagereaders/FormSetModel.h"
 #include "pagereaders/IfrDecode.h"
 #include "pagereaders/PageView.h"
 #include "pagereaders/StringDecode.h"
@@ -26,22 +27,7 @@
 namespace krx {
 namespace {
 
-// A question with storage in the form set's buffer store, as the browser holds it.
-struct QUESTION_INFO {
-  size_t Opcode = 0;  // index in the decoded form package
-  EFI_QUESTION_ID Id = 0;
-  UINT8 OpCode = 0;
-  EFI_FORM_ID Form = 0;
-  UINT16 Offset = 0;
-  UINT8 Width = 0;
-  bool Callback = false;
-  UINT64 Minimum = 0;
-  UINT64 Maximum = 0;
-  UINT8 Flags = 0;                                // the opcode's own flags
-  std::vector<std::pair<UINT64, UINT8>> Options;  // value, option flags
-  std::vector<EFI_STRING_ID> OptionTexts;
-  std::optional<UINT64> StandardDefault;  // a DEFAULT opcode of the standard store
-};
+using hostifr::QUESTION_INFO;
 
 UINT64 ReadValue(const std::vector<uint8_t> &Copy, size_t Offset, size_t Width) {
   UINT64 Value = 0;
@@ -76,50 +62,7 @@ std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
   return Bytes;
 }
 
-struct BrowserSession::Model {
-  std::vector<uint8_t> FormPackage;
-  std::vector<uint8_t> StringPackage;
-  hostifr::IFR_DECODE Forms;
-  hostifr::STRING_DECODE Strings;
-  EFI_GUID StoreGuid{};
-  std::u16string StoreName;
-  EFI_VARSTORE_ID StoreId = 0;
-  size_t StoreSize = 0;
-  EFI_FORM_ID FirstForm = 0;
-  std::vector<QUESTION_INFO> Questions;
-  std::map<EFI_FORM_ID, std::vector<EFI_QUESTION_ID>> CallbackQuestions;
-
-  const QUESTION_INFO *Find(EFI_QUESTION_ID Id) const {
-    for (const QUESTION_INFO &Q : Questions) {
-      if (Q.Id == Id) {
-        return &Q;
-      }
-    }
-    return nullptr;
-  }
-
-  EFI_FORM_ID FormOf(size_t Index) const {
-    for (size_t I = Index; I != hostifr::NO_INDEX; I = Forms.Opcodes[I].Parent) {
-      if (Forms.Opcodes[I].OpCode == EFI_IFR_FORM_OP) {
-        return Forms.Opcodes[I].FormId;
-      }
-    }
-    return 0;
-  }
-
-  std::string OptionText(const QUESTION_INFO &Q, UINT64 Value) const {
-    for (size_t I = 0; I < Q.Options.size(); I++) {
-      if (Q.Options[I].first == Value) {
-        return Strings.Text(Q.OptionTexts[I]);
-      }
-    }
-    return {};
-  }
-
-  std::string Prompt(const QUESTION_INFO &Q) const {
-    return Strings.Text(Forms.Opcodes[Q.Opcode].Prompt);
-  }
-};
+struct BrowserSession::Model : hostifr::FORM_SET_MODEL {};
 
 BrowserSession::BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store)
     : TheBoard(std::move(Board)) {
@@ -216,56 +159,7 @@ bool BrowserSession::RefreshModel(SessionStep &Step) {
   }
   HiiHandle = Found;
 
-  auto &Ops = Next->Forms.Opcodes;
-  for (size_t I = 0; I < Ops.size(); I++) {
-    const hostifr::IFR_OPCODE &Op = Ops[I];
-    if (Op.OpCode == EFI_IFR_VARSTORE_OP && Next->StoreSize == 0 && Op.Bytes.size() >= 22) {
-      Next->StoreGuid = Op.Guid;
-      Next->StoreId = EFI_VARSTORE_ID(Op.Bytes[18] | Op.Bytes[19] << 8);
-      Next->StoreSize = Op.Size;
-      Next->StoreName = sim::ToUtf16(Op.Name);
-    }
-    if (Op.OpCode == EFI_IFR_FORM_OP && Next->FirstForm == 0) {
-      Next->FirstForm = Op.FormId;
-    }
-    if (!Op.IsQuestion) {
-      continue;
-    }
-    const EFI_FORM_ID Form = Next->FormOf(I);
-    if ((Op.QuestionFlags & EFI_IFR_FLAG_CALLBACK) != 0) {
-      Next->CallbackQuestions[Form].push_back(Op.QuestionId);
-    }
-    const bool Stored = Op.OpCode == EFI_IFR_ONE_OF_OP || Op.OpCode == EFI_IFR_NUMERIC_OP ||
-                        Op.OpCode == EFI_IFR_CHECKBOX_OP;
-    if (!Stored || Op.VarStoreId != Next->StoreId || Op.Width == 0) {
-      continue;
-    }
-    QUESTION_INFO Q;
-    Q.Opcode = I;
-    Q.Id = Op.QuestionId;
-    Q.OpCode = Op.OpCode;
-    Q.Form = Form;
-    Q.Offset = Op.VarOffset;
-    Q.Width = Op.Width;
-    Q.Callback = (Op.QuestionFlags & EFI_IFR_FLAG_CALLBACK) != 0;
-    Q.Minimum = Op.Minimum;
-    Q.Maximum = Op.Maximum;
-    Q.Flags = Op.Flags;
-    for (size_t J = I + 1; J < Ops.size() && J <= Op.ScopeEnd; J++) {
-      if (Ops[J].Parent != I) {
-        continue;
-      }
-      if (Ops[J].OpCode == EFI_IFR_ONE_OF_OPTION_OP) {
-        Q.Options.emplace_back(Ops[J].Value, Ops[J].Flags);
-        Q.OptionTexts.push_back(Ops[J].Text);
-      } else if (Ops[J].OpCode == EFI_IFR_DEFAULT_OP &&
-                 Ops[J].DefaultId == EFI_HII_DEFAULT_CLASS_STANDARD && !Q.StandardDefault) {
-        Q.StandardDefault = Ops[J].Value;
-      }
-    }
-    Next->Questions.push_back(std::move(Q));
-  }
-  if (Next->StoreSize == 0) {
+  if (!hostifr::ReadFormSetModel(*Next)) {
     Fail(Step, EFI_NOT_FOUND, "the form set declares no buffer store");
     return false;
   }
