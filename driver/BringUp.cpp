@@ -98,10 +98,13 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
   } else {
     // The record of an older layout is migrated before it is stored: one write takes the
     // store from the old record to the new one, so that no failure leaves a half-done one.
-    ApplyAvailability(Record);
+    // The migration comes before the availability pass, which derives bytes such as the
+    // snapshots and the ECO capability from the record's own settings: a migrated byte
+    // derived from the fresh record's settings instead would change again at the next start.
     if (Record->RecordSize < KRX_SETUP_USED_SIZE) {
       MigrateSetupRecord(Record);
     }
+    ApplyAvailability(Record);
     Status = SaveSetupVariable(Record);
   }
   return Status;

@@ -1,5 +1,5 @@
 // The settings bring-up of the start: force-defaults sources, load or defaults, the
-// availability pass, the save and the migration of records written by an older layout.
+// migration of records written by an older layout, the availability pass and the save.
 #pragma once
 
 #include "settings/SetupData.h"
