@@ -119,7 +119,7 @@ TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   }
   EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
   EXPECT_EQ(After[568], 0xB2);
-  EXPECT_EQ(Saves(), 1u) << "migrated before it is stored: one write";
+  EXPECT_EQ(Saves(), 2u) << "stored, then stored again once migrated";
 }
 
 // RecordSize 0 says nothing of the stored bytes is meaningful, the stored class included.
