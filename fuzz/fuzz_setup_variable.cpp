@@ -7,7 +7,8 @@
 //   1: the value replaces the stored record after a start (an empty value removes it) and
 //      the handlers read it: ExtractConfig without a request, the first form open with the
 //      option lists built from the stored counts, and restore-defaults on an ECO-mode
-//      question. Each must answer as the design allows and release what it allocated.
+//      question. Each must answer with a status its entry point may return and release what
+//      it allocated.
 // The rest of the input is the value.
 #include <cstdint>
 #include <cstdlib>

@@ -73,7 +73,9 @@ static UINT8 CountBits(UINT32 Value) {
   return Count;
 }
 
-// Step 3: the table rows, in order.
+// Sets each display-control flag of the record from its table row: shown only when the row
+// is enabled and names the processor's class. Rows apply in table order, so a later row for
+// the same byte wins.
 static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
   UINT8 *Bytes = (UINT8 *)Record;
   for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
@@ -82,7 +84,8 @@ static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 Pr
   }
 }
 
-// Step 5: capability bits only ever hide.
+// Clears the form flags whose capability bit is missing. Capability bits only ever hide a
+// form; an unread capability word leaves the flags as the table set them.
 static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
                             IN UINT32 Capability) {
   if (Capability == CAPABILITY_NOT_READ) {
@@ -111,7 +114,8 @@ static UINT32 ReadEcoLevel(VOID) {
   return 0;
 }
 
-// Step 7: the capability word carries the ECO mode in its top byte and the level below.
+// Records the ECO mode and level and shows the list that level offers. The capability word
+// carries the ECO mode in its top byte and the level below.
 static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
   Record->EcoModeCapability = (UINT32)Record->EcoMode << 24;
   Record->EcoModeCapability |= ReadEcoLevel();
@@ -132,7 +136,8 @@ static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
   }
 }
 
-// Step 8. Without the silicon services the capability bit counts as clear.
+// Shows the DRAM latency question when the silicon reports the feature, and keeps the stored
+// choice for it. Without the silicon services the capability bit counts as clear.
 static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
   SILICON_SERVICES_PROTOCOL *Silicon =
       (SILICON_SERVICES_PROTOCOL *)LocateProtocolOrNull(SILICON_SERVICES_PROTOCOL_GUID);
@@ -148,8 +153,8 @@ static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
   }
 }
 
-// Step 10: the complex count from the fabric topology. Returns the status of the second
-// lookup when neither protocol is present.
+// The complex count from the fabric topology, the newer protocol preferred. Returns the
+// status of the second lookup when neither protocol is present.
 static EFI_STATUS ReadComplexCount(OUT UINTN *ComplexCount) {
   *ComplexCount = 0;
   VOID *Fabric = NULL;
@@ -180,7 +185,7 @@ static EFI_STATUS ReadComplexCount(OUT UINTN *ComplexCount) {
   return EFI_SUCCESS;
 }
 
-// Step 11: the class's core topology service. EFI_SUCCESS with Topology filled, otherwise
+// Asks the class's core topology service. EFI_SUCCESS with Topology filled, otherwise
 // the topology is unknown (no service for the class, service absent, or its call failed).
 static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *Topology) {
   Topology->CcdMask = 0;
@@ -210,7 +215,8 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
   return EFI_UNSUPPORTED;
 }
 
-// Step 12: each count is written and then offered to the override before the next one.
+// Writes the core, complex and CCD counts, each followed by the setup HOB's override of its
+// byte, so that the platform can preset any one of them.
 static VOID ApplyTopologyCounts(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
                                 IN const CORE_TOPOLOGY *Topology, IN UINTN ComplexCount) {
   UINT8 Base = InClasses(ProcessorClass, kEightCoreComplexClasses) ? 8 : 4;

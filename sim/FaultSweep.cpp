@@ -549,7 +549,7 @@ SweepReport RunSweep(const SweepEntry &Entry) {
       Run.Problems.push_back("pool left allocated: " + Sizes);
     }
     if (Entry.Keeps == SweepKeeps::StartRecords && KeepOk) {
-      Run.Leaked.clear();  // what the design keeps is no leak
+      Run.Leaked.clear();  // what a started driver keeps is no leak
     }
     if (P.BadFreeCount() != F.BadFreesBefore) {
       Run.Problems.push_back("FreePool of a buffer the pool never handed out");

@@ -27,7 +27,8 @@ struct BYTE_RUN {
   size_t Count = 0;
 };
 
-// The default record, byte by byte, as the layout documents it; every byte not listed is 0.
+// The default record, byte by byte, written out independently of the defaults table; every
+// byte not listed is 0.
 Image ExpectedDefaultImage() {
   const std::vector<BYTE_RUN> Runs = {
       {48, {1}},
