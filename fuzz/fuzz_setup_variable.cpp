@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "settings/SetupData.h"
+#include "setup/CallbackQuestions.h"
 #include "sim/DriverHarness.h"
 #include "uefi/Ifr.h"
 
@@ -66,8 +67,9 @@ void HandlersReadStoredValue(const sim::Board &Board, const std::vector<UINT8> &
   Require(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_OPEN, 1, EFI_IFR_TYPE_NUM_SIZE_8,
                              &TypeValue, &Request) == EFI_SUCCESS);
   if (sim::OpenBrowserStore(*D.P, *D.Private, Value)) {
-    Require(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003,
-                               EFI_IFR_TYPE_NUM_SIZE_8, &TypeValue, &Request) == EFI_SUCCESS);
+    Require(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+                               KRX_QUESTION_ID_ECO_MODE_FULL, EFI_IFR_TYPE_NUM_SIZE_8, &TypeValue,
+                               &Request) == EFI_SUCCESS);
   }
   Require(sim::NewPoolBlocks(*D.P, Kept).empty());
   Require(D.P->BadFreeCount() == 0);

@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "cpu/ProcessorClass.h"
+#include "driver/BringUp.h"
 #include "settings/SetupData.h"
 #include "settings/SetupFields.h"
+#include "setup/CallbackQuestions.h"
 #include "setup/CoreCountOptions.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"
@@ -401,9 +403,7 @@ std::vector<SweepEntry> StandardSweepEntries() {
   Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord, true));
   Entries.back().Setup = [Setup = Entries.back().Setup](SweepFixture &F) {
     Setup(F);
-    const EFI_GUID FlagGuid = {
-        0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
-    F.Driver->P->Variables().Put({u"CMOSfailflag", FlagGuid, 7, {0, 1}});
+    F.Driver->P->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, {0, 1}});
   };
   Entries.push_back(StartEntry("start, stored value of 1500 bytes", [] {
     Bytes Data = EarlierBootRecord();
@@ -463,22 +463,27 @@ std::vector<SweepEntry> StandardSweepEntries() {
                                   EFI_BROWSER_ACTION_FORM_CLOSE, 1, nullptr));
   Entries.back().Allowed = {EFI_SUCCESS};
   Entries.push_back(CallbackEntry("Callback RETRIEVE 2003", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_RETRIEVE, 2003, nullptr));
-  for (EFI_QUESTION_ID Q = 2001; Q <= 2004; Q++) {
-    const bool Eco = Q >= 2003;
+                                  EFI_BROWSER_ACTION_RETRIEVE, KRX_QUESTION_ID_ECO_MODE_FULL,
+                                  nullptr));
+  for (EFI_QUESTION_ID Q = KRX_QUESTION_ID_VDDIO_CONTROL; Q <= KRX_QUESTION_ID_ECO_MODE_SHORT;
+       Q++) {
+    const bool Eco = Q >= KRX_QUESTION_ID_ECO_MODE_FULL;
     Entries.push_back(CallbackEntry("Callback CHANGING " + std::to_string(Q), kHandlerBoard,
                                     EFI_BROWSER_ACTION_CHANGING, Q, Eco ? PickEcoMode : nullptr));
     Entries.push_back(CallbackEntry("Callback CHANGED " + std::to_string(Q), kHandlerBoard,
                                     EFI_BROWSER_ACTION_CHANGED, Q, Eco ? PickEcoMode : nullptr));
   }
-  for (EFI_QUESTION_ID Q = 2001; Q <= 2004; Q++) {
+  for (EFI_QUESTION_ID Q = KRX_QUESTION_ID_VDDIO_CONTROL; Q <= KRX_QUESTION_ID_ECO_MODE_SHORT;
+       Q++) {
     Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD " + std::to_string(Q), kHandlerBoard,
                                     EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q, StoreVddioAndEcoMode));
   }
   Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 2003, no VDDIO control", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003, nullptr));
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+                                  KRX_QUESTION_ID_ECO_MODE_FULL, nullptr));
   Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 18", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 18, nullptr));
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, KRX_QUESTION_ID_VTT_CONTROL,
+                                  nullptr));
 
   {
     SweepEntry E;
