@@ -2,6 +2,7 @@
 
 #include "apply/TokenRows.h"
 #include "platform/Globals.h"
+#include "platform/Protocol.h"
 
 // The little-endian value of a field of the record.
 static UINT32 ReadTokenField(IN const KRX_SETUP_DATA *Record, IN TOKEN_FIELD Field) {
@@ -69,9 +70,8 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
     return EFI_INVALID_PARAMETER;
   }
   if (gTokenServices == NULL) {
-    VOID *Interface = NULL;
-    EFI_STATUS Status = gBS->LocateProtocol(const_cast<EFI_GUID *>(&TOKEN_SERVICES_PROTOCOL_GUID),
-                                            NULL, &Interface);
+    TOKEN_SERVICES_PROTOCOL *Interface = NULL;
+    EFI_STATUS Status = LocateProtocolInto(TOKEN_SERVICES_PROTOCOL_GUID, &Interface);
     if (EFI_ERROR(Status)) {
       return Status;
     }
@@ -79,7 +79,7 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
     if (Interface == NULL) {
       return EFI_NOT_FOUND;
     }
-    gTokenServices = static_cast<TOKEN_SERVICES_PROTOCOL *>(Interface);
+    gTokenServices = Interface;
   }
   TOKEN_SERVICES_PROTOCOL *Tokens = gTokenServices;
 

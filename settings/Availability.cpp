@@ -140,7 +140,7 @@ static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
 // choice for it. Without the silicon services the capability bit counts as clear.
 static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
   SILICON_SERVICES_PROTOCOL *Silicon =
-      (SILICON_SERVICES_PROTOCOL *)LocateProtocolOrNull(SILICON_SERVICES_PROTOCOL_GUID);
+      LocateProtocolOrNull<SILICON_SERVICES_PROTOCOL>(SILICON_SERVICES_PROTOCOL_GUID);
   UINT32 Value = 0;
   if (Silicon != NULL) {
     Silicon->ReadRegister(Silicon, 0, kDramLatencyRegister, &Value);
@@ -157,29 +157,19 @@ static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
 // status of the second lookup when neither protocol is present.
 static EFI_STATUS ReadComplexCount(OUT UINTN *ComplexCount) {
   *ComplexCount = 0;
-  VOID *Fabric = NULL;
-  VOID *Fabric2 = NULL;
-  EFI_STATUS Status =
-      gBS->LocateProtocol(const_cast<EFI_GUID *>(&FABRIC_TOPOLOGY_PROTOCOL_GUID), NULL, &Fabric);
-  if (EFI_ERROR(Status)) {
-    Fabric = NULL;
-  }
-  Status =
-      gBS->LocateProtocol(const_cast<EFI_GUID *>(&FABRIC_TOPOLOGY2_PROTOCOL_GUID), NULL, &Fabric2);
-  if (EFI_ERROR(Status)) {
-    Fabric2 = NULL;
-  }
+  FABRIC_TOPOLOGY_PROTOCOL *Fabric = NULL;
+  FABRIC_TOPOLOGY2_PROTOCOL *Fabric2 = NULL;
+  LocateProtocolInto(FABRIC_TOPOLOGY_PROTOCOL_GUID, &Fabric);
+  const EFI_STATUS Status = LocateProtocolInto(FABRIC_TOPOLOGY2_PROTOCOL_GUID, &Fabric2);
   if (Fabric == NULL && Fabric2 == NULL) {
     return EFI_ERROR(Status) ? Status : EFI_NOT_FOUND;
   }
   UINTN Outputs[4] = {0, 0, 0, 0};
   if (Fabric2 != NULL) {
-    FABRIC_TOPOLOGY2_PROTOCOL *Topology = (FABRIC_TOPOLOGY2_PROTOCOL *)Fabric2;
-    Topology->GetFabricInfo(Topology, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2], &Outputs[3]);
+    Fabric2->GetFabricInfo(Fabric2, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2], &Outputs[3]);
     *ComplexCount = Outputs[1];
   } else {
-    FABRIC_TOPOLOGY_PROTOCOL *Topology = (FABRIC_TOPOLOGY_PROTOCOL *)Fabric;
-    Topology->GetFabricInfo(Topology, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2]);
+    Fabric->GetFabricInfo(Fabric, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2]);
     *ComplexCount = Outputs[0];
   }
   return EFI_SUCCESS;
@@ -196,7 +186,7 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
     const EFI_GUID &Guid = InClasses(ProcessorClass, kCoreTopologyF19Classes)
                                ? CORE_TOPOLOGY_F19_PROTOCOL_GUID
                                : CORE_TOPOLOGY_F17_PROTOCOL_GUID;
-    CORE_TOPOLOGY_PROTOCOL *Core = (CORE_TOPOLOGY_PROTOCOL *)LocateProtocolOrNull(Guid);
+    CORE_TOPOLOGY_PROTOCOL *Core = LocateProtocolOrNull<CORE_TOPOLOGY_PROTOCOL>(Guid);
     if (Core == NULL) {
       return EFI_NOT_FOUND;
     }
@@ -205,7 +195,7 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
   }
   if (InClasses(ProcessorClass, kFourCoreComplexClasses)) {
     CORE_TOPOLOGY_F17M18_PROTOCOL *Core =
-        (CORE_TOPOLOGY_F17M18_PROTOCOL *)LocateProtocolOrNull(CORE_TOPOLOGY_F17M18_PROTOCOL_GUID);
+        LocateProtocolOrNull<CORE_TOPOLOGY_F17M18_PROTOCOL>(CORE_TOPOLOGY_F17M18_PROTOCOL_GUID);
     if (Core == NULL) {
       return EFI_NOT_FOUND;
     }
