@@ -2,7 +2,7 @@
 // with the field of KRX_SETUP_DATA each one stores.
 #pragma once
 
-#include "settings/SetupData.h"
+#include "settings/RecordField.h"
 #include "uefi/Hii.h"
 
 // The questions the handlers treat specially: VDDIO control and value, and the two ECO-mode
@@ -16,8 +16,7 @@ inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VTT_CONTROL = 18;
 
 struct CALLBACK_QUESTION {
   EFI_QUESTION_ID QuestionId;
-  UINT16 Offset;
-  UINT8 Width;  // 1, 2 or 4 bytes
+  KRX_FIELD Field;
 };
 
 extern const CALLBACK_QUESTION CallbackQuestions[5];

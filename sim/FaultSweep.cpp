@@ -79,8 +79,9 @@ Bytes SettingBytes(const Bytes &Data) {
     if (Field.Kind != SETUP_FIELD_SETTING) {
       continue;
     }
-    const size_t End = static_cast<size_t>(Field.Offset) + Field.Width * Field.Count;
-    for (size_t I = Field.Offset; I < End && I < Data.size(); I++) {
+    const size_t End =
+        static_cast<size_t>(Field.Element.Offset) + Field.Element.Width * Field.Count;
+    for (size_t I = Field.Element.Offset; I < End && I < Data.size(); I++) {
       Out.push_back(Data[I]);
     }
   }
