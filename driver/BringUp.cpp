@@ -91,13 +91,17 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
   if (Loaded && !ForceDefaults && IsProcessorChanged(Record, GetProcessorClass(&Capability))) {
     Status = RebuildForNewProcessor(Record);
   } else {
-    // The record of an older layout is migrated before it is stored: one write takes the
-    // store from the old record to the new one, so that no failure leaves a half-done one.
     ApplyAvailability(Record);
-    if (Record->RecordSize < KRX_SETUP_USED_SIZE) {
-      MigrateSetupRecord(Record);
-    }
     Status = SaveSetupVariable(Record);
+    // A record of an older layout is brought up to the current one and stored again. The
+    // availability pass runs once more over it: the bytes it derives from the record's own
+    // settings (the snapshots, the ECO capability) would otherwise keep the fresh record's
+    // values and change again at the next start.
+    if (Status == EFI_SUCCESS && Record->RecordSize < KRX_SETUP_USED_SIZE) {
+      MigrateSetupRecord(Record);
+      ApplyAvailability(Record);
+      Status = SaveSetupVariable(Record);
+    }
   }
   return Status;
 }

@@ -1,5 +1,6 @@
 // The settings bring-up of the start: force-defaults sources, load or defaults, the
-// availability pass, the save and the migration of records written by an older layout.
+// availability pass, the save, and the migration of records written by an older layout
+// with its second save.
 #pragma once
 
 #include "settings/SetupData.h"

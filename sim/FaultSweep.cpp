@@ -289,10 +289,21 @@ void CheckCallback(const SweepFixture &F, const std::vector<JournalEntry> &B, Sw
 
 // The start's record built from defaults, with the tail of a longer stored value kept: an
 // outcome only where nothing was stored or the defaults were forced.
+// A record of an older layout is stored twice, before and after its migration: a failure
+// of the second save leaves the first one's record, which the next start migrates again.
 std::map<std::string, Bytes> StartAlternatives(const char *BoardName, const SweepFixture &F,
                                                bool DefaultsForced) {
   if (F.StoredBefore && !DefaultsForced) {
-    return {};
+    Bytes Stored = *F.StoredBefore;
+    if (F.StoredBefore->size() < KRX_SETUP_DATA_SIZE ||
+        RecordIn(Stored).RecordSize >= KRX_SETUP_USED_SIZE) {
+      return {};
+    }
+    StartedDriver FirstSaveOnly(BoardNamed(BoardName));
+    PutStoredSetup(*FirstSaveOnly.P, *F.StoredBefore);
+    FirstSaveOnly.P->FailService("SetVariable", 2, EFI_DEVICE_ERROR);
+    FirstSaveOnly.Start();
+    return {{"stored, not yet migrated", StoredSetup(*FirstSaveOnly.P).value_or(Bytes())}};
   }
   Bytes Rebuilt = FirstBootRecord(BoardName);
   if (F.StoredBefore && F.StoredBefore->size() > KRX_SETUP_DATA_SIZE) {

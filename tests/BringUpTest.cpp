@@ -116,7 +116,7 @@ TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   }
   EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
   EXPECT_EQ(After[568], 0xB2);
-  EXPECT_EQ(Saves(), 1u) << "migrated before it is stored: one write";
+  EXPECT_EQ(Saves(), 2u) << "stored, then stored again once migrated";
 }
 
 // RecordSize 0 says nothing of the stored bytes is meaningful, the stored class included.
@@ -255,6 +255,55 @@ TEST_F(BringUpTest, BytesNotStoredComeFromTheDefaults) {
   }
   EXPECT_EQ(RecordFrom(After).NpsCtrl, RecordFrom(Fresh).NpsCtrl);
   EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
+}
+
+// A setting that was stored while a byte derived from it was not: the migrated byte follows
+// the stored setting, so the next start stores the record again as it is. Taken from the
+// fresh record instead, it would follow the default and change at every later start.
+struct MIGRATED_DERIVED_CASE {
+  const char *Name;
+  UINT32 ProcessorClass;
+  UINT32 RecordSize;
+  size_t ValueSize;  // bytes stored
+  size_t Setting;    // offset of the stored setting
+  UINT8 Value;
+  size_t Derived;  // offset of the byte derived from it, beyond the stored layout
+};
+
+constexpr UINT32 kDramLatencyRegister = 0x5D3C4;
+
+const MIGRATED_DERIVED_CASE kMigratedDerivedCases[] = {
+    {"game mode, value cut after it", ProcClassF17M30, 0x4B01014B, 359,
+     offsetof(KRX_SETUP_DATA, GameModeCtrl), 1, offsetof(KRX_SETUP_DATA, GameModeCtrlSnapshot)},
+    {"game mode, layout ending after it", ProcClassF17M30, 359, KRX_SETUP_DATA_SIZE,
+     offsetof(KRX_SETUP_DATA, GameModeCtrl), 1, offsetof(KRX_SETUP_DATA, GameModeCtrlSnapshot)},
+    {"ECO mode and its capability byte", ProcClassF17M70, 340, KRX_SETUP_DATA_SIZE,
+     offsetof(KRX_SETUP_DATA, EcoMode), 2, offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3},
+    {"DRAM latency enhance", ProcClassF17M70, 565, 565,
+     offsetof(KRX_SETUP_DATA, DramLatencyEnhance), 1,
+     offsetof(KRX_SETUP_DATA, DramLatencyEnhanceSnapshot)},
+};
+
+TEST_F(BringUpTest, MigratedBytesDerivedFromStoredSettingsFollowThem) {
+  Board.Registers[kDramLatencyRegister] = 0x80000000;
+  for (const MIGRATED_DERIVED_CASE &Case : kMigratedDerivedCases) {
+    SCOPED_TRACE(Case.Name);
+    Bind(Case.ProcessorClass);
+    std::vector<UINT8> Old = StoredRecord(Case.ProcessorClass, Case.RecordSize);
+    Old[Case.Setting] = Case.Value;
+    Old.resize(Case.ValueSize);
+    StoreSetup(Old);
+
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    const std::vector<UINT8> First = Stored();
+    EXPECT_EQ(First[Case.Setting], Case.Value);
+    EXPECT_EQ(First[Case.Derived], Case.Value);
+    EXPECT_EQ(RecordFrom(First).RecordSize, 568u);
+
+    Reboot(Case.ProcessorClass);
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    EXPECT_EQ(Stored(), First) << "the next start changed the migrated record";
+  }
 }
 
 // A record derived for another processor is rebuilt from defaults and saved, the platform
