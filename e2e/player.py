@@ -277,7 +277,13 @@ class Session:
             raise PlayError(f"line {command.line}: show needs an open form set")
         expected = list(shown_questions(command.simulated["page"], self.stack[-1]).items())
         page = self.browser.page()
-        drawn = [(prompt, drawn_value(value)) for prompt, value in page.statements() if value]
+        drawn = []
+        for prompt, value in page.statements():
+            if value:
+                drawn.append((prompt, drawn_value(value)))
+            elif drawn and any(name.startswith(f"{drawn[-1][0]} {prompt}") for name, _ in expected):
+                # A long prompt goes on in the next line.
+                drawn[-1] = (f"{drawn[-1][0]} {prompt}", drawn[-1][1])
         # A long form shows a window of its questions, with a scroll mark.
         scrolls = any(line.strip() in ("v", "^") for line in page.body())
         windows = ([expected[i:i + len(drawn)] for i in range(len(expected) - len(drawn) + 1)]
