@@ -2,38 +2,37 @@
 
 namespace {
 
-#define FIELD(Name) TOKEN_FIELD_OF(Name)
+#define FIELD(Name) KRX_FIELD_OF(Name)
 
 constexpr TOKEN_CONDITION None() {
   return {{0, 0}, TOKEN_TEST_NONE, 0};
 }
-constexpr TOKEN_CONDITION Is(TOKEN_FIELD Field, UINT8 Value) {
+constexpr TOKEN_CONDITION Is(KRX_FIELD Field, UINT8 Value) {
   return {Field, TOKEN_TEST_EQUALS, Value};
 }
-constexpr TOKEN_CONDITION IsNot(TOKEN_FIELD Field, UINT8 Value) {
+constexpr TOKEN_CONDITION IsNot(KRX_FIELD Field, UINT8 Value) {
   return {Field, TOKEN_TEST_DIFFERS, Value};
 }
 
 // Written unless the field holds its skip value (its Auto value for most rows).
-constexpr TOKEN_ROW SkipRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
-                            UINT8 SkipValue) {
+constexpr TOKEN_ROW SkipRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId, UINT8 SkipValue) {
   return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, {IsNot(Field, SkipValue), None()}};
 }
 
 // Written when every condition holds.
-constexpr TOKEN_ROW IfRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
+constexpr TOKEN_ROW IfRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
                           TOKEN_CONDITION First, TOKEN_CONDITION Second = None()) {
   return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, {First, Second}};
 }
 
 // Written when the control field is 1, unless the field holds its skip value.
-constexpr TOKEN_ROW ControlledSkipRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
-                                      TOKEN_FIELD Control, UINT8 SkipValue) {
+constexpr TOKEN_ROW ControlledSkipRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
+                                      KRX_FIELD Control, UINT8 SkipValue) {
   return IfRow(Field, Setter, TokenId, Is(Control, 1), IsNot(Field, SkipValue));
 }
 
 // Writes a fixed value when the condition holds.
-constexpr TOKEN_ROW ConstantRow(TOKEN_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
+constexpr TOKEN_ROW ConstantRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
                                 UINT8 Constant, TOKEN_CONDITION When) {
   return {TokenId, Field, Setter, TOKEN_VALUE_CONSTANT, Constant, {When, None()}};
 }
@@ -180,7 +179,7 @@ constexpr TOKEN_ROW BusFabricVoltageRows[] = {
 
 constexpr TOKEN_GROUP TokenGroups[] = {
     {None(), MemoryRows, sizeof(MemoryRows) / sizeof(MemoryRows[0])},
-    {Is(TOKEN_FIELD_OF(MemOverclockDdr4), 1), MemoryOverclockRows,
+    {Is(KRX_FIELD_OF(MemOverclockDdr4), 1), MemoryOverclockRows,
      sizeof(MemoryOverclockRows) / sizeof(MemoryOverclockRows[0])},
     {None(), BusFabricVoltageRows, sizeof(BusFabricVoltageRows) / sizeof(BusFabricVoltageRows[0])},
 };

@@ -2,18 +2,7 @@
 // from, the setter that fixes its width, its id and the rule for when it is written.
 #pragma once
 
-#include "settings/SetupData.h"
-
-// Where a value lives in KRX_SETUP_DATA.
-struct TOKEN_FIELD {
-  UINT16 Offset;
-  UINT8 Width;  // 1, 2 or 4 bytes, little-endian
-};
-
-#define TOKEN_FIELD_OF(Name)                                     \
-  TOKEN_FIELD {                                                  \
-    offsetof(KRX_SETUP_DATA, Name), sizeof(KRX_SETUP_DATA::Name) \
-  }
+#include "settings/RecordField.h"
 
 // Which setter a row calls; the setter fixes the width of the value.
 typedef UINT8 TOKEN_SETTER;
@@ -29,7 +18,7 @@ inline constexpr TOKEN_TEST TOKEN_TEST_DIFFERS = 2;  // field != Operand
 
 // Every operand is a one-byte value (an Auto value, 0 or 1): the row stays small.
 struct TOKEN_CONDITION {
-  TOKEN_FIELD Field;
+  KRX_FIELD Field;
   TOKEN_TEST Test;
   UINT8 Operand;
 };
@@ -46,7 +35,7 @@ inline constexpr UINTN TOKEN_CONDITION_SLOTS = 2;
 // Members ordered widest first, so that a row carries no padding beyond one byte.
 struct TOKEN_ROW {
   UINT32 TokenId;
-  TOKEN_FIELD Field;
+  KRX_FIELD Field;
   TOKEN_SETTER Setter;
   TOKEN_VALUE Value;
   UINT8 Constant;

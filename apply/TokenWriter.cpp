@@ -2,21 +2,12 @@
 
 #include "apply/TokenRows.h"
 #include "platform/Globals.h"
-
-// The little-endian value of a field of the record.
-static UINT32 ReadTokenField(IN const KRX_SETUP_DATA *Record, IN TOKEN_FIELD Field) {
-  const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Record) + Field.Offset;
-  UINT32 Value = 0;
-  for (UINTN I = Field.Width; I > 0; I--) {
-    Value = (Value << 8) | Bytes[I - 1];
-  }
-  return Value;
-}
+#include "platform/Protocol.h"
 
 // TRUE when the condition holds for the record (an unused slot always holds).
 static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
                                    IN const TOKEN_CONDITION *Condition) {
-  UINT32 Value = ReadTokenField(Record, Condition->Field);
+  UINT32 Value = ReadRecordField(Record, Condition->Field);
   switch (Condition->Test) {
     case TOKEN_TEST_EQUALS:
       return Value == Condition->Operand ? TRUE : FALSE;
@@ -36,7 +27,7 @@ static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP
       return;
     }
   }
-  UINT32 Value = ReadTokenField(Record, Row->Field);
+  UINT32 Value = ReadRecordField(Record, Row->Field);
   if (Row->Value == TOKEN_VALUE_SOC_CODE) {
     // Outside the question's range the platform keeps its own SoC voltage.
     if (Value > SOC_VOLTAGE_MAX_MILLIVOLTS) {
@@ -69,9 +60,8 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
     return EFI_INVALID_PARAMETER;
   }
   if (gTokenServices == NULL) {
-    VOID *Interface = NULL;
-    EFI_STATUS Status = gBS->LocateProtocol(const_cast<EFI_GUID *>(&TOKEN_SERVICES_PROTOCOL_GUID),
-                                            NULL, &Interface);
+    TOKEN_SERVICES_PROTOCOL *Interface = NULL;
+    EFI_STATUS Status = LocateProtocolInto(TOKEN_SERVICES_PROTOCOL_GUID, &Interface);
     if (EFI_ERROR(Status)) {
       return Status;
     }
@@ -79,7 +69,7 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
     if (Interface == NULL) {
       return EFI_NOT_FOUND;
     }
-    gTokenServices = static_cast<TOKEN_SERVICES_PROTOCOL *>(Interface);
+    gTokenServices = Interface;
   }
   TOKEN_SERVICES_PROTOCOL *Tokens = gTokenServices;
 

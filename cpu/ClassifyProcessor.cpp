@@ -71,8 +71,8 @@ static VOID ReadSilicon(IN const CAPABILITY_SOURCE_ENTRY &Source,
     return;
   }
   Arguments[0] = CAPABILITY_NOT_READ;
-  SILICON_SERVICES_PROTOCOL *Silicon = static_cast<SILICON_SERVICES_PROTOCOL *>(
-      LocateProtocolOrNull(SILICON_SERVICES_PROTOCOL_GUID));
+  SILICON_SERVICES_PROTOCOL *Silicon =
+      LocateProtocolOrNull<SILICON_SERVICES_PROTOCOL>(SILICON_SERVICES_PROTOCOL_GUID);
   if (Silicon != NULL) {
     if (Source.Source == CapabilityIdentifyAndRequest) {
       UINT32 Value = 0;

@@ -9,11 +9,6 @@
 #include "settings/SetupDefaults.h"
 #include "settings/SetupStore.h"
 
-// The platform's request to reset the settings: byte 1 of this variable equal to 1.
-static constexpr CHAR16 kCmosFailFlagName[] = u"CMOSfailflag";
-static constexpr EFI_GUID kCmosFailFlagGuid = {
-    0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
-
 // The same request through CMOS: index 0x9F holding 0x55.
 static constexpr UINT16 kCmosIndexPort = 0x72;
 static constexpr UINT16 kCmosDataPort = 0x73;
@@ -26,8 +21,8 @@ static BOOLEAN IsFailFlagSet(VOID) {
   UINT8 Flag[2] = {0, 0};
   UINTN Size = sizeof(Flag);
   EFI_STATUS Status =
-      gRT->GetVariable(const_cast<CHAR16 *>(kCmosFailFlagName),
-                       const_cast<EFI_GUID *>(&kCmosFailFlagGuid), NULL, &Size, Flag);
+      gRT->GetVariable(const_cast<CHAR16 *>(KRX_CMOS_FAIL_FLAG_NAME),
+                       const_cast<EFI_GUID *>(&KRX_CMOS_FAIL_FLAG_GUID), NULL, &Size, Flag);
   return Status == EFI_SUCCESS && Flag[1] == 1;
 }
 

@@ -5,6 +5,11 @@
 
 #include "settings/SetupData.h"
 
+// The platform's request to reset the settings: byte 1 of this variable equal to 1.
+inline constexpr CHAR16 KRX_CMOS_FAIL_FLAG_NAME[] = u"CMOSfailflag";
+inline constexpr EFI_GUID KRX_CMOS_FAIL_FLAG_GUID = {
+    0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
+
 // Runs once per start, after the processor gate. Returns EFI_SUCCESS when KRX_SETUP holds
 // this boot's record, EFI_OUT_OF_RESOURCES when the working record cannot be allocated, or
 // the status of a failing save.

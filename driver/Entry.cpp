@@ -14,10 +14,9 @@ extern "C" EFI_STATUS EFIAPI KrxSetupDxeEntry(IN EFI_HANDLE ImageHandle,
   gRT = SystemTable->RuntimeServices;
 
   // A reference that cannot be located stays NULL; the stages that need it report that.
-  gHiiDatabase = static_cast<EFI_HII_DATABASE_PROTOCOL *>(
-      LocateProtocolOrNull(EFI_HII_DATABASE_PROTOCOL_GUID));
-  gHiiConfigRouting = static_cast<EFI_HII_CONFIG_ROUTING_PROTOCOL *>(
-      LocateProtocolOrNull(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID));
+  gHiiDatabase = LocateProtocolOrNull<EFI_HII_DATABASE_PROTOCOL>(EFI_HII_DATABASE_PROTOCOL_GUID);
+  gHiiConfigRouting =
+      LocateProtocolOrNull<EFI_HII_CONFIG_ROUTING_PROTOCOL>(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID);
   gHobList = FindHobList();
 
   return RunStartUpSequence();

@@ -7,6 +7,7 @@
 #include "lib/Memory.h"
 #include "platform/Globals.h"
 #include "platform/Pool.h"
+#include "platform/Protocol.h"
 #include "settings/SetupData.h"
 #include "setup/ConfigAccess.h"
 #include "setup/Packages.h"
@@ -18,11 +19,6 @@ constexpr UINT32 PACKAGE_LIST_OVERHEAD =
     sizeof(EFI_HII_PACKAGE_LIST_HEADER) + sizeof(EFI_HII_PACKAGE_HEADER);
 static_assert(PACKAGE_LIST_OVERHEAD == 24);
 constexpr UINT8 END_PACKAGE[sizeof(EFI_HII_PACKAGE_HEADER)] = {4, 0, 0, EFI_HII_PACKAGE_END};
-
-EFI_STATUS LocateInto(IN const EFI_GUID &Guid, OUT VOID **Interface) {
-  EFI_GUID Copy = Guid;
-  return gBS->LocateProtocol(&Copy, NULL, Interface);
-}
 
 VOID ReleasePrivate(IN KRX_SETUP_PRIVATE *Private) {
   FreePool(Private->SetupBuffer);
@@ -95,15 +91,12 @@ EFI_STATUS PublishSetupPage(VOID) {
     return EFI_OUT_OF_RESOURCES;
   }
 
-  EFI_STATUS Status =
-      LocateInto(EFI_HII_DATABASE_PROTOCOL_GUID, reinterpret_cast<VOID **>(&Private->HiiDatabase));
+  EFI_STATUS Status = LocateProtocolInto(EFI_HII_DATABASE_PROTOCOL_GUID, &Private->HiiDatabase);
   if (!EFI_ERROR(Status)) {
-    Status =
-        LocateInto(EFI_HII_STRING_PROTOCOL_GUID, reinterpret_cast<VOID **>(&Private->HiiString));
+    Status = LocateProtocolInto(EFI_HII_STRING_PROTOCOL_GUID, &Private->HiiString);
   }
   if (!EFI_ERROR(Status)) {
-    Status = LocateInto(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID,
-                        reinterpret_cast<VOID **>(&Private->HiiConfigRouting));
+    Status = LocateProtocolInto(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, &Private->HiiConfigRouting);
   }
   if (EFI_ERROR(Status)) {
     ReleasePrivate(Private);

@@ -18,6 +18,7 @@
 #include "fuzz/FuzzConfigString.h"
 #include "platform/Globals.h"
 #include "setup/BrowserSettings.h"
+#include "setup/CallbackQuestions.h"
 #include "uefi/Ifr.h"
 
 using fuzzcfg::Require;
@@ -97,14 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   switch (Data[1] & 3) {
     case 2: {
       Value.u8 = 2;
-      EFI_STATUS Status = D.Access->Callback(D.Access, EFI_BROWSER_ACTION_CHANGED, 2003,
-                                             EFI_IFR_TYPE_NUM_SIZE_8, &Value, &Request);
+      EFI_STATUS Status =
+          D.Access->Callback(D.Access, EFI_BROWSER_ACTION_CHANGED, KRX_QUESTION_ID_ECO_MODE_FULL,
+                             EFI_IFR_TYPE_NUM_SIZE_8, &Value, &Request);
       Require(Status == EFI_SUCCESS || Status == EFI_NOT_FOUND);
       break;
     }
     case 3: {
-      EFI_STATUS Status = D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2001,
-                                             EFI_IFR_TYPE_NUM_SIZE_8, &Value, &Request);
+      EFI_STATUS Status = D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+                                             KRX_QUESTION_ID_VDDIO_CONTROL, EFI_IFR_TYPE_NUM_SIZE_8,
+                                             &Value, &Request);
       Require(Status == EFI_SUCCESS || Status == EFI_NOT_FOUND);
       break;
     }

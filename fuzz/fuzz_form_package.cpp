@@ -104,11 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   OpcodeBuffer *Start = NewOpcodeBuffer();
   OpcodeBuffer *End = NewOpcodeBuffer();
   OpcodeBuffer *Options = NewOpcodeBuffer();
-  if (Start == nullptr || End == nullptr || Options == nullptr ||
-      AddLabelOpcode(Start, StartNumber) == nullptr || AddLabelOpcode(End, EndNumber) == nullptr ||
-      AddOneOfOptionOpcode(Options, 9, EFI_IFR_OPTION_DEFAULT, 0) == nullptr ||
-      AddOneOfOptionOpcode(Options, 30, 0, 1) == nullptr ||
-      AddOneOfOpcode(Start, Ccd ? 3001 : 3002, Ccd ? 46 : 47, 24, 25, Options) == nullptr) {
+  if (Start == nullptr || End == nullptr || Options == nullptr) {
+    abort();
+  }
+  AddLabelOpcode(Start, StartNumber);
+  AddLabelOpcode(End, EndNumber);
+  AddOneOfOptionOpcode(Options, 9, EFI_IFR_OPTION_DEFAULT, 0);
+  AddOneOfOptionOpcode(Options, 30, 0, 1);
+  AddOneOfOpcode(Start, Ccd ? 3001 : 3002, Ccd ? 46 : 47, 24, 25, Options);
+  if (Start->Failed || End->Failed) {
     abort();
   }
 

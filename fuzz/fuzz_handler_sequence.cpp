@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/BringUp.h"
 #include "harness/DriverHarness.h"
 #include "settings/SetupData.h"
+#include "setup/CallbackQuestions.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"
@@ -53,12 +55,18 @@ T Pick(Input &In, const T (&Table)[N]) {
   return Table[In.U8() % N];
 }
 
-const EFI_GUID kFailFlagGuid = {
-    0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
-
 constexpr UINTN kPcdTokens[] = {204, 227, 658, 452, 883, 646, 830, 143, 405, 314, 1061, 1009};
 constexpr UINT32 kAttributes[] = {7, 7, 3, 6, 2};
-constexpr EFI_QUESTION_ID kQuestions[] = {18, 2001, 2002, 2003, 2004, 165, 168, 241, 0, 0xFFFF};
+constexpr EFI_QUESTION_ID kQuestions[] = {KRX_QUESTION_ID_VTT_CONTROL,
+                                          KRX_QUESTION_ID_VDDIO_CONTROL,
+                                          KRX_QUESTION_ID_VDDIO_VALUE,
+                                          KRX_QUESTION_ID_ECO_MODE_FULL,
+                                          KRX_QUESTION_ID_ECO_MODE_SHORT,
+                                          165,
+                                          168,
+                                          241,
+                                          0,
+                                          0xFFFF};
 constexpr EFI_BROWSER_ACTION kActions[] = {
     EFI_BROWSER_ACTION_CHANGING,         EFI_BROWSER_ACTION_CHANGED,
     EFI_BROWSER_ACTION_RETRIEVE,         EFI_BROWSER_ACTION_FORM_OPEN,
@@ -332,7 +340,7 @@ std::unique_ptr<sim::StartedDriver> PrepareStart(Input &In) {
     for (UINT8 &Byte : Flag) {
       Byte = In.U8() % 3;
     }
-    D->P->Variables().Put({u"CMOSfailflag", kFailFlagGuid, 7, Flag});
+    D->P->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, Flag});
   }
   if ((Flags & 16) != 0) {
     if (auto *Db = D->P->FindModule<sim::HiiDatabase>()) {

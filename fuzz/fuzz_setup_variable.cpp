@@ -7,7 +7,8 @@
 //   1: the value replaces the stored record after a start (an empty value removes it) and
 //      the handlers read it: ExtractConfig without a request, the first form open with the
 //      option lists built from the stored counts, and restore-defaults on an ECO-mode
-//      question. Each must answer as the design allows and release what it allocated.
+//      question. Each must answer with a status its entry point may return and release what
+//      it allocated.
 // The rest of the input is the value.
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "harness/DriverHarness.h"
 #include "settings/SetupData.h"
+#include "setup/CallbackQuestions.h"
 #include "uefi/Ifr.h"
 
 namespace {
@@ -65,8 +67,9 @@ void HandlersReadStoredValue(const sim::Board &Board, const std::vector<UINT8> &
   Require(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_OPEN, 1, EFI_IFR_TYPE_NUM_SIZE_8,
                              &TypeValue, &Request) == EFI_SUCCESS);
   if (sim::OpenBrowserStore(*D.P, *D.Private, Value)) {
-    Require(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003,
-                               EFI_IFR_TYPE_NUM_SIZE_8, &TypeValue, &Request) == EFI_SUCCESS);
+    Require(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+                               KRX_QUESTION_ID_ECO_MODE_FULL, EFI_IFR_TYPE_NUM_SIZE_8, &TypeValue,
+                               &Request) == EFI_SUCCESS);
   }
   Require(sim::NewPoolBlocks(*D.P, Kept).empty());
   Require(D.P->BadFreeCount() == 0);

@@ -5,6 +5,7 @@
 
 #include "harness/DriverStart.h"
 #include "settings/SetupData.h"
+#include "setup/DevicePathLength.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "uefi/DevicePath.h"
@@ -19,20 +20,8 @@ constexpr const char *kPageBoardNames[] = {
 };
 
 std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
-  std::vector<UINT8> Bytes;
-  const auto *Node = reinterpret_cast<const UINT8 *>(Path);
-  while (Node != nullptr) {
-    size_t Length = Node[2] | (Node[3] << 8);
-    if (Length < sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
-      break;
-    }
-    Bytes.insert(Bytes.end(), Node, Node + Length);
-    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-      break;
-    }
-    Node += Length;
-  }
-  return Bytes;
+  const auto *Bytes = reinterpret_cast<const UINT8 *>(Path);
+  return std::vector<UINT8>(Bytes, Bytes + DevicePathByteLength(Path));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A started driver on a simulated platform, for the fault sweep, the fuzz targets and the
 // `krx sweep` report: the platform, what the start published (ConfigAccess and the private
 // record behind it), the browser opened on the settings store as the firmware's browser
-// opens it, and the checks every run shares (the pool the design keeps, the stored record).
+// opens it, and the checks every run shares (the pool a started driver keeps, the stored record).
 #pragma once
 
 #include <memory>

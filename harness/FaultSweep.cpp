@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "cpu/ProcessorClass.h"
+#include "driver/BringUp.h"
 #include "settings/SetupData.h"
 #include "settings/SetupFields.h"
+#include "setup/CallbackQuestions.h"
 #include "setup/CoreCountOptions.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"
@@ -77,8 +79,9 @@ Bytes SettingBytes(const Bytes &Data) {
     if (Field.Kind != SETUP_FIELD_SETTING) {
       continue;
     }
-    const size_t End = static_cast<size_t>(Field.Offset) + Field.Width * Field.Count;
-    for (size_t I = Field.Offset; I < End && I < Data.size(); I++) {
+    const size_t End =
+        static_cast<size_t>(Field.Element.Offset) + Field.Element.Width * Field.Count;
+    for (size_t I = Field.Element.Offset; I < End && I < Data.size(); I++) {
       Out.push_back(Data[I]);
     }
   }
@@ -412,9 +415,7 @@ std::vector<SweepEntry> StandardSweepEntries() {
   Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord, true));
   Entries.back().Setup = [Setup = Entries.back().Setup](SweepFixture &F) {
     Setup(F);
-    const EFI_GUID FlagGuid = {
-        0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
-    F.Driver->P->Variables().Put({u"CMOSfailflag", FlagGuid, 7, {0, 1}});
+    F.Driver->P->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, {0, 1}});
   };
   Entries.push_back(StartEntry("start, stored value of 1500 bytes", [] {
     Bytes Data = EarlierBootRecord();
@@ -474,22 +475,27 @@ std::vector<SweepEntry> StandardSweepEntries() {
                                   EFI_BROWSER_ACTION_FORM_CLOSE, 1, nullptr));
   Entries.back().Allowed = {EFI_SUCCESS};
   Entries.push_back(CallbackEntry("Callback RETRIEVE 2003", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_RETRIEVE, 2003, nullptr));
-  for (EFI_QUESTION_ID Q = 2001; Q <= 2004; Q++) {
-    const bool Eco = Q >= 2003;
+                                  EFI_BROWSER_ACTION_RETRIEVE, KRX_QUESTION_ID_ECO_MODE_FULL,
+                                  nullptr));
+  for (EFI_QUESTION_ID Q = KRX_QUESTION_ID_VDDIO_CONTROL; Q <= KRX_QUESTION_ID_ECO_MODE_SHORT;
+       Q++) {
+    const bool Eco = Q >= KRX_QUESTION_ID_ECO_MODE_FULL;
     Entries.push_back(CallbackEntry("Callback CHANGING " + std::to_string(Q), kHandlerBoard,
                                     EFI_BROWSER_ACTION_CHANGING, Q, Eco ? PickEcoMode : nullptr));
     Entries.push_back(CallbackEntry("Callback CHANGED " + std::to_string(Q), kHandlerBoard,
                                     EFI_BROWSER_ACTION_CHANGED, Q, Eco ? PickEcoMode : nullptr));
   }
-  for (EFI_QUESTION_ID Q = 2001; Q <= 2004; Q++) {
+  for (EFI_QUESTION_ID Q = KRX_QUESTION_ID_VDDIO_CONTROL; Q <= KRX_QUESTION_ID_ECO_MODE_SHORT;
+       Q++) {
     Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD " + std::to_string(Q), kHandlerBoard,
                                     EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q, StoreVddioAndEcoMode));
   }
   Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 2003, no VDDIO control", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 2003, nullptr));
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD,
+                                  KRX_QUESTION_ID_ECO_MODE_FULL, nullptr));
   Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 18", kHandlerBoard,
-                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, 18, nullptr));
+                                  EFI_BROWSER_ACTION_DEFAULT_STANDARD, KRX_QUESTION_ID_VTT_CONTROL,
+                                  nullptr));
 
   {
     SweepEntry E;
@@ -560,7 +566,7 @@ SweepReport RunSweep(const SweepEntry &Entry) {
       Run.Problems.push_back("pool left allocated: " + Sizes);
     }
     if (Entry.Keeps == SweepKeeps::StartRecords && KeepOk) {
-      Run.Leaked.clear();  // what the design keeps is no leak
+      Run.Leaked.clear();  // what a started driver keeps is no leak
     }
     if (P.BadFreeCount() != F.BadFreesBefore) {
       Run.Problems.push_back("FreePool of a buffer the pool never handed out");

@@ -2,8 +2,8 @@
 // Callback for each action, the option-list builders) is run once on a simulated board to
 // count its platform calls, then once more for every call that can fail, with that call
 // failing (allocation returns NULL, GetVariable and SetVariable fail, LocateProtocol finds
-// nothing, ...). Each run is checked: its status is one the design allows for that entry
-// point, it leaves no pool allocated beyond what the design keeps (the private record and
+// nothing, ...). Each run is checked: its status is one that entry point may return, it
+// leaves no pool allocated beyond what a started driver keeps (the private record and
 // SetupBuffer after a start), and KRX_SETUP holds a whole record (the old one, the new one, or
 // one this run derived in full), never a mix of two or a truncated one.
 //
@@ -63,7 +63,8 @@ struct SweepEntry {
   // ... and whether it may also pass on the status of the failing call.
   bool PassesOn = true;
   SweepKeeps Keeps = SweepKeeps::Nothing;
-  // Extra rules from the entry point's failure table: adds a problem to Run when broken.
+  // Rules of this entry point beyond its statuses (what it must not have called or stored
+  // once a given call failed): adds a problem to Run when broken.
   std::function<void(const SweepFixture &, const std::vector<JournalEntry> &Baseline,
                      SweepRun &Run)>
       Check;

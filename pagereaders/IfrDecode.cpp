@@ -3,6 +3,7 @@
 #include "pagereaders/IfrDecode.h"
 
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <optional>
 
@@ -172,16 +173,28 @@ std::optional<size_t> ValueSize(UINT8 Type) {
   }
 }
 
+// Fields are read at the offsets of the typed layouts, counted from the opcode's first byte.
+// The statement header stands right behind the opcode header in every statement, and so does
+// the question header in every question.
+constexpr size_t STATEMENT_AT = sizeof(EFI_IFR_OP_HEADER);
+constexpr size_t QUESTION_AT = sizeof(EFI_IFR_OP_HEADER);
+constexpr size_t QUESTION_END = QUESTION_AT + sizeof(EFI_IFR_QUESTION_HEADER);
+
+// Reads the statement header that follows the opcode header.
+void DecodeStatementHeader(const BYTE_READER &R, IFR_OPCODE &Op) {
+  Op.IsStatement = true;
+  Op.Prompt = R.U16(STATEMENT_AT + offsetof(EFI_IFR_STATEMENT_HEADER, Prompt));
+  Op.Help = R.U16(STATEMENT_AT + offsetof(EFI_IFR_STATEMENT_HEADER, Help));
+}
+
 // Reads the statement and question headers that follow the opcode header.
 void DecodeQuestionHeader(const BYTE_READER &R, IFR_OPCODE &Op) {
-  Op.IsStatement = true;
+  DecodeStatementHeader(R, Op);
   Op.IsQuestion = true;
-  Op.Prompt = R.U16(2);
-  Op.Help = R.U16(4);
-  Op.QuestionId = R.U16(6);
-  Op.VarStoreId = R.U16(8);
-  Op.VarOffset = R.U16(10);
-  Op.QuestionFlags = R.U8(12);
+  Op.QuestionId = R.U16(QUESTION_AT + offsetof(EFI_IFR_QUESTION_HEADER, QuestionId));
+  Op.VarStoreId = R.U16(QUESTION_AT + offsetof(EFI_IFR_QUESTION_HEADER, VarStoreId));
+  Op.VarOffset = R.U16(QUESTION_AT + offsetof(EFI_IFR_QUESTION_HEADER, VarStoreInfo));
+  Op.QuestionFlags = R.U8(QUESTION_AT + offsetof(EFI_IFR_QUESTION_HEADER, Flags));
 }
 
 // A value of a numeric type (or the first bytes of any other) after the type byte.
@@ -201,18 +214,22 @@ void DecodeTypedValue(const BYTE_READER &R, size_t At, IFR_OPCODE &Op,
 }
 
 void DecodeMinMaxStep(const BYTE_READER &R, IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
-  Op.Flags = R.U8(13);
+  // ONE_OF and NUMERIC share the layout: flags, then the bounds in the width of the size code.
+  static_assert(offsetof(EFI_IFR_ONE_OF, Flags) == offsetof(EFI_IFR_NUMERIC, Flags) &&
+                offsetof(EFI_IFR_ONE_OF, data) == offsetof(EFI_IFR_NUMERIC, data));
+  constexpr size_t BoundsAt = offsetof(EFI_IFR_NUMERIC, data);
+  Op.Flags = R.U8(offsetof(EFI_IFR_NUMERIC, Flags));
   Op.Width = static_cast<UINT8>(1u << (Op.Flags & EFI_IFR_NUMERIC_SIZE));
-  size_t Need = 14 + 3u * Op.Width;
+  size_t Need = BoundsAt + 3u * Op.Width;
   if (R.Size() < Need) {
     Errors.push_back({Op.Offset, OpcodeName(Op.OpCode) + ": " + std::to_string(Op.Length) +
                                      " bytes, its size code needs " + std::to_string(Need)});
     Op.Decoded = false;
     return;
   }
-  Op.Minimum = R.Uint(14, Op.Width);
-  Op.Maximum = R.Uint(14 + Op.Width, Op.Width);
-  Op.Step = R.Uint(14 + 2u * Op.Width, Op.Width);
+  Op.Minimum = R.Uint(BoundsAt, Op.Width);
+  Op.Maximum = R.Uint(BoundsAt + Op.Width, Op.Width);
+  Op.Step = R.Uint(BoundsAt + 2u * Op.Width, Op.Width);
 }
 
 // Zero-terminated ASCII name from At to the end of the opcode.
@@ -243,12 +260,14 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
   }
   switch (Op.OpCode) {
     case EFI_IFR_FORM_SET_OP: {
-      Op.Guid = R.Guid(2);
-      Op.Text = R.U16(18);
-      Op.Help = R.U16(20);
-      Op.Flags = R.U8(22);
+      Op.Guid = R.Guid(offsetof(EFI_IFR_FORM_SET, Guid));
+      Op.Text = R.U16(offsetof(EFI_IFR_FORM_SET, FormSetTitle));
+      Op.Help = R.U16(offsetof(EFI_IFR_FORM_SET, Help));
+      Op.Flags = R.U8(offsetof(EFI_IFR_FORM_SET, Flags));
+      // The class GUIDs follow the fixed part.
+      constexpr size_t ClassGuidsAt = sizeof(EFI_IFR_FORM_SET);
       size_t Count = Op.Flags & EFI_IFR_FORM_SET_CLASS_GUID_COUNT;
-      if (R.Size() < 23 + 16 * Count) {
+      if (R.Size() < ClassGuidsAt + sizeof(EFI_GUID) * Count) {
         Errors.push_back({Op.Offset, "FORM_SET: " + std::to_string(Op.Length) +
                                          " bytes, too short for " + std::to_string(Count) +
                                          " class GUIDs"});
@@ -256,35 +275,32 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
         break;
       }
       for (size_t I = 0; I < Count; I++) {
-        Op.ClassGuids.push_back(R.Guid(23 + 16 * I));
+        Op.ClassGuids.push_back(R.Guid(ClassGuidsAt + sizeof(EFI_GUID) * I));
       }
       break;
     }
     case EFI_IFR_FORM_OP:
-      Op.FormId = R.U16(2);
-      Op.Text = R.U16(4);
+      Op.FormId = R.U16(offsetof(EFI_IFR_FORM, FormId));
+      Op.Text = R.U16(offsetof(EFI_IFR_FORM, FormTitle));
       break;
     case EFI_IFR_SUBTITLE_OP:
-      Op.IsStatement = true;
-      Op.Prompt = R.U16(2);
-      Op.Help = R.U16(4);
-      Op.Flags = R.U8(6);
+      DecodeStatementHeader(R, Op);
+      Op.Flags = R.U8(offsetof(EFI_IFR_SUBTITLE, Flags));
       break;
     case EFI_IFR_TEXT_OP:
-      Op.IsStatement = true;
-      Op.Prompt = R.U16(2);
-      Op.Help = R.U16(4);
-      Op.Text = R.U16(6);
+      DecodeStatementHeader(R, Op);
+      Op.Text = R.U16(offsetof(EFI_IFR_TEXT, TextTwo));
       break;
     case EFI_IFR_RESET_BUTTON_OP:
-      Op.IsStatement = true;
-      Op.Prompt = R.U16(2);
-      Op.Help = R.U16(4);
-      Op.DefaultId = R.U16(6);
+      // The default store id follows the statement header.
+      DecodeStatementHeader(R, Op);
+      Op.DefaultId = R.U16(STATEMENT_AT + sizeof(EFI_IFR_STATEMENT_HEADER));
       break;
     case EFI_IFR_REF_OP:
-      if (R.Size() >= 15) {
-        Op.FormId = R.U16(13);
+      // The short forms end after the question header; each longer one adds a field:
+      // the form id, the question id, the form set GUID.
+      if (R.Size() >= sizeof(EFI_IFR_REF)) {
+        Op.FormId = R.U16(offsetof(EFI_IFR_REF, FormId));
       }
       if (R.Size() >= 17) {
         Op.RefQuestionId = R.U16(15);
@@ -298,29 +314,29 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
       DecodeMinMaxStep(R, Op, Errors);
       break;
     case EFI_IFR_CHECKBOX_OP:
-      Op.Flags = R.U8(13);
+      Op.Flags = R.U8(QUESTION_END);
       Op.Width = 1;
       break;
     case EFI_IFR_ONE_OF_OPTION_OP:
-      Op.Text = R.U16(2);
-      Op.Flags = R.U8(4);
-      Op.ValueType = R.U8(5);
-      DecodeTypedValue(R, 6, Op, Errors);
+      Op.Text = R.U16(offsetof(EFI_IFR_ONE_OF_OPTION, Option));
+      Op.Flags = R.U8(offsetof(EFI_IFR_ONE_OF_OPTION, Flags));
+      Op.ValueType = R.U8(offsetof(EFI_IFR_ONE_OF_OPTION, Type));
+      DecodeTypedValue(R, offsetof(EFI_IFR_ONE_OF_OPTION, Value), Op, Errors);
       break;
     case EFI_IFR_DEFAULT_OP:
-      Op.DefaultId = R.U16(2);
-      Op.ValueType = R.U8(4);
-      DecodeTypedValue(R, 5, Op, Errors);
+      Op.DefaultId = R.U16(offsetof(EFI_IFR_DEFAULT, DefaultId));
+      Op.ValueType = R.U8(offsetof(EFI_IFR_DEFAULT, Type));
+      DecodeTypedValue(R, offsetof(EFI_IFR_DEFAULT, Value), Op, Errors);
       break;
     case EFI_IFR_DEFAULTSTORE_OP:
-      Op.Text = R.U16(2);
-      Op.DefaultId = R.U16(4);
+      Op.Text = R.U16(offsetof(EFI_IFR_DEFAULTSTORE, DefaultName));
+      Op.DefaultId = R.U16(offsetof(EFI_IFR_DEFAULTSTORE, DefaultId));
       break;
     case EFI_IFR_VARSTORE_OP:
-      Op.Guid = R.Guid(2);
-      Op.VarStoreId = R.U16(18);
-      Op.Size = R.U16(20);
-      DecodeName(R, 22, Op, Errors);
+      Op.Guid = R.Guid(offsetof(EFI_IFR_VARSTORE, Guid));
+      Op.VarStoreId = R.U16(offsetof(EFI_IFR_VARSTORE, VarStoreId));
+      Op.Size = R.U16(offsetof(EFI_IFR_VARSTORE, Size));
+      DecodeName(R, offsetof(EFI_IFR_VARSTORE, Name), Op, Errors);
       break;
     case EFI_IFR_VARSTORE_EFI_OP:
       Op.VarStoreId = R.U16(2);
@@ -335,18 +351,20 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
       Op.Guid = R.Guid(4);
       break;
     case EFI_IFR_GUID_OP:
-      Op.Guid = R.Guid(2);
-      if (GuidEquals(Op.Guid, EFI_IFR_TIANO_GUID) && R.Size() >= 19) {
+      Op.Guid = R.Guid(offsetof(EFI_IFR_GUID, Guid));
+      // The extension opcode byte, then its 16-bit value (label number, class or subclass).
+      if (GuidEquals(Op.Guid, EFI_IFR_TIANO_GUID) &&
+          R.Size() > offsetof(EFI_IFR_GUID_LABEL, ExtendOpCode)) {
         Op.IsExtension = true;
-        Op.ExtendOp = R.U8(18);
-        if (R.Size() >= 21) {
-          Op.ExtendValue = R.U16(19);
+        Op.ExtendOp = R.U8(offsetof(EFI_IFR_GUID_LABEL, ExtendOpCode));
+        if (R.Size() >= sizeof(EFI_IFR_GUID_LABEL)) {
+          Op.ExtendValue = R.U16(offsetof(EFI_IFR_GUID_LABEL, Number));
         }
       }
       break;
     case EFI_IFR_EQ_ID_VAL_OP:
-      Op.RefQuestionId = R.U16(2);
-      Op.Value = R.U16(4);
+      Op.RefQuestionId = R.U16(offsetof(EFI_IFR_EQ_ID_VAL, QuestionId));
+      Op.Value = R.U16(offsetof(EFI_IFR_EQ_ID_VAL, Value));
       break;
     case EFI_IFR_EQ_ID_ID_OP:
       Op.RefQuestionId = R.U16(2);
@@ -368,10 +386,10 @@ void DecodeFields(IFR_OPCODE &Op, std::vector<IFR_DIAGNOSTIC> &Errors) {
       break;
     }
     case EFI_IFR_QUESTION_REF1_OP:
-      Op.RefQuestionId = R.U16(2);
+      Op.RefQuestionId = R.U16(offsetof(EFI_IFR_QUESTION_REF1, QuestionId));
       break;
     case EFI_IFR_UINT8_OP:
-      Op.Value = R.U8(2);
+      Op.Value = R.U8(offsetof(EFI_IFR_UINT8, Value));
       break;
     case EFI_IFR_UINT16_OP:
       Op.Value = R.U16(2);

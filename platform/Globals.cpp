@@ -13,3 +13,19 @@ UINT32 gProcessorCapability;
 TOKEN_SERVICES_PROTOCOL *gTokenServices;
 EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;
 BOOLEAN gFormOpenListsBuilt;
+
+VOID ResetDriverGlobals(VOID) {
+  gImageHandle = NULL;
+  gST = NULL;
+  gBS = NULL;
+  gRT = NULL;
+  gHiiDatabase = NULL;
+  gHiiConfigRouting = NULL;
+  gHobList = NULL;
+  gPcd = NULL;
+  gProcessorClass = 0;
+  gProcessorCapability = 0;
+  gTokenServices = NULL;
+  gFormBrowser2 = NULL;
+  gFormOpenListsBuilt = FALSE;
+}

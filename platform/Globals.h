@@ -1,7 +1,7 @@
 // Driver-wide variables, set during the start and kept for the life of the driver.
 // Every driver-wide variable of the driver lives in platform/Globals.cpp and is declared
-// here; the simulator clears each of them before a start (harness/DriverState.cpp), as a fresh
-// load of the image would. A new driver-wide variable gets a line in both places.
+// here; ResetDriverGlobals beside them clears each one. A new driver-wide variable gets a
+// line in both.
 #pragma once
 
 #include "uefi/Hii.h"
@@ -27,3 +27,8 @@ extern EFI_FORM_BROWSER2_PROTOCOL *gFormBrowser2;
 // Set once the first form open has built the run-time option lists (see Callback); never
 // cleared.
 extern BOOLEAN gFormOpenListsBuilt;
+
+// Clears every variable above, as a fresh load of the image leaves them. The image itself
+// never needs it; a host that starts the driver more than once in one process calls it
+// before each start.
+VOID ResetDriverGlobals(VOID);

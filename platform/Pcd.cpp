@@ -1,14 +1,11 @@
 #include "platform/Pcd.h"
 
 #include "platform/Globals.h"
+#include "platform/Protocol.h"
 
 PCD_PROTOCOL *GetPcdProtocol(VOID) {
   if (gPcd == NULL) {
-    VOID *Interface = NULL;
-    EFI_GUID Guid = PCD_PROTOCOL_GUID;
-    if (!EFI_ERROR(gBS->LocateProtocol(&Guid, NULL, &Interface))) {
-      gPcd = static_cast<PCD_PROTOCOL *>(Interface);
-    }
+    gPcd = LocateProtocolOrNull<PCD_PROTOCOL>(PCD_PROTOCOL_GUID);
   }
   return gPcd;
 }

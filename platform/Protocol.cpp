@@ -2,11 +2,12 @@
 
 #include "platform/Globals.h"
 
-VOID *LocateProtocolOrNull(IN const EFI_GUID &Guid) {
+EFI_STATUS LocateProtocolInterface(IN const EFI_GUID &Guid, OUT VOID **Interface) {
+  // LocateProtocol takes a non-const GUID; the caller's may live in read-only data.
   EFI_GUID Copy = Guid;
-  VOID *Interface = NULL;
-  if (EFI_ERROR(gBS->LocateProtocol(&Copy, NULL, &Interface))) {
-    return NULL;
+  const EFI_STATUS Status = gBS->LocateProtocol(&Copy, NULL, Interface);
+  if (EFI_ERROR(Status)) {
+    *Interface = NULL;
   }
-  return Interface;
+  return Status;
 }

@@ -73,7 +73,9 @@ static UINT8 CountBits(UINT32 Value) {
   return Count;
 }
 
-// Step 3: the table rows, in order.
+// Sets each display-control flag of the record from its table row: shown only when the row
+// is enabled and names the processor's class. Rows apply in table order, so a later row for
+// the same byte wins.
 static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
   UINT8 *Bytes = (UINT8 *)Record;
   for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
@@ -82,7 +84,8 @@ static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 Pr
   }
 }
 
-// Step 5: capability bits only ever hide.
+// Clears the form flags whose capability bit is missing. Capability bits only ever hide a
+// form; an unread capability word leaves the flags as the table set them.
 static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
                             IN UINT32 Capability) {
   if (Capability == CAPABILITY_NOT_READ) {
@@ -111,7 +114,8 @@ static UINT32 ReadEcoLevel(VOID) {
   return 0;
 }
 
-// Step 7: the capability word carries the ECO mode in its top byte and the level below.
+// Records the ECO mode and level and shows the list that level offers. The capability word
+// carries the ECO mode in its top byte and the level below.
 static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
   Record->EcoModeCapability = (UINT32)Record->EcoMode << 24;
   Record->EcoModeCapability |= ReadEcoLevel();
@@ -132,10 +136,11 @@ static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
   }
 }
 
-// Step 8. Without the silicon services the capability bit counts as clear.
+// Shows the DRAM latency question when the silicon reports the feature, and keeps the stored
+// choice for it. Without the silicon services the capability bit counts as clear.
 static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
   SILICON_SERVICES_PROTOCOL *Silicon =
-      (SILICON_SERVICES_PROTOCOL *)LocateProtocolOrNull(SILICON_SERVICES_PROTOCOL_GUID);
+      LocateProtocolOrNull<SILICON_SERVICES_PROTOCOL>(SILICON_SERVICES_PROTOCOL_GUID);
   UINT32 Value = 0;
   if (Silicon != NULL) {
     Silicon->ReadRegister(Silicon, 0, kDramLatencyRegister, &Value);
@@ -148,39 +153,29 @@ static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
   }
 }
 
-// Step 10: the complex count from the fabric topology. Returns the status of the second
-// lookup when neither protocol is present.
+// The complex count from the fabric topology, the newer protocol preferred. Returns the
+// status of the second lookup when neither protocol is present.
 static EFI_STATUS ReadComplexCount(OUT UINTN *ComplexCount) {
   *ComplexCount = 0;
-  VOID *Fabric = NULL;
-  VOID *Fabric2 = NULL;
-  EFI_STATUS Status =
-      gBS->LocateProtocol(const_cast<EFI_GUID *>(&FABRIC_TOPOLOGY_PROTOCOL_GUID), NULL, &Fabric);
-  if (EFI_ERROR(Status)) {
-    Fabric = NULL;
-  }
-  Status =
-      gBS->LocateProtocol(const_cast<EFI_GUID *>(&FABRIC_TOPOLOGY2_PROTOCOL_GUID), NULL, &Fabric2);
-  if (EFI_ERROR(Status)) {
-    Fabric2 = NULL;
-  }
+  FABRIC_TOPOLOGY_PROTOCOL *Fabric = NULL;
+  FABRIC_TOPOLOGY2_PROTOCOL *Fabric2 = NULL;
+  LocateProtocolInto(FABRIC_TOPOLOGY_PROTOCOL_GUID, &Fabric);
+  const EFI_STATUS Status = LocateProtocolInto(FABRIC_TOPOLOGY2_PROTOCOL_GUID, &Fabric2);
   if (Fabric == NULL && Fabric2 == NULL) {
     return EFI_ERROR(Status) ? Status : EFI_NOT_FOUND;
   }
   UINTN Outputs[4] = {0, 0, 0, 0};
   if (Fabric2 != NULL) {
-    FABRIC_TOPOLOGY2_PROTOCOL *Topology = (FABRIC_TOPOLOGY2_PROTOCOL *)Fabric2;
-    Topology->GetFabricInfo(Topology, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2], &Outputs[3]);
+    Fabric2->GetFabricInfo(Fabric2, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2], &Outputs[3]);
     *ComplexCount = Outputs[1];
   } else {
-    FABRIC_TOPOLOGY_PROTOCOL *Topology = (FABRIC_TOPOLOGY_PROTOCOL *)Fabric;
-    Topology->GetFabricInfo(Topology, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2]);
+    Fabric->GetFabricInfo(Fabric, 0, 0, &Outputs[0], &Outputs[1], &Outputs[2]);
     *ComplexCount = Outputs[0];
   }
   return EFI_SUCCESS;
 }
 
-// Step 11: the class's core topology service. EFI_SUCCESS with Topology filled, otherwise
+// Asks the class's core topology service. EFI_SUCCESS with Topology filled, otherwise
 // the topology is unknown (no service for the class, service absent, or its call failed).
 static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *Topology) {
   Topology->CcdMask = 0;
@@ -191,7 +186,7 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
     const EFI_GUID &Guid = InClasses(ProcessorClass, kCoreTopologyF19Classes)
                                ? CORE_TOPOLOGY_F19_PROTOCOL_GUID
                                : CORE_TOPOLOGY_F17_PROTOCOL_GUID;
-    CORE_TOPOLOGY_PROTOCOL *Core = (CORE_TOPOLOGY_PROTOCOL *)LocateProtocolOrNull(Guid);
+    CORE_TOPOLOGY_PROTOCOL *Core = LocateProtocolOrNull<CORE_TOPOLOGY_PROTOCOL>(Guid);
     if (Core == NULL) {
       return EFI_NOT_FOUND;
     }
@@ -200,7 +195,7 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
   }
   if (InClasses(ProcessorClass, kFourCoreComplexClasses)) {
     CORE_TOPOLOGY_F17M18_PROTOCOL *Core =
-        (CORE_TOPOLOGY_F17M18_PROTOCOL *)LocateProtocolOrNull(CORE_TOPOLOGY_F17M18_PROTOCOL_GUID);
+        LocateProtocolOrNull<CORE_TOPOLOGY_F17M18_PROTOCOL>(CORE_TOPOLOGY_F17M18_PROTOCOL_GUID);
     if (Core == NULL) {
       return EFI_NOT_FOUND;
     }
@@ -210,7 +205,8 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
   return EFI_UNSUPPORTED;
 }
 
-// Step 12: each count is written and then offered to the override before the next one.
+// Writes the core, complex and CCD counts, each followed by the setup HOB's override of its
+// byte, so that the platform can preset any one of them.
 static VOID ApplyTopologyCounts(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
                                 IN const CORE_TOPOLOGY *Topology, IN UINTN ComplexCount) {
   UINT8 Base = InClasses(ProcessorClass, kEightCoreComplexClasses) ? 8 : 4;

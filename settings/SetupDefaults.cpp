@@ -1,5 +1,6 @@
 #include "settings/SetupDefaults.h"
 
+#include "settings/RecordField.h"
 #include "settings/SetupFields.h"
 
 namespace {
@@ -23,15 +24,16 @@ constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
     if (!Field.HasDefault) {
       continue;
     }
-    if (Count != 0 && Row.Width == Field.Width && Row.Value == Field.Default &&
-        Row.Offset + Row.Width * Row.Count == Field.Offset && Row.Count + Field.Count <= 0xFF) {
+    if (Count != 0 && Row.Width == Field.Element.Width && Row.Value == Field.Default &&
+        Row.Offset + Row.Width * Row.Count == Field.Element.Offset &&
+        Row.Count + Field.Count <= 0xFF) {
       Row.Count = (UINT8)(Row.Count + Field.Count);
       continue;
     }
     if (Count != 0 && Rows != NULL) {
       Rows[Count - 1] = Row;
     }
-    Row = {(UINT16)Field.Default, Field.Offset, Field.Width, (UINT8)Field.Count};
+    Row = {(UINT16)Field.Default, Field.Element.Offset, Field.Element.Width, (UINT8)Field.Count};
     Count++;
   }
   if (Count != 0 && Rows != NULL) {
@@ -62,21 +64,14 @@ static_assert(DefaultsFitTheRows());
 
 constexpr SETUP_DEFAULTS SetupDefaults = CollectDefaults();
 
-// Stores Value little-endian into Width bytes at Bytes.
-VOID WriteLittleEndian(OUT UINT8 *Bytes, IN UINT8 Width, IN UINT16 Value) {
-  for (UINT8 Index = 0; Index < Width; Index++) {
-    Bytes[Index] = (UINT8)(Value >> (8 * Index));
-  }
-}
-
 }  // namespace
 
 EFI_STATUS LoadSetupDefaults(OUT KRX_SETUP_DATA *Record) {
-  UINT8 *Bytes = (UINT8 *)Record;
   for (const SETUP_DEFAULT &Default : SetupDefaults.Rows) {
     for (UINT8 Element = 0; Element < Default.Count; Element++) {
-      WriteLittleEndian(Bytes + Default.Offset + (UINTN)Element * Default.Width, Default.Width,
-                        Default.Value);
+      WriteRecordField(Record,
+                       MakeField(Default.Offset + UINTN{Element} * Default.Width, Default.Width),
+                       Default.Value);
     }
   }
   return EFI_SUCCESS;

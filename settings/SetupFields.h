@@ -3,6 +3,7 @@
 // and the tests walk this table; offsets come from the record definition only.
 #pragma once
 
+#include "settings/RecordField.h"
 #include "settings/SetupData.h"
 
 typedef UINT8 SETUP_FIELD_KIND;
@@ -17,9 +18,8 @@ inline constexpr SETUP_FIELD_KIND SETUP_FIELD_RESERVED = 3;
 
 struct SETUP_FIELD {
   const CHAR8 *Name;
-  UINT16 Offset;
-  UINT8 Width;   // bytes per element: 1, 2 or 4 (little-endian)
-  UINT16 Count;  // elements; 1 for a scalar field
+  KRX_FIELD Element;  // the first element: its offset, and bytes per element (1, 2 or 4)
+  UINT16 Count;       // elements; 1 for a scalar field
   SETUP_FIELD_KIND Kind;
   BOOLEAN HasDefault;
   UINT32 Default;  // written into every element when HasDefault is set
@@ -38,8 +38,9 @@ struct SETUP_FIELD_SHAPE<T[N]> {
 
 // clang-format off
 #define SETUP_FIELD_ROW(Field, Kind, HasDefault, Default)                  \
-  {#Field, offsetof(KRX_SETUP_DATA, Field),                                 \
-   SETUP_FIELD_SHAPE<decltype(KRX_SETUP_DATA::Field)>::Width,              \
+  {#Field,                                                                  \
+   MakeField(offsetof(KRX_SETUP_DATA, Field),                              \
+             SETUP_FIELD_SHAPE<decltype(KRX_SETUP_DATA::Field)>::Width),   \
    SETUP_FIELD_SHAPE<decltype(KRX_SETUP_DATA::Field)>::Count,              \
    Kind, HasDefault, Default}
 // clang-format on
@@ -300,10 +301,10 @@ inline constexpr UINTN SetupFieldCount = sizeof(SetupFieldTable) / sizeof(SetupF
 inline constexpr bool SetupFieldTableIsContiguous() {
   UINTN Next = 0;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
-    if (Field.Offset != Next) {
+    if (Field.Element.Offset != Next) {
       return false;
     }
-    Next += (UINTN)Field.Width * Field.Count;
+    Next += (UINTN)Field.Element.Width * Field.Count;
   }
   return Next == KRX_SETUP_DATA_SIZE;
 }

@@ -16,8 +16,8 @@ static EFI_STATUS CallBrowser(IN OUT UINTN *Size, IN OUT CHAR16 *Results, IN BOO
 
 CHAR16 *ExchangeBrowserResults(IN CHAR16 *ResultsToSet OPTIONAL) {
   if (gFormBrowser2 == NULL) {
-    gFormBrowser2 = static_cast<EFI_FORM_BROWSER2_PROTOCOL *>(
-        LocateProtocolOrNull(EFI_FORM_BROWSER2_PROTOCOL_GUID));
+    gFormBrowser2 =
+        LocateProtocolOrNull<EFI_FORM_BROWSER2_PROTOCOL>(EFI_FORM_BROWSER2_PROTOCOL_GUID);
     if (gFormBrowser2 == NULL) {
       return NULL;
     }

@@ -219,7 +219,7 @@ BOOLEAN IsDefaultAction(IN EFI_BROWSER_ACTION Action) {
 VOID AnswerDefault(IN const KRX_SETUP_DATA *Record, IN const CALLBACK_QUESTION *Question,
                    OUT EFI_IFR_TYPE_VALUE *Value) {
   ZeroMem(Value, sizeof(UINT64));
-  CopyMem(Value, reinterpret_cast<const UINT8 *>(Record) + Question->Offset, Question->Width);
+  Value->u32 = ReadRecordField(Record, Question->Field);
 }
 
 }  // namespace

@@ -2,14 +2,8 @@
 // members of the driver's private record.
 #pragma once
 
+#include "setup/CallbackQuestions.h"
 #include "uefi/Hii.h"
-
-// The questions the handlers treat specially: VDDIO control and value, and the two ECO-mode
-// lists (both store EcoMode).
-inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VDDIO_CONTROL = 2001;
-inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_VDDIO_VALUE = 2002;
-inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ECO_MODE_FULL = 2003;
-inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ECO_MODE_SHORT = 2004;
 
 // Refills the working copy from KRX_SETUP (or, when it cannot be read, from the defaults and
 // the availability pass) and converts the requested part into Results, which the caller

@@ -80,30 +80,31 @@ EFI_STATUS CreateQuestionBuffers(IN const CORE_COUNT_QUESTION &Question,
   Buffers->Start = NewOpcodeBuffer();
   Buffers->End = NewOpcodeBuffer();
   Buffers->Options = NewOpcodeBuffer();
-  if (Buffers->Start == NULL || Buffers->End == NULL || Buffers->Options == NULL ||
-      AddLabelOpcode(Buffers->Start, Question.StartLabel) == NULL ||
-      AddLabelOpcode(Buffers->End, Question.EndLabel) == NULL ||
-      AddOneOfOptionOpcode(Buffers->Options, kCoreCountAutoOption.StringId, EFI_IFR_OPTION_DEFAULT,
-                           kCoreCountAutoOption.Value) == NULL) {
+  if (Buffers->Start == NULL || Buffers->End == NULL || Buffers->Options == NULL) {
     ReleaseQuestionBuffers(Buffers);
     return EFI_OUT_OF_RESOURCES;
   }
+  AddLabelOpcode(Buffers->Start, Question.StartLabel);
+  AddLabelOpcode(Buffers->End, Question.EndLabel);
+  AddOneOfOptionOpcode(Buffers->Options, kCoreCountAutoOption.StringId, EFI_IFR_OPTION_DEFAULT,
+                       kCoreCountAutoOption.Value);
   return EFI_SUCCESS;
 }
 
-BOOLEAN AddOption(IN OUT QUESTION_BUFFERS *Buffers, IN const CORE_COUNT_OPTION &Option) {
-  return AddOneOfOptionOpcode(Buffers->Options, Option.StringId, 0, Option.Value) != NULL;
+VOID AddOption(IN OUT QUESTION_BUFFERS *Buffers, IN const CORE_COUNT_OPTION &Option) {
+  AddOneOfOptionOpcode(Buffers->Options, Option.StringId, 0, Option.Value);
 }
 
 // Adds the one-of with its options to the start buffer, splices it into the form and
-// releases the buffers.
+// releases the buffers. Any opcode that could not be added fails the start or end buffer,
+// and nothing is spliced then.
 EFI_STATUS PublishQuestion(IN EFI_HII_HANDLE HiiHandle, IN const CORE_COUNT_QUESTION &Question,
                            IN OUT QUESTION_BUFFERS *Buffers) {
-  EFI_STATUS Status = EFI_OUT_OF_RESOURCES;
-  if (AddOneOfOpcode(Buffers->Start, Question.QuestionId, Question.VarOffset, Question.Prompt,
-                     Question.Help, Buffers->Options) != NULL) {
-    Status = UpdateFormBetweenLabels(HiiHandle, Buffers->Start, Buffers->End);
-  }
+  AddOneOfOpcode(Buffers->Start, Question.QuestionId, Question.VarOffset, Question.Prompt,
+                 Question.Help, Buffers->Options);
+  const EFI_STATUS Status = Buffers->Start->Failed || Buffers->End->Failed
+                                ? EFI_OUT_OF_RESOURCES
+                                : UpdateFormBetweenLabels(HiiHandle, Buffers->Start, Buffers->End);
   ReleaseQuestionBuffers(Buffers);
   return Status;
 }
@@ -124,27 +125,20 @@ EFI_STATUS BuildCoreControlOptions(IN KRX_SETUP_PRIVATE *Private) {
   }
 
   const UINTN Count = Stored.CoresPerComplex;
-  BOOLEAN Added = TRUE;
   if (Stored.ComplexesPerCcd == 1) {
     const UINTN First = (Stored.ProcessorClass & kCoreListFromTwoClasses) != 0 ? 2 : 1;
     const BOOLEAN EvenOnly = (Stored.ProcessorClass & kEvenCoreListClasses) != 0;
-    for (UINTN Entry = First; Added && Entry < Count && Entry <= CountOf(kOneComplexCoreOptions);
-         Entry++) {
+    for (UINTN Entry = First; Entry < Count && Entry <= CountOf(kOneComplexCoreOptions); Entry++) {
       if (EvenOnly && Entry >= 3 && Entry % 2 == 1) {
         continue;
       }
-      Added = AddOption(&Buffers, kOneComplexCoreOptions[Entry - 1]);
+      AddOption(&Buffers, kOneComplexCoreOptions[Entry - 1]);
     }
   } else {
     const UINTN Half = Count / 2;
-    for (UINTN Entry = 1; Added && Entry < Half && Entry <= CountOf(kTwoComplexCoreOptions);
-         Entry++) {
-      Added = AddOption(&Buffers, kTwoComplexCoreOptions[Entry - 1]);
+    for (UINTN Entry = 1; Entry < Half && Entry <= CountOf(kTwoComplexCoreOptions); Entry++) {
+      AddOption(&Buffers, kTwoComplexCoreOptions[Entry - 1]);
     }
-  }
-  if (!Added) {
-    ReleaseQuestionBuffers(&Buffers);
-    return EFI_OUT_OF_RESOURCES;
   }
   return PublishQuestion(Private->HiiHandle, kCoreControlQuestion, &Buffers);
 }
@@ -167,13 +161,8 @@ EFI_STATUS BuildCcdControlOptions(IN KRX_SETUP_PRIVATE *Private) {
 
   // Eight CCDs offer the same choices as six.
   const UINTN Count = Stored.CcdCount == 8 ? 6 : Stored.CcdCount;
-  BOOLEAN Added = TRUE;
-  for (UINTN Entry = 1; Added && Entry < Count && Entry <= CountOf(kCcdOptions); Entry++) {
-    Added = AddOption(&Buffers, kCcdOptions[Entry - 1]);
-  }
-  if (!Added) {
-    ReleaseQuestionBuffers(&Buffers);
-    return EFI_OUT_OF_RESOURCES;
+  for (UINTN Entry = 1; Entry < Count && Entry <= CountOf(kCcdOptions); Entry++) {
+    AddOption(&Buffers, kCcdOptions[Entry - 1]);
   }
   return PublishQuestion(Private->HiiHandle, kCcdControlQuestion, &Buffers);
 }

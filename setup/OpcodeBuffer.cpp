@@ -16,6 +16,7 @@ OpcodeBuffer *NewOpcodeBuffer(VOID) {
   }
   Buffer->Capacity = OPCODE_BUFFER_INITIAL_CAPACITY;
   Buffer->Used = 0;
+  Buffer->Failed = FALSE;
   return Buffer;
 }
 
@@ -27,17 +28,29 @@ VOID FreeOpcodeBuffer(IN OpcodeBuffer *Buffer) {
   FreePool(Buffer);
 }
 
+namespace {
+
+UINT8 *FailOpcodeBuffer(IN OUT OpcodeBuffer *Buffer) {
+  Buffer->Failed = TRUE;
+  return NULL;
+}
+
+}  // namespace
+
 UINT8 *ReserveOpcodeSpace(IN OUT OpcodeBuffer *Buffer, IN UINTN Size) {
+  if (Buffer->Failed) {
+    return NULL;
+  }
   if (Size > Buffer->Capacity - Buffer->Used) {
     // Growth by the request plus slack; the sum cannot wrap for any size that pool could
     // ever satisfy, but a wrapped sum must not shrink the buffer either.
     const UINTN NewCapacity = Buffer->Capacity + Size + OPCODE_BUFFER_GROWTH_SLACK;
     if (NewCapacity < Buffer->Capacity) {
-      return NULL;
+      return FailOpcodeBuffer(Buffer);
     }
     UINT8 *NewData = static_cast<UINT8 *>(AllocateZeroPool(NewCapacity));
     if (NewData == NULL) {
-      return NULL;
+      return FailOpcodeBuffer(Buffer);
     }
     CopyMem(NewData, Buffer->Data, Buffer->Used);
     FreePool(Buffer->Data);
@@ -53,7 +66,7 @@ UINT8 *AppendOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT8 OpCode, IN const VOID 
                     IN UINTN BodySize, IN UINTN ExtensionSize, IN BOOLEAN Scope) {
   if (BodySize < sizeof(EFI_IFR_OP_HEADER) || ExtensionSize > EFI_IFR_LENGTH_MASK ||
       BodySize > EFI_IFR_LENGTH_MASK - ExtensionSize) {
-    return NULL;
+    return FailOpcodeBuffer(Buffer);
   }
   const UINTN Length = BodySize + ExtensionSize;
   UINT8 *Opcode = ReserveOpcodeSpace(Buffer, Length);
@@ -67,6 +80,9 @@ UINT8 *AppendOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT8 OpCode, IN const VOID 
 }
 
 UINT8 *AppendOpcodeBuffer(IN OUT OpcodeBuffer *Buffer, IN const OpcodeBuffer *Source) {
+  if (Source->Failed) {
+    return FailOpcodeBuffer(Buffer);
+  }
   UINT8 *Target = ReserveOpcodeSpace(Buffer, Source->Used);
   if (Target == NULL) {
     return NULL;
@@ -99,6 +115,9 @@ UINT8 *AddOneOfOptionOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_STRING_ID String
 UINT8 *AddOneOfOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_QUESTION_ID QuestionId,
                       IN UINT16 VarOffset, IN EFI_STRING_ID Prompt, IN EFI_STRING_ID Help,
                       IN const OpcodeBuffer *Options) {
+  if (Options->Failed) {
+    return FailOpcodeBuffer(Buffer);
+  }
   EFI_IFR_ONE_OF OneOf;
   ZeroMem(&OneOf, sizeof OneOf);
   OneOf.Question.Header.Prompt = Prompt;
@@ -116,10 +135,9 @@ UINT8 *AddOneOfOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_QUESTION_ID QuestionId
   // The storage may move while the options and END are appended: hand back an offset-stable
   // address by recomputing it afterwards.
   const UINTN Offset = static_cast<UINTN>(Opcode - Buffer->Data);
-  if (AppendOpcodeBuffer(Buffer, Options) == NULL || AddEndOpcode(Buffer) == NULL) {
-    return NULL;
-  }
-  return Buffer->Data + Offset;
+  AppendOpcodeBuffer(Buffer, Options);
+  AddEndOpcode(Buffer);
+  return Buffer->Failed ? NULL : Buffer->Data + Offset;
 }
 
 UINT8 *AddEndOpcode(IN OUT OpcodeBuffer *Buffer) {

@@ -2,7 +2,10 @@
 // into it: labels, one-of questions with their options, and END.
 //
 // Storage comes from boot-services pool. Every Add/Append function returns the address of
-// the bytes it added, or NULL when the storage could not grow; nothing is added then.
+// the bytes it added, or NULL when nothing was added. A failure is sticky: once an opcode
+// could not be added (pool short, an opcode too long), the buffer is marked failed and every
+// later Add/Append is a no-op that allocates nothing, so a builder adds all its opcodes and
+// checks Failed once at the end.
 #pragma once
 
 #include "uefi/Ifr.h"
@@ -11,6 +14,7 @@ struct OpcodeBuffer {
   UINT8 *Data;     // boot-services pool; not zero-filled when first allocated
   UINTN Capacity;  // bytes of storage
   UINTN Used;      // bytes holding opcodes; the next opcode goes at Data + Used
+  BOOLEAN Failed;  // an Add/Append failed; the opcodes are incomplete
 };
 
 // First storage of a new buffer, and the slack added on every growth.
@@ -25,7 +29,8 @@ VOID FreeOpcodeBuffer(IN OpcodeBuffer *Buffer);
 
 // Reserves Size bytes at the end of the used part. When they do not fit, the storage is
 // replaced by a zero-filled one of Capacity + Size + 512 bytes holding the old contents.
-// Returns the reserved bytes, or NULL (buffer unchanged) when pool is short.
+// Returns the reserved bytes, or NULL when pool is short (the buffer is then marked failed
+// and its storage left unchanged).
 UINT8 *ReserveOpcodeSpace(IN OUT OpcodeBuffer *Buffer, IN UINTN Size);
 
 // Appends one opcode: Body holds BodySize bytes laid out as the opcode's structure, its
@@ -35,7 +40,8 @@ UINT8 *ReserveOpcodeSpace(IN OUT OpcodeBuffer *Buffer, IN UINTN Size);
 UINT8 *AppendOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT8 OpCode, IN const VOID *Body,
                     IN UINTN BodySize, IN UINTN ExtensionSize, IN BOOLEAN Scope);
 
-// Appends the used bytes of Source. Returns where they start, or NULL when pool is short.
+// Appends the used bytes of Source. Returns where they start, or NULL when pool is short or
+// Source itself failed: an incomplete option list fails the buffer it is appended to.
 UINT8 *AppendOpcodeBuffer(IN OUT OpcodeBuffer *Buffer, IN const OpcodeBuffer *Source);
 
 // EFI_IFR_GUID label of the reference implementation's extension GUID (21 bytes).
@@ -47,8 +53,8 @@ UINT8 *AddOneOfOptionOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_STRING_ID String
                             IN UINT8 Value);
 
 // A one-byte EFI_IFR_ONE_OF on the settings store (17 bytes, reset required, bounds 0),
-// then the used bytes of Options, then END. Returns the one-of, or NULL when pool is short
-// (the buffer may then hold the one-of without its options; the caller discards it).
+// then the used bytes of Options, then END. Returns the one-of, or NULL when pool is short or
+// Options failed (the buffer is then marked failed; the caller discards it).
 UINT8 *AddOneOfOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_QUESTION_ID QuestionId,
                       IN UINT16 VarOffset, IN EFI_STRING_ID Prompt, IN EFI_STRING_ID Help,
                       IN const OpcodeBuffer *Options);

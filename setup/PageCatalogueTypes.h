@@ -4,26 +4,13 @@
 // and string packages are encoded from them when the driver is built.
 #pragma once
 
+#include "settings/RecordField.h"
 #include "settings/SetupData.h"
 #include "uefi/Ifr.h"
 
 namespace krxpage {
 
 // ---- Storage ----
-
-// Where a question keeps its value in KRX_SETUP_DATA.
-struct KRX_FIELD {
-  UINT16 Offset;
-  UINT8 Width;  // 1, 2 or 4 bytes
-};
-
-constexpr KRX_FIELD MakeField(size_t Offset, size_t Width) {
-  return {static_cast<UINT16>(Offset), static_cast<UINT8>(Width)};
-}
-
-// The field of KRX_SETUP_DATA named Name, by offset and width.
-#define KRX_FIELD_OF(Name) \
-  ::krxpage::MakeField(offsetof(KRX_SETUP_DATA, Name), sizeof(KRX_SETUP_DATA::Name))
 
 // Offset of a field of KRX_SETUP_DATA as the 16-bit var offset of a question.
 #define KRX_OFFSET_OF(Name) static_cast<UINT16>(offsetof(KRX_SETUP_DATA, Name))

@@ -9,19 +9,17 @@ namespace {
 
 constexpr UINT16 kVddgOverlayClasses = Pkg2ClassF17M70 | Pkg2ClassF19M20;
 
-#define OVERLAY_FIELD(Name) \
-  static_cast<UINT16>(offsetof(KRX_SETUP_DATA, Name)), sizeof(KRX_SETUP_DATA::Name)
 #define OVERLAY_CONTROL(Name) static_cast<UINT16>(offsetof(KRX_SETUP_DATA, Name))
 
 }  // namespace
 
 constexpr PLATFORM_OVERLAY_ROW PlatformOverlayRows[4] = {
-    {kVddgOverlayClasses, PCD_TOKEN_VDDG_CCD_VOLTAGE, 4, 0, OVERLAY_FIELD(VddgCcdVoltage),
+    {kVddgOverlayClasses, PCD_TOKEN_VDDG_CCD_VOLTAGE, 4, 0, KRX_FIELD_OF(VddgCcdVoltage),
      OVERLAY_CONTROL(VddgVoltageCtl)},
-    {kVddgOverlayClasses, PCD_TOKEN_VDDG_IOD_VOLTAGE, 4, 0, OVERLAY_FIELD(VddgIodVoltage),
+    {kVddgOverlayClasses, PCD_TOKEN_VDDG_IOD_VOLTAGE, 4, 0, KRX_FIELD_OF(VddgIodVoltage),
      OVERLAY_CONTROL(VddgVoltageCtl)},
-    {0, PCD_TOKEN_VDDP_VOLTAGE, 4, 0, OVERLAY_FIELD(VddpVoltage), OVERLAY_CONTROL(VddpVoltageCtl)},
-    {0, PCD_TOKEN_DRAM_LATENCY_ENHANCE, 1, 255, OVERLAY_FIELD(DramLatencyEnhance),
+    {0, PCD_TOKEN_VDDP_VOLTAGE, 4, 0, KRX_FIELD_OF(VddpVoltage), OVERLAY_CONTROL(VddpVoltageCtl)},
+    {0, PCD_TOKEN_DRAM_LATENCY_ENHANCE, 1, 255, KRX_FIELD_OF(DramLatencyEnhance),
      NO_OVERLAY_CONTROL},
 };
 
@@ -36,8 +34,7 @@ VOID ApplyPlatformOverlay(IN OUT KRX_SETUP_DATA *Record) {
     if (Value == Row.SkipValue) {
       continue;
     }
-    // Little-endian: the low FieldWidth bytes of the value.
-    CopyMem(Bytes + Row.FieldOffset, &Value, Row.FieldWidth);
+    WriteRecordField(Record, Row.Field, Value);
     if (Row.ControlOffset != NO_OVERLAY_CONTROL) {
       Bytes[Row.ControlOffset] = 1;
     }

@@ -2,16 +2,15 @@
 // VDDP and the DRAM latency setting, read from the platform configuration database.
 #pragma once
 
-#include "settings/SetupData.h"
+#include "settings/RecordField.h"
 
 // One overlaid field.
 struct PLATFORM_OVERLAY_ROW {
   UINT16 Package2Classes;  // the row applies only on these package-type-2 classes; 0: always
   UINTN Token;
-  UINT8 TokenWidth;    // 1 (Get8) or 4 (Get32)
-  UINT32 SkipValue;    // a token holding this value changes nothing
-  UINT16 FieldOffset;  // where the value goes
-  UINT8 FieldWidth;
+  UINT8 TokenWidth;      // 1 (Get8) or 4 (Get32)
+  UINT32 SkipValue;      // a token holding this value changes nothing
+  KRX_FIELD Field;       // where the value goes
   UINT16 ControlOffset;  // a control byte set to 1 with it, or NO_OVERLAY_CONTROL
 };
 

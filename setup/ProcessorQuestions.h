@@ -7,6 +7,7 @@
 // default, shown while, grayed out. All values are stored in KRX_SETUP_DATA.
 #pragma once
 
+#include "setup/CallbackQuestions.h"
 #include "setup/HiddenQuestions.h"
 #include "setup/PageCatalogueTypes.h"
 #include "setup/PageOptionLists.h"
@@ -18,15 +19,17 @@ namespace krxpage {
 inline constexpr KRX_QUESTION ProcessorQuestions[] = {
     // Form 33, "Onboard Voltage Controls".
     Numeric(16, 578, 579, KRX_FIELD_OF(VddioCurrentValue), Dec, NoFlags, 0, 2000, 0, 0, NoCondition,
-            GrayedUnless(QuestionIs(2001, 15))),
-    OneOf(2001, 573, 576, KRX_FIELD_OF(VddioVoltageCtl), CR, Options(VddioControlOptions), 0),
-    Numeric(2002, 577, 576, KRX_FIELD_OF(VddioAdjustValue), Dec, CR, 0, 127, 0, 0,
-            HiddenWhile(QuestionIs(2001, 0))),
+            GrayedUnless(QuestionIs(KRX_QUESTION_ID_VDDIO_CONTROL, 15))),
+    OneOf(KRX_QUESTION_ID_VDDIO_CONTROL, 573, 576, KRX_FIELD_OF(VddioVoltageCtl), CR,
+          Options(VddioControlOptions), 0),
+    Numeric(KRX_QUESTION_ID_VDDIO_VALUE, 577, 576, KRX_FIELD_OF(VddioAdjustValue), Dec, CR, 0, 127,
+            0, 0, HiddenWhile(QuestionIs(KRX_QUESTION_ID_VDDIO_CONTROL, 0))),
     Numeric(17, 583, 584, KRX_FIELD_OF(VttCurrentValue), Dec, NoFlags, 0, 2000, 0, 0, NoCondition,
-            GrayedUnless(QuestionIs(18, 15))),
-    OneOf(18, 580, 581, KRX_FIELD_OF(VttVoltageCtl), CR, Options(DisabledEnabledOptions), 0),
+            GrayedUnless(QuestionIs(KRX_QUESTION_ID_VTT_CONTROL, 15))),
+    OneOf(KRX_QUESTION_ID_VTT_CONTROL, 580, 581, KRX_FIELD_OF(VttVoltageCtl), CR,
+          Options(DisabledEnabledOptions), 0),
     Numeric(19, 582, 581, KRX_FIELD_OF(VttAdjustValue), Dec, R, 1, 255, 0, 128,
-            HiddenWhile(QuestionIs(18, 0))),
+            HiddenWhile(QuestionIs(KRX_QUESTION_ID_VTT_CONTROL, 0))),
 
     // Form 14, "Manual CPU Overclocking".
     Numeric(20, 17, 18, KRX_FIELD_OF(CpuPst0Freq), Dec, R, 0, 4294967295U, 0, 0,
@@ -92,9 +95,11 @@ inline constexpr KRX_QUESTION ProcessorQuestions[] = {
           ShownWhile(QuestionIs(225, 2), KRX_VISIBLE(GpuBoostClockVisible))),
 
     // Form 35, "ECO Mode": both questions store EcoMode; at most one is shown.
-    OneOf(2003, 387, 388, KRX_FIELD_OF(EcoMode), CR, Options(EcoModeFullOptions), 0,
+    OneOf(KRX_QUESTION_ID_ECO_MODE_FULL, 387, 388, KRX_FIELD_OF(EcoMode), CR,
+          Options(EcoModeFullOptions), 0,
           ShownWhile(KRX_VISIBLE(EcoModeVisible), KRX_VISIBLE(EcoModeFullListVisible))),
-    OneOf(2004, 387, 388, KRX_FIELD_OF(EcoMode), CR, Options(EcoModeShortOptions), 0,
+    OneOf(KRX_QUESTION_ID_ECO_MODE_SHORT, 387, 388, KRX_FIELD_OF(EcoMode), CR,
+          Options(EcoModeShortOptions), 0,
           ShownWhile(KRX_VISIBLE(EcoModeVisible), KRX_VISIBLE(EcoModeShortListVisible))),
 
     // Form 36, "LN2 Mode".

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/DevicePathLength.h"
 #include "sim/Platform.h"
 #include "sim/ServiceTables.h"
 #include "sim/Text.h"
@@ -20,23 +21,7 @@ std::string SizeText(UINTN Size) {
 
 // Bytes of a device path up to and including its end node; 0 when malformed.
 size_t DevicePathBytes(const void *Path) {
-  const UINT8 *Node = static_cast<const UINT8 *>(Path);
-  size_t Total = 0;
-  // Far more nodes than any path the driver builds.
-  for (int Nodes = 0; Nodes < 1024; Nodes++) {
-    size_t Length =
-        static_cast<size_t>(Node[Total + 2]) | (static_cast<size_t>(Node[Total + 3]) << 8);
-    if (Length < sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
-      return 0;
-    }
-    bool End =
-        Node[Total] == END_DEVICE_PATH_TYPE && Node[Total + 1] == END_ENTIRE_DEVICE_PATH_SUBTYPE;
-    Total += Length;
-    if (End) {
-      return Total;
-    }
-  }
-  return 0;
+  return DevicePathByteLength(static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Path));
 }
 
 // A device path equal to one already installed on another handle.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "setup/DevicePathLength.h"
 #include "sim/Text.h"
 
 namespace sim {
@@ -19,21 +20,6 @@ std::vector<uint8_t> MakePackage(uint8_t Type, const uint8_t *Body, size_t Size)
     Bytes.insert(Bytes.end(), Body, Body + Size);
   }
   return Bytes;
-}
-
-size_t DevicePathSize(const EFI_DEVICE_PATH_PROTOCOL *Path) {
-  const uint8_t *Start = reinterpret_cast<const uint8_t *>(Path);
-  const uint8_t *Node = Start;
-  for (;;) {
-    const size_t Length = size_t(Node[2]) | size_t(Node[3]) << 8;
-    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-      return size_t(Node - Start) + Length;
-    }
-    if (Length < sizeof(EFI_DEVICE_PATH_PROTOCOL)) {
-      return 0;
-    }
-    Node += Length;
-  }
 }
 
 // The order in which an export lays out the packages of one list: grouped by type, as the
@@ -212,7 +198,7 @@ EFI_STATUS HiiDatabase::NewPackageList(const EFI_HII_PACKAGE_LIST_HEADER *List,
   if (DriverHandle != nullptr) {
     const auto *Path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
         P.FindProtocol(DriverHandle, EFI_DEVICE_PATH_PROTOCOL_GUID));
-    const size_t Size = Path == nullptr ? 0 : DevicePathSize(Path);
+    const size_t Size = DevicePathByteLength(Path);
     if (Size != 0) {
       Entry->Packages.push_back({EFI_HII_PACKAGE_DEVICE_PATH,
                                  MakePackage(EFI_HII_PACKAGE_DEVICE_PATH,

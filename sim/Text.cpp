@@ -3,40 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "uefi/StatusNames.h"
+
 namespace sim {
 
 namespace {
-
-struct StatusNameEntry {
-  EFI_STATUS Status;
-  const char *Name;
-};
-
-constexpr StatusNameEntry kStatusNames[] = {
-    {EFI_SUCCESS, "EFI_SUCCESS"},
-    {EFI_LOAD_ERROR, "EFI_LOAD_ERROR"},
-    {EFI_INVALID_PARAMETER, "EFI_INVALID_PARAMETER"},
-    {EFI_UNSUPPORTED, "EFI_UNSUPPORTED"},
-    {EFI_BAD_BUFFER_SIZE, "EFI_BAD_BUFFER_SIZE"},
-    {EFI_BUFFER_TOO_SMALL, "EFI_BUFFER_TOO_SMALL"},
-    {EFI_NOT_READY, "EFI_NOT_READY"},
-    {EFI_DEVICE_ERROR, "EFI_DEVICE_ERROR"},
-    {EFI_WRITE_PROTECTED, "EFI_WRITE_PROTECTED"},
-    {EFI_OUT_OF_RESOURCES, "EFI_OUT_OF_RESOURCES"},
-    {EFI_VOLUME_CORRUPTED, "EFI_VOLUME_CORRUPTED"},
-    {EFI_VOLUME_FULL, "EFI_VOLUME_FULL"},
-    {EFI_NO_MEDIA, "EFI_NO_MEDIA"},
-    {EFI_MEDIA_CHANGED, "EFI_MEDIA_CHANGED"},
-    {EFI_NOT_FOUND, "EFI_NOT_FOUND"},
-    {EFI_ACCESS_DENIED, "EFI_ACCESS_DENIED"},
-    {EFI_NO_RESPONSE, "EFI_NO_RESPONSE"},
-    {EFI_NO_MAPPING, "EFI_NO_MAPPING"},
-    {EFI_TIMEOUT, "EFI_TIMEOUT"},
-    {EFI_NOT_STARTED, "EFI_NOT_STARTED"},
-    {EFI_ALREADY_STARTED, "EFI_ALREADY_STARTED"},
-    {EFI_ABORTED, "EFI_ABORTED"},
-    {EFI_SECURITY_VIOLATION, "EFI_SECURITY_VIOLATION"},
-};
 
 int HexDigit(char C) {
   if (C >= '0' && C <= '9') {
@@ -70,7 +41,7 @@ std::optional<UINT64> HexField(std::string_view Text, size_t Pos, size_t Digits)
 }  // namespace
 
 std::string StatusName(EFI_STATUS Status) {
-  for (const auto &Entry : kStatusNames) {
+  for (const auto &Entry : STATUS_NAMES) {
     if (Entry.Status == Status) {
       return Entry.Name;
     }
@@ -81,7 +52,7 @@ std::string StatusName(EFI_STATUS Status) {
 }
 
 std::optional<EFI_STATUS> ParseStatusName(std::string_view Name) {
-  for (const auto &Entry : kStatusNames) {
+  for (const auto &Entry : STATUS_NAMES) {
     if (Name == Entry.Name) {
       return Entry.Status;
     }

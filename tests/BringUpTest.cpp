@@ -12,9 +12,6 @@
 namespace settings_test {
 namespace {
 
-const EFI_GUID kFailFlagGuid = {
-    0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
-
 constexpr size_t kTcl = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
 constexpr size_t kRecordSize = offsetof(KRX_SETUP_DATA, RecordSize);
 
@@ -43,7 +40,7 @@ class BringUpTest : public SettingsTest {
   }
 
   void SetFailFlag(const std::vector<UINT8> &Data) {
-    Platform->Variables().Put({u"CMOSfailflag", kFailFlagGuid, 7, Data});
+    Platform->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, Data});
   }
   size_t Saves() const { return Platform->Count("SetVariable", "KRX_SETUP"); }
   std::vector<UINT8> Stored() const { return StoredSetup()->Data; }

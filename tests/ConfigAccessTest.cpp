@@ -619,8 +619,8 @@ TEST(CallbackQuestionTable, MatchesTheCatalogue) {
     Marked++;
     const CALLBACK_QUESTION *Entry = FindCallbackQuestion(Q.Id);
     ASSERT_NE(Entry, nullptr) << Q.Id;
-    EXPECT_EQ(Entry->Offset, Q.Field.Offset) << Q.Id;
-    EXPECT_EQ(Entry->Width, Q.Field.Width) << Q.Id;
+    EXPECT_EQ(Entry->Field.Offset, Q.Field.Offset) << Q.Id;
+    EXPECT_EQ(Entry->Field.Width, Q.Field.Width) << Q.Id;
   };
   for (const krxpage::KRX_QUESTION &Q : krxpage::ProcessorQuestions) {
     Check(Q);

@@ -538,21 +538,56 @@ TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
   EXPECT_EQ(Buffer->Used, 513u);
   EXPECT_EQ(Bytes(Buffer->Data, Buffer->Data + 500), Bytes(500, 0x5A));
 
-  // An opcode longer than its 7-bit length can say is refused.
   UINT8 Body[120] = {};
-  EXPECT_EQ(AppendOpcode(Buffer, EFI_IFR_SUBTITLE_OP, Body, sizeof Body, 8, FALSE), nullptr);
-  EXPECT_EQ(Buffer->Used, 513u);
   UINT8 *Largest = AppendOpcode(Buffer, EFI_IFR_SUBTITLE_OP, Body, sizeof Body, 7, TRUE);
   ASSERT_NE(Largest, nullptr);
   EXPECT_EQ(Largest[1], 0x80 | 127);
-
-  // A failed growth leaves the buffer as it was.
-  P.ClearJournal();
-  P.FailService("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
-  const UINTN Capacity = Buffer->Capacity;
-  EXPECT_EQ(ReserveOpcodeSpace(Buffer, Capacity), nullptr);
-  EXPECT_EQ(Buffer->Capacity, Capacity);
+  EXPECT_FALSE(Buffer->Failed);
   FreeOpcodeBuffer(Buffer);
+  EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
+}
+
+// Once an opcode could not be added, the buffer stays failed: nothing is appended behind the
+// gap and no pool is asked for, and a failed option list fails the one-of that takes it.
+TEST(OpcodeBufferTest, AFailureIsSticky) {
+  sim::Platform P(Board("f17m70"));
+  P.BindDriver();
+  UINT8 Body[120] = {};
+  struct Case {
+    const char *Name;
+    bool FailGrowth;
+  };
+  for (const Case &C :
+       {Case{"opcode longer than 127 bytes", false}, Case{"growth refused by pool", true}}) {
+    OpcodeBuffer *Buffer = NewOpcodeBuffer();
+    OpcodeBuffer *Start = NewOpcodeBuffer();
+    ASSERT_NE(Buffer, nullptr);
+    ASSERT_NE(Start, nullptr);
+    AddEndOpcode(Buffer);
+    P.ClearJournal();
+    if (C.FailGrowth) {
+      P.FailService("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
+      EXPECT_EQ(ReserveOpcodeSpace(Buffer, Buffer->Capacity), nullptr) << C.Name;
+      EXPECT_EQ(Buffer->Capacity, 512u) << C.Name << ": a failed growth keeps the storage";
+      P.ClearFaults();
+    } else {
+      EXPECT_EQ(AppendOpcode(Buffer, EFI_IFR_SUBTITLE_OP, Body, sizeof Body, 8, FALSE), nullptr)
+          << C.Name;
+    }
+    EXPECT_TRUE(Buffer->Failed) << C.Name;
+    P.ClearJournal();
+    EXPECT_EQ(AddEndOpcode(Buffer), nullptr) << C.Name;
+    EXPECT_EQ(ReserveOpcodeSpace(Buffer, 2 * Buffer->Capacity), nullptr) << C.Name;
+    EXPECT_EQ(Buffer->Used, 2u) << C.Name;
+    EXPECT_EQ(AddOneOfOpcode(Start, 3002, 47, 31, 32, Buffer), nullptr) << C.Name;
+    EXPECT_TRUE(Start->Failed) << C.Name;
+    EXPECT_EQ(Start->Used, 0u) << C.Name << ": no one-of without its options";
+    for (const sim::JournalEntry &E : P.Journal()) {
+      EXPECT_NE(E.Service, "AllocatePool") << C.Name << ": a failed buffer asks for no pool";
+    }
+    FreeOpcodeBuffer(Buffer);
+    FreeOpcodeBuffer(Start);
+  }
   EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
 }
 

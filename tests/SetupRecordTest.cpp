@@ -9,6 +9,7 @@
 
 #include "settingnames/DisplayControlNames.h"
 #include "settings/DisplayControl.h"
+#include "settings/RecordField.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
 
@@ -27,7 +28,8 @@ struct BYTE_RUN {
   size_t Count = 0;
 };
 
-// The default record, byte by byte, as the layout documents it; every byte not listed is 0.
+// The default record, byte by byte, written out independently of the defaults table; every
+// byte not listed is 0.
 Image ExpectedDefaultImage() {
   const std::vector<BYTE_RUN> Runs = {
       {48, {1}},
@@ -126,15 +128,40 @@ TEST(SetupRecord, PerCoreRowsEndTheUsedPart) {
 }
 
 // The field table's visibility bytes are the table rows' bytes plus the three set by rules.
+// A field is read and written little-endian in exactly its own bytes: the neighbours on both
+// sides keep their values, and a value wider than the field is cut to it.
+TEST(RecordField, ReadsAndWritesOnlyItsOwnBytes) {
+  struct Case {
+    KRX_FIELD Field;
+    UINT32 Written;
+    UINT32 Read;
+  };
+  const Case Cases[] = {
+      {KRX_FIELD_OF(CpuSmtCtrl), 0x1234'56A5, 0xA5},
+      {KRX_FIELD_OF(MemTimingTrfcDdr4), 0x1234'BEEF, 0xBEEF},
+      {KRX_FIELD_OF(CpuPst0Freq), 0x89AB'CDEF, 0x89AB'CDEF},
+  };
+  for (const Case &C : Cases) {
+    KRX_SETUP_DATA Record;
+    std::memset(&Record, 0x5A, sizeof Record);
+    WriteRecordField(&Record, C.Field, C.Written);
+    EXPECT_EQ(ReadRecordField(&Record, C.Field), C.Read) << C.Field.Offset;
+    const auto *Bytes = reinterpret_cast<const UINT8 *>(&Record);
+    EXPECT_EQ(Bytes[C.Field.Offset], C.Read & 0xFF) << "the low byte comes first";
+    EXPECT_EQ(Bytes[C.Field.Offset - 1], 0x5A) << C.Field.Offset;
+    EXPECT_EQ(Bytes[C.Field.Offset + C.Field.Width], 0x5A) << C.Field.Offset;
+  }
+}
+
 TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
   std::set<size_t> FromFields;
   std::set<std::string> Names;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     EXPECT_TRUE(Names.insert(Field.Name).second) << Field.Name;
     if (Field.Kind == SETUP_FIELD_VISIBILITY) {
-      EXPECT_EQ(Field.Width * Field.Count, 1) << Field.Name;
+      EXPECT_EQ(Field.Element.Width * Field.Count, 1) << Field.Name;
       EXPECT_TRUE(std::string(Field.Name).ends_with("Visible")) << Field.Name;
-      FromFields.insert(Field.Offset);
+      FromFields.insert(Field.Element.Offset);
     }
   }
   std::set<size_t> Expected = {325, 326, 356};
@@ -175,7 +202,7 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
     }
     std::string Field;
     for (const SETUP_FIELD &Candidate : SetupFieldTable) {
-      if (Candidate.Offset == DisplayControlTable[Row].Offset) {
+      if (Candidate.Element.Offset == DisplayControlTable[Row].Offset) {
         Field = Candidate.Name;
       }
     }

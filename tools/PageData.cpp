@@ -41,8 +41,8 @@ std::string SetupFieldName(const hostifr::IFR_OPCODE &Question) {
     return {};
   }
   for (const SETUP_FIELD &Field : SetupFieldTable) {
-    size_t Begin = Field.Offset;
-    size_t End = Begin + static_cast<size_t>(Field.Width) * Field.Count;
+    size_t Begin = Field.Element.Offset;
+    size_t End = Begin + static_cast<size_t>(Field.Element.Width) * Field.Count;
     if (Question.VarOffset < Begin || Question.VarOffset >= End) {
       continue;
     }
@@ -50,7 +50,7 @@ std::string SetupFieldName(const hostifr::IFR_OPCODE &Question) {
       return Field.Name;
     }
     return std::string(Field.Name) + "[" +
-           std::to_string((Question.VarOffset - Begin) / Field.Width) + "]";
+           std::to_string((Question.VarOffset - Begin) / Field.Element.Width) + "]";
   }
   return {};
 }

@@ -23,7 +23,7 @@ void WriteElement(std::vector<uint8_t> &Image, uint64_t Value, size_t Width) {
 }
 
 size_t FieldSize(const SETUP_FIELD &Field) {
-  return size_t{Field.Width} * Field.Count;
+  return size_t{Field.Element.Width} * Field.Count;
 }
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t> &Image, size_t Offset, size_t Length) {
@@ -97,7 +97,7 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
                           " hex digit pairs (a reserved field), got " + Given(Value));
   }
   if (Field.Count == 1) {
-    WriteElement(Image, ElementValue(Value, Name, Field.Width), Field.Width);
+    WriteElement(Image, ElementValue(Value, Name, Field.Element.Width), Field.Element.Width);
     return true;
   }
   if (!Value.is_array() || Value.size() != Field.Count) {
@@ -105,19 +105,20 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
                           " integers, got " + Given(Value));
   }
   for (size_t Index = 0; Index < Field.Count; Index++) {
-    WriteElement(Image,
-                 ElementValue(Value[Index], Name + "[" + std::to_string(Index) + "]", Field.Width),
-                 Field.Width);
+    WriteElement(
+        Image,
+        ElementValue(Value[Index], Name + "[" + std::to_string(Index) + "]", Field.Element.Width),
+        Field.Element.Width);
   }
   return true;
 }
 
 std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Field,
                         size_t Offset) {
-  if (Offset + Field.Width > Image.size()) {
+  if (Offset + Field.Element.Width > Image.size()) {
     return "absent";
   }
-  uint64_t Value = ReadElement(Image, Offset, Field.Width);
+  uint64_t Value = ReadElement(Image, Offset, Field.Element.Width);
   if (IsReserved(Field)) {
     char Text[8];
     std::snprintf(Text, sizeof(Text), "0x%02llx", static_cast<unsigned long long>(Value));
@@ -139,18 +140,19 @@ nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
   nlohmann::ordered_json Json = nlohmann::ordered_json::object();
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     const size_t Size = FieldSize(Field);
-    if (Field.Offset >= Image.size()) {
+    if (Field.Element.Offset >= Image.size()) {
       break;
     }
-    if (IsReserved(Field) || Field.Offset + Size > Image.size()) {
-      size_t Present = std::min(Size, Image.size() - Field.Offset);
-      Json[Field.Name] = sim::HexText(Slice(Image, Field.Offset, Present));
+    if (IsReserved(Field) || Field.Element.Offset + Size > Image.size()) {
+      size_t Present = std::min(Size, Image.size() - Field.Element.Offset);
+      Json[Field.Name] = sim::HexText(Slice(Image, Field.Element.Offset, Present));
     } else if (Field.Count == 1) {
-      Json[Field.Name] = ReadElement(Image, Field.Offset, Field.Width);
+      Json[Field.Name] = ReadElement(Image, Field.Element.Offset, Field.Element.Width);
     } else {
       nlohmann::ordered_json Elements = nlohmann::ordered_json::array();
       for (size_t Index = 0; Index < Field.Count; Index++) {
-        Elements.push_back(ReadElement(Image, Field.Offset + Index * Field.Width, Field.Width));
+        Elements.push_back(ReadElement(Image, Field.Element.Offset + Index * Field.Element.Width,
+                                       Field.Element.Width));
       }
       Json[Field.Name] = Elements;
     }
@@ -205,12 +207,12 @@ std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
   std::vector<RecordDifference> Differences;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     // Reserved ranges compare byte by byte, arrays element by element.
-    const size_t Width = IsReserved(Field) ? 1 : Field.Width;
+    const size_t Width = IsReserved(Field) ? 1 : Field.Element.Width;
     const size_t Count = FieldSize(Field) / Width;
     SETUP_FIELD Element = Field;
-    Element.Width = static_cast<UINT8>(Width);
+    Element.Element.Width = static_cast<UINT8>(Width);
     for (size_t Index = 0; Index < Count; Index++) {
-      size_t Offset = Field.Offset + Index * Width;
+      size_t Offset = Field.Element.Offset + Index * Width;
       std::string TextA = ElementText(A, Element, Offset);
       std::string TextB = ElementText(B, Element, Offset);
       if (TextA != TextB) {
