@@ -551,7 +551,7 @@ TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
 // gap and no pool is asked for, and a failed option list fails the one-of that takes it.
 TEST(OpcodeBufferTest, AFailureIsSticky) {
   sim::Platform P(Board("f17m70"));
-  P.BindDriver();
+  sim::BindDriver(P);
   UINT8 Body[120] = {};
   struct Case {
     const char *Name;
