@@ -19,12 +19,12 @@ constexpr const char *kPageBoardNames[] = {
     "f19m20", "f19m50pkg2", "f19m50pkg0", "f19m40pkg1", "f19m00pkg7",
 };
 
+}  // namespace
+
 std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
   const auto *Bytes = reinterpret_cast<const UINT8 *>(Path);
   return std::vector<UINT8>(Bytes, Bytes + DevicePathByteLength(Path));
 }
-
-}  // namespace
 
 const std::vector<Board> &PageBoards() {
   static const std::vector<Board> Boards = [] {

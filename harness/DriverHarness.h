@@ -1,6 +1,6 @@
-// A started driver on a simulated platform, for the fault sweep, the fuzz targets and the
-// `krx sweep` report: the platform, what the start published (ConfigAccess and the private
-// record behind it), the browser opened on the settings store as the firmware's browser
+// A started driver on a simulated platform, for the tests, the fault sweep, the fuzz targets,
+// the tools and the `krx sweep` report: the platform, what the start published (ConfigAccess and
+// the private record behind it), the browser opened on the settings store as the firmware's browser
 // opens it, and the checks every run shares (the pool a started driver keeps, the stored record).
 #pragma once
 
@@ -11,6 +11,7 @@
 
 #include "driver/Private.h"
 #include "sim/Platform.h"
+#include "uefi/DevicePath.h"
 #include "uefi/Hii.h"
 
 namespace sim {
@@ -36,6 +37,9 @@ std::optional<std::vector<UINT8>> StoredSetup(const Platform &P);
 // Replaces KRX_SETUP (attributes 7); an empty value removes it, as SetVariable would.
 void PutStoredSetup(Platform &P, const std::vector<UINT8> &Data);
 
+// The bytes of a device path through its end node, as the driver's own ConfigHdr check
+// measures it; empty for NULL or an invalid path.
+std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path);
 // The settings store's ConfigHdr as the browser builds it for the driver handle.
 std::u16string DriverConfigHdr(const Platform &P, const KRX_SETUP_PRIVATE &Private);
 // Opens the browser's copy of the settings store with Contents (the whole store as one

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "harness/DriverHarness.h"
 #include "settings/SetupData.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
@@ -103,8 +104,8 @@ std::u16string BrowserSession::ExpandHeader(const std::string &Text) {
                          ? nullptr
                          : static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
                                P->FindProtocol(Handles.front(), EFI_DEVICE_PATH_PROTOCOL_GUID));
-  const std::u16string Header =
-      sim::MakeConfigHdr(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME, DevicePathBytes(Path));
+  const std::u16string Header = sim::MakeConfigHdr(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME,
+                                                   sim::DevicePathBytes(Path));
   std::u16string Out;
   for (size_t At = 0; At <= Text.size();) {
     const size_t End = std::min(Text.find('&', At), Text.size());

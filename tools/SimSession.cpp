@@ -6,12 +6,14 @@
 #include <sstream>
 #include <string_view>
 
+#include "harness/DriverHarness.h"
 #include "harness/DriverStart.h"
 #include "pagereaders/ConditionEval.h"
 #include "pagereaders/FormSetModel.h"
 #include "pagereaders/IfrDecode.h"
 #include "pagereaders/PageView.h"
 #include "pagereaders/StringDecode.h"
+#include "settings/RecordField.h"
 #include "settings/SetupData.h"
 #include "setup/FormSetIds.h"
 #include "sim/ConfigRouting.h"
@@ -21,7 +23,6 @@
 #include "sim/TokenStore.h"
 #include "tools/CallbackContract.h"
 #include "tools/RecordJson.h"
-#include "uefi/DevicePath.h"
 #include "uefi/Ifr.h"
 
 namespace krx {
@@ -29,38 +30,27 @@ namespace {
 
 using hostifr::QUESTION_INFO;
 
-UINT64 ReadValue(const std::vector<uint8_t> &Copy, size_t Offset, size_t Width) {
-  UINT64 Value = 0;
-  for (size_t I = 0; I < Width && Offset + I < Copy.size(); I++) {
-    Value |= UINT64(Copy[Offset + I]) << (8 * I);
+// The question's field of the settings record in a copy of the store; nullopt when the
+// question does not lie within the copy or is wider than a record field.
+std::optional<KRX_FIELD> QuestionField(const std::vector<uint8_t> &Copy, const QUESTION_INFO &Q) {
+  if (Q.Width == 0 || Q.Width > sizeof(UINT32) || Q.Offset + Q.Width > Copy.size()) {
+    return std::nullopt;
   }
-  return Value;
+  return MakeField(Q.Offset, Q.Width);
 }
 
-void WriteValue(std::vector<uint8_t> &Copy, size_t Offset, size_t Width, UINT64 Value) {
-  for (size_t I = 0; I < Width && Offset + I < Copy.size(); I++) {
-    Copy[Offset + I] = uint8_t(Value >> (8 * I));
+UINT64 ReadQuestion(const std::vector<uint8_t> &Copy, const QUESTION_INFO &Q) {
+  const std::optional<KRX_FIELD> Field = QuestionField(Copy, Q);
+  return Field ? ReadRecordField(reinterpret_cast<const KRX_SETUP_DATA *>(Copy.data()), *Field) : 0;
+}
+
+void WriteQuestion(std::vector<uint8_t> &Copy, const QUESTION_INFO &Q, UINT64 Value) {
+  if (const std::optional<KRX_FIELD> Field = QuestionField(Copy, Q)) {
+    WriteRecordField(reinterpret_cast<KRX_SETUP_DATA *>(Copy.data()), *Field, UINT32(Value));
   }
 }
 
 }  // namespace
-
-std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
-  std::vector<uint8_t> Bytes;
-  const auto *Node = reinterpret_cast<const uint8_t *>(Path);
-  for (; Path != nullptr;) {
-    const size_t Length = size_t(Node[2]) | size_t(Node[3]) << 8;
-    if (Length < 4) {
-      return {};
-    }
-    Bytes.insert(Bytes.end(), Node, Node + Length);
-    if (Node[0] == END_DEVICE_PATH_TYPE && Node[1] == END_ENTIRE_DEVICE_PATH_SUBTYPE) {
-      return Bytes;
-    }
-    Node += Length;
-  }
-  return Bytes;
-}
 
 struct BrowserSession::Model : hostifr::FORM_SET_MODEL {};
 
@@ -184,7 +174,7 @@ BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
   auto *Browser = P->FindModule<sim::FormBrowser>();
   const size_t Width = Q != nullptr ? std::min<size_t>(Q->Width, sizeof(uint64_t)) : 0;
   const uint64_t Passed = Contract.Passed == PASSED_VALUE::Current && Q != nullptr
-                              ? ReadValue(Browser->EditBuffer(), Q->Offset, Q->Width)
+                              ? ReadQuestion(Browser->EditBuffer(), *Q)
                               : Offered;
   EFI_IFR_TYPE_VALUE TypeValue;
   std::memset(&TypeValue, 0, sizeof TypeValue);
@@ -207,7 +197,7 @@ BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
   Step.Lines.push_back(Line);
   NoteDriverChanges(Step, Before);
   if (Result.Succeeded && Contract.TakesAnswer && Q != nullptr) {
-    WriteValue(Browser->EditBuffer(), Q->Offset, Q->Width, Result.Answer);
+    WriteQuestion(Browser->EditBuffer(), *Q, Result.Answer);
   }
   return Result;
 }
@@ -280,7 +270,7 @@ void BrowserSession::Open(SessionStep &Step) {
     }
   }
   Browser->OpenStore(M->StoreGuid, M->StoreName,
-                     sim::MakeConfigHdr(M->StoreGuid, M->StoreName, DevicePathBytes(Path)),
+                     sim::MakeConfigHdr(M->StoreGuid, M->StoreName, sim::DevicePathBytes(Path)),
                      std::vector<uint8_t>(M->StoreSize, 0), Ranges);
 
   std::u16string Request = Browser->ConfigRequest();
@@ -366,7 +356,7 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
 
   EnterForm(Step, Q->Form);
   auto *Browser = P->FindModule<sim::FormBrowser>();
-  if (ReadValue(Browser->EditBuffer(), Q->Offset, Q->Width) == Value) {
+  if (ReadQuestion(Browser->EditBuffer(), *Q) == Value) {
     // The browser sees no change: no callback, nothing to save.
     const std::string Text = M->OptionText(*Q, Value);
     Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
@@ -382,7 +372,7 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
     }
     Value = Changing.Answer;
   } else {
-    WriteValue(Browser->EditBuffer(), Q->Offset, Q->Width, Value);
+    WriteQuestion(Browser->EditBuffer(), *Q, Value);
   }
   const std::string Text = M->OptionText(*Q, Value);
   Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
@@ -407,9 +397,9 @@ void BrowserSession::Defaults(SessionStep &Step) {
     if (Disabled) {
       continue;
     }
-    if (Q.Callback && CallDriver(Step, EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q.Id,
-                                 ReadValue(Before, Q.Offset, Q.Width))
-                          .Succeeded) {
+    if (Q.Callback &&
+        CallDriver(Step, EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q.Id, ReadQuestion(Before, Q))
+            .Succeeded) {
       continue;
     }
     std::optional<UINT64> Default = Q.StandardDefault;
@@ -428,7 +418,7 @@ void BrowserSession::Defaults(SessionStep &Step) {
       Default = Q.Options.front().first;
     }
     if (Default) {
-      WriteValue(Browser->EditBuffer(), Q.Offset, Q.Width, *Default);
+      WriteQuestion(Browser->EditBuffer(), Q, *Default);
       FromIfr++;
     }
   }

@@ -152,9 +152,6 @@ class BrowserSession {
   std::function<std::string(const hostifr::IFR_OPCODE &)> StorageName;
 };
 
-// The bytes of a device path up to and including its end node; empty when a node is short.
-std::vector<uint8_t> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path);
-
 // Boot, then the commands in order, up to the first step that fails: no later command runs.
 std::vector<SessionStep> RunScript(BrowserSession &Session,
                                    const std::vector<ScriptCommand> &Commands);
