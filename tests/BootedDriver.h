@@ -1,6 +1,5 @@
-// A simulated platform with the driver started on it, and what the start published: the
-// private record (found through the ConfigAccess interface on the driver handle), the
-// stored KRX_SETUP and the registered package list.
+// The harness's started driver, started at construction, with what the tests read of it: the
+// stored KRX_SETUP, the working record and the registered package list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "driver/Private.h"
-#include "harness/DriverStart.h"
+#include "harness/DriverHarness.h"
 #include "pagereaders/IfrDecode.h"
 #include "settings/SetupData.h"
 #include "sim/HiiDatabase.h"
@@ -24,19 +23,12 @@ inline sim::Board Board(const std::string &Name) {
   return Found.value_or(sim::Board{});
 }
 
-struct BootedDriver {
-  explicit BootedDriver(sim::Board B) : P(std::move(B)) {
-    Status = sim::StartDriver(P);
-    for (EFI_HANDLE Handle : P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID)) {
-      Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
-          P.FindProtocol(Handle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
-      Private = PrivateFromConfigAccess(Access);
-    }
-  }
+struct BootedDriver : sim::StartedDriver {
+  explicit BootedDriver(sim::Board B) : sim::StartedDriver(std::move(B)) { Start(); }
   explicit BootedDriver(const std::string &Name) : BootedDriver(Board(Name)) {}
 
   sim::Variable *StoredVariable() {
-    return P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+    return P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   }
   // The stored record (first 1020 bytes), for reading and changing fields. A missing or
   // short value fails the test and stands as an empty record instead of being read past.
@@ -50,7 +42,7 @@ struct BootedDriver {
     return *reinterpret_cast<KRX_SETUP_DATA *>(V->Data.data());
   }
   KRX_SETUP_DATA &Working() { return *reinterpret_cast<KRX_SETUP_DATA *>(Private->SetupBuffer); }
-  sim::HiiDatabase &Database() { return *P.FindModule<sim::HiiDatabase>(); }
+  sim::HiiDatabase &Database() { return *P->FindModule<sim::HiiDatabase>(); }
 
   // The registered form package as the database holds it now.
   std::vector<uint8_t> FormPackage() {
@@ -59,10 +51,6 @@ struct BootedDriver {
     return Forms.empty() ? std::vector<uint8_t>() : Forms[0];
   }
 
-  sim::Platform P;
-  EFI_STATUS Status = EFI_SUCCESS;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
-  KRX_SETUP_PRIVATE *Private = nullptr;
   KRX_SETUP_DATA Missing{};
 };
 

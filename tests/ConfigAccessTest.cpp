@@ -68,7 +68,7 @@ class Handlers : public ::testing::Test {
     E.Status = D.Access->ExtractConfig(D.Access, Request, &E.Progress, &Results);
     if (Results != nullptr) {
       E.Results = Results;
-      D.P.BootServices()->FreePool(Results);
+      D.P->BootServices()->FreePool(Results);
     }
     return E;
   }
@@ -83,8 +83,8 @@ class Handlers : public ::testing::Test {
                                  Progress != nullptr ? Progress : &Local);
   }
 
-  sim::FormBrowser &Browser() { return *D.P.FindModule<sim::FormBrowser>(); }
-  sim::TokenStore &Tokens() { return *D.P.FindModule<sim::TokenStore>(); }
+  sim::FormBrowser &Browser() { return *D.P->FindModule<sim::FormBrowser>(); }
+  sim::TokenStore &Tokens() { return *D.P->FindModule<sim::TokenStore>(); }
   // The browser holds the stored record as its uncommitted copy, exchanged whole.
   void OpenBrowser() {
     Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
@@ -120,7 +120,7 @@ TEST_F(Handlers, ExtractWithoutRequestConvertsTheWholeRecord) {
   EXPECT_EQ(E.Results.substr(0, Request.size()), Request);
   EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
   EXPECT_EQ(RecordBytes(D.Working()), RecordBytes(D.Stored()));
-  EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u) << "the built request is released";
+  EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u) << "the built request is released";
 }
 
 TEST_F(Handlers, ExtractWithABareHeaderConvertsTheWholeRecord) {
@@ -155,12 +155,12 @@ TEST_F(Handlers, ExtractPassesBlockRequestsOnUnchanged) {
 // A failed conversion never reports the whole request as answered.
 TEST_F(Handlers, AFailedExtractKeepsProgressShortOfTheEnd) {
   std::u16string Bare = kHeader;
-  D.P.ClearJournal();
-  D.P.FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
+  D.P->ClearJournal();
+  D.P->FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
   const Extracted E = Extract(Bare.data());
   EXPECT_EQ(E.Status, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(E.Progress, Bare.data()) << "the failure lies in the elements built behind it";
-  D.P.ClearFaults();
+  D.P->ClearFaults();
   const Extracted F = Extract(Bare.data());
   EXPECT_EQ(F.Status, EFI_SUCCESS);
   EXPECT_EQ(F.Progress, Bare.data() + Bare.size());
@@ -214,13 +214,13 @@ TEST_F(Handlers, ALongStoredValueShowsItsFirst1020Bytes) {
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
   EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0)), First);
-  EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u) << "the staging buffer is released";
+  EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u) << "the staging buffer is released";
 }
 
 TEST_F(Handlers, AMissingVariableServesTheDefaults) {
   // The start derived its record from the defaults on this fresh board.
   const Bytes Derived = RecordBytes(D.Stored());
-  D.P.Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  D.P->Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   const Extracted E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
@@ -244,8 +244,8 @@ std::vector<std::string> PcdReadsAfterSave(const sim::Platform &P) {
 
 TEST_F(Handlers, SaveStoresTheUsersValuesAndOverlaysTheWorkingCopy) {
   // Family 17h model 70h in package type 2: the VDDG tokens apply.
-  D.P.MutableBoard().Pcd[204] = 950;
-  D.P.MutableBoard().Pcd[227] = 0;
+  D.P->MutableBoard().Pcd[204] = 950;
+  D.P->MutableBoard().Pcd[227] = 0;
   D.Stored().DramLatencyEnhance = 1;
   const Bytes Saved = RecordBytes(D.Stored());
   const UINT32 IodBefore = D.Stored().VddgIodVoltage;
@@ -262,24 +262,24 @@ TEST_F(Handlers, SaveStoresTheUsersValuesAndOverlaysTheWorkingCopy) {
   EXPECT_EQ(D.StoredVariable()->Attributes, 7u);
   const std::vector<std::string> Reads = {"PcdGet32 204", "PcdGet32 227", "PcdGet32 658",
                                           "PcdGet8 452"};
-  EXPECT_EQ(PcdReadsAfterSave(D.P), Reads);
+  EXPECT_EQ(PcdReadsAfterSave(*D.P), Reads);
   EXPECT_FALSE(Tokens().Writes().empty());
 }
 
 TEST(SaveOverlay, OnlyThePackage2ClassesReadTheVddgTokens) {
   BootedDriver D("f17m18");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
-  D.P.MutableBoard().Pcd[204] = 950;
-  D.P.MutableBoard().Pcd[658] = 1100;
-  D.P.MutableBoard().Pcd[452] = 0;
+  D.P->MutableBoard().Pcd[204] = 950;
+  D.P->MutableBoard().Pcd[658] = 1100;
+  D.P->MutableBoard().Pcd[452] = 0;
   D.Stored().DramLatencyEnhance = 1;
   const Bytes Saved = RecordBytes(D.Stored());
   EFI_STRING Progress = nullptr;
   EFI_STRING Results = nullptr;
   ASSERT_EQ(D.Access->ExtractConfig(D.Access, nullptr, &Progress, &Results), EFI_SUCCESS);
   ASSERT_EQ(D.Access->RouteConfig(D.Access, Results, &Progress), EFI_SUCCESS);
-  D.P.BootServices()->FreePool(Results);
-  EXPECT_EQ(PcdReadsAfterSave(D.P), (std::vector<std::string>{"PcdGet32 658", "PcdGet8 452"}));
+  D.P->BootServices()->FreePool(Results);
+  EXPECT_EQ(PcdReadsAfterSave(*D.P), (std::vector<std::string>{"PcdGet32 658", "PcdGet8 452"}));
   EXPECT_EQ(D.Working().VddgCcdVoltage, D.Stored().VddgCcdVoltage);
   EXPECT_EQ(D.Working().VddpVoltage, 1100u);
   EXPECT_EQ(D.Working().VddpVoltageCtl, 1);
@@ -288,7 +288,7 @@ TEST(SaveOverlay, OnlyThePackage2ClassesReadTheVddgTokens) {
 }
 
 TEST_F(Handlers, SaveRefusesOtherStoresAndBadResponses) {
-  const size_t Saves = D.P.Count("SetVariable");
+  const size_t Saves = D.P->Count("SetVariable");
   EFI_STRING Progress = nullptr;
   std::u16string Other = kOtherStoreHeader + u"&OFFSET=48&WIDTH=1&VALUE=01";
   EXPECT_EQ(D.Access->RouteConfig(D.Access, Other.data(), &Progress), EFI_NOT_FOUND);
@@ -298,17 +298,17 @@ TEST_F(Handlers, SaveRefusesOtherStoresAndBadResponses) {
   EXPECT_EQ(Progress, Past.data() + kHeader.size());
   EXPECT_EQ(D.Access->RouteConfig(D.Access, nullptr, &Progress), EFI_INVALID_PARAMETER);
   EXPECT_EQ(D.Access->RouteConfig(D.Access, Other.data(), nullptr), EFI_INVALID_PARAMETER);
-  EXPECT_EQ(D.P.Count("SetVariable"), Saves);
+  EXPECT_EQ(D.P->Count("SetVariable"), Saves);
   EXPECT_TRUE(Tokens().Events().empty());
 }
 
 TEST_F(Handlers, AFailedStoreWritesNoTokens) {
   const std::u16string Response = WholeRecordResponse();
-  D.P.ClearJournal();
-  D.P.FailService("SetVariable", 1, EFI_DEVICE_ERROR);
+  D.P->ClearJournal();
+  D.P->FailService("SetVariable", 1, EFI_DEVICE_ERROR);
   EXPECT_EQ(Route(Response), EFI_DEVICE_ERROR);
   EXPECT_TRUE(Tokens().Events().empty());
-  EXPECT_EQ(D.P.Count("PcdGet8"), 0u) << "no overlay";
+  EXPECT_EQ(D.P->Count("PcdGet8"), 0u) << "no overlay";
 }
 
 TEST_F(Handlers, AFailedTokenPassStillReportsTheSave) {
@@ -367,10 +367,10 @@ TEST(SaveBytes, ASaveChangesExactlyTheBytesItsResponseAddresses) {
 // The platform overlay goes to the tokens only: later saves that do not address the
 // overlaid fields keep the stored values, not the platform's.
 TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
-  D.P.MutableBoard().Pcd[204] = 950;
-  D.P.MutableBoard().Pcd[227] = 960;
-  D.P.MutableBoard().Pcd[658] = 1100;
-  D.P.MutableBoard().Pcd[452] = 0;
+  D.P->MutableBoard().Pcd[204] = 950;
+  D.P->MutableBoard().Pcd[227] = 960;
+  D.P->MutableBoard().Pcd[658] = 1100;
+  D.P->MutableBoard().Pcd[452] = 0;
   D.Stored().DramLatencyEnhance = 1;
   Bytes Expected = RecordBytes(D.Stored());
   ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS);
@@ -385,10 +385,10 @@ TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
 // next save.
 TEST_F(Handlers, ARejectedResponseChangesNothing) {
   const Bytes Before = RecordBytes(D.Stored());
-  const size_t Saves = D.P.Count("SetVariable");
+  const size_t Saves = D.P->Count("SetVariable");
   EXPECT_TRUE(
       EFI_ERROR(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e&OFFSET=3fc&WIDTH=4&VALUE=0")));
-  EXPECT_EQ(D.P.Count("SetVariable"), Saves);
+  EXPECT_EQ(D.P->Count("SetVariable"), Saves);
   EXPECT_EQ(RecordBytes(D.Stored()), Before);
   ASSERT_EQ(Route(kHeader + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
   EXPECT_EQ(ChangedOffsets(Before, RecordBytes(D.Stored())), std::vector<size_t>{kOverclock});
@@ -413,9 +413,9 @@ TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
   };
   for (const auto &C : Cases) {
     if (C.Stored) {
-      D.P.Variables().Put({u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID, 7, *C.Stored});
+      D.P->Variables().Put({u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID, 7, *C.Stored});
     } else {
-      D.P.Variables().Erase(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
+      D.P->Variables().Erase(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
     }
     ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS) << C.Name;
     Bytes Expected = C.Expected;
@@ -429,9 +429,9 @@ TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
 TEST_F(Handlers, AnUnreadableStoredValueFailsTheSave) {
   const Bytes Before = RecordBytes(D.Stored());
   for (size_t Call : {1, 2}) {
-    D.P.ClearFaults();
-    D.P.ClearJournal();
-    D.P.FailService("GetVariable", Call, EFI_DEVICE_ERROR);
+    D.P->ClearFaults();
+    D.P->ClearJournal();
+    D.P->FailService("GetVariable", Call, EFI_DEVICE_ERROR);
     EXPECT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_DEVICE_ERROR) << Call;
     EXPECT_EQ(RecordBytes(D.Stored()), Before) << Call;
   }
@@ -637,7 +637,7 @@ TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
   B.Protocols.erase("FabricTopology2");
   BootedDriver D(B);
   ASSERT_EQ(D.Status, EFI_SUCCESS);
-  auto &Browser = *D.P.FindModule<sim::FormBrowser>();
+  auto &Browser = *D.P->FindModule<sim::FormBrowser>();
   Browser.OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
   Browser.EditBuffer()[74] = 20;
   const Bytes Before = Browser.EditBuffer();

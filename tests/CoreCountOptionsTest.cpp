@@ -160,7 +160,7 @@ TEST(CoreControlOptions, ListsForEveryCountAndClass) {
     EXPECT_EQ(Q.Options, Expected) << Name;
     EXPECT_EQ(Between->size(), Expected.size() + 2) << Name;
     // The temporary buffers are released.
-    EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u) << Name;
+    EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u) << Name;
   }
 }
 
@@ -196,7 +196,7 @@ TEST(CcdControlOptions, NoQuestionForOneCcdOrNone) {
     D.Stored().CcdCount = Count;
     const Bytes Before = D.FormPackage();
     EXPECT_EQ(BuildCcdControlOptions(D.Private), EFI_SUCCESS);
-    EXPECT_EQ(D.P.Count("ExportPackageLists"), 0u);
+    EXPECT_EQ(D.P->Count("ExportPackageLists"), 0u);
     EXPECT_EQ(D.FormPackage(), Before);
     EXPECT_EQ(BetweenLabels(Before, KRX_LABEL_CCD_CONTROL_START, KRX_LABEL_CCD_CONTROL_END)->size(),
               0u);
@@ -206,12 +206,12 @@ TEST(CcdControlOptions, NoQuestionForOneCcdOrNone) {
 TEST(CoreCountOptions, NothingIsBuiltWithoutTheStoredRecord) {
   BootedDriver D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
-  D.P.Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  D.P->Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   const Bytes Before = D.FormPackage();
   EXPECT_EQ(BuildCoreControlOptions(D.Private), EFI_NOT_FOUND);
   EXPECT_EQ(BuildCcdControlOptions(D.Private), EFI_NOT_FOUND);
   EXPECT_EQ(D.FormPackage(), Before);
-  EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u);
+  EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u);
 }
 
 TEST(CoreCountOptions, FirstFormOpenBuildsBothListsOnce) {
@@ -224,7 +224,7 @@ TEST(CoreCountOptions, FirstFormOpenBuildsBothListsOnce) {
   EFI_BROWSER_ACTION_REQUEST Request = 0;
   ASSERT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_OPEN, 2003, 0, &Value, &Request),
             EFI_SUCCESS);
-  EXPECT_EQ(D.P.Count("UpdatePackageList"), 2u);
+  EXPECT_EQ(D.P->Count("UpdatePackageList"), 2u);
 
   // CCD Control, then Core control, then SMT Control (question 27), in form 25.
   const hostifr::IFR_DECODE Forms = hostifr::DecodeFormPackage(D.FormPackage());
@@ -248,10 +248,10 @@ TEST(CoreCountOptions, FirstFormOpenBuildsBothListsOnce) {
 
   // Later opens, of any form, build nothing, even after the stored counts change.
   D.Stored().CcdCount = 8;
-  const size_t Exports = D.P.Count("ExportPackageLists");
+  const size_t Exports = D.P->Count("ExportPackageLists");
   EXPECT_EQ(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_FORM_OPEN, 18, 0, &Value, &Request),
             EFI_SUCCESS);
-  EXPECT_EQ(D.P.Count("ExportPackageLists"), Exports);
+  EXPECT_EQ(D.P->Count("ExportPackageLists"), Exports);
   EXPECT_TRUE(gFormOpenListsBuilt);
 }
 

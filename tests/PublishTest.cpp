@@ -48,22 +48,22 @@ TEST(PagePublication, PublishesTheHandleAndThePackageList) {
   EXPECT_EQ(D.Access->ExtractConfig, &ExtractConfig);
   EXPECT_EQ(D.Access->RouteConfig, &RouteConfig);
   EXPECT_EQ(D.Access->Callback, &Callback);
-  EXPECT_EQ(D.Private->HiiDatabase, D.P.FindProtocol(EFI_HII_DATABASE_PROTOCOL_GUID));
-  EXPECT_EQ(D.Private->HiiString, D.P.FindProtocol(EFI_HII_STRING_PROTOCOL_GUID));
-  EXPECT_EQ(D.Private->HiiConfigRouting, D.P.FindProtocol(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID));
+  EXPECT_EQ(D.Private->HiiDatabase, D.P->FindProtocol(EFI_HII_DATABASE_PROTOCOL_GUID));
+  EXPECT_EQ(D.Private->HiiString, D.P->FindProtocol(EFI_HII_STRING_PROTOCOL_GUID));
+  EXPECT_EQ(D.Private->HiiConfigRouting, D.P->FindProtocol(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID));
   // The working copy stays zero until a handler fills it.
   EXPECT_EQ(Bytes(D.Private->SetupBuffer, D.Private->SetupBuffer + KRX_SETUP_DATA_SIZE),
             Bytes(KRX_SETUP_DATA_SIZE, 0));
 
   // The driver handle: the 24-byte vendor path and ConfigAccess, nothing else.
   const auto *Path = static_cast<const UINT8 *>(
-      D.P.FindProtocol(D.Private->DriverHandle, EFI_DEVICE_PATH_PROTOCOL_GUID));
+      D.P->FindProtocol(D.Private->DriverHandle, EFI_DEVICE_PATH_PROTOCOL_GUID));
   ASSERT_NE(Path, nullptr);
   const Bytes ExpectedPath = {0x01, 0x04, 0x14, 0x00, 0x31, 0xC6, 0x9A, 0xE3,
                               0xED, 0x48, 0x5E, 0x44, 0x90, 0x42, 0x55, 0xB3,
                               0x4F, 0x40, 0x58, 0x43, 0x7F, 0xFF, 0x04, 0x00};
   EXPECT_EQ(Bytes(Path, Path + 24), ExpectedPath);
-  EXPECT_EQ(D.P.FindProtocol(D.Private->DriverHandle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID),
+  EXPECT_EQ(D.P->FindProtocol(D.Private->DriverHandle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID),
             &D.Private->ConfigAccess);
 
   // The list as registered: header, strings, forms, end package.
@@ -80,8 +80,8 @@ TEST(PagePublication, PublishesTheHandleAndThePackageList) {
   EXPECT_EQ(D.Database().DriverHandleOf(D.Private->HiiHandle), D.Private->DriverHandle);
 
   // The start keeps the private record and the working copy, and nothing else.
-  EXPECT_EQ(D.P.PoolBlocksOutstanding(), 2u);
-  EXPECT_EQ(D.P.PoolBytesOutstanding(), sizeof(KRX_SETUP_PRIVATE) + KRX_SETUP_DATA_SIZE);
+  EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u);
+  EXPECT_EQ(D.P->PoolBytesOutstanding(), sizeof(KRX_SETUP_PRIVATE) + KRX_SETUP_DATA_SIZE);
 }
 
 TEST(PagePublication, AddPackageListRefusesEmptyAndShortPrefixes) {
@@ -103,16 +103,16 @@ TEST(PagePublication, AddPackageListRefusesEmptyAndShortPrefixes) {
       {"a prefix of 0", {&Zero, &Good}},
   };
   for (const Case &C : Cases) {
-    const size_t Before = D.P.Count("NewPackageList");
-    const size_t PoolBefore = D.P.PoolBlocksOutstanding();
+    const size_t Before = D.P->Count("NewPackageList");
+    const size_t PoolBefore = D.P->PoolBlocksOutstanding();
     const UINT8 *A = C.Packages.size() > 0 ? C.Packages[0]->data() : nullptr;
     const UINT8 *B = C.Packages.size() > 1 ? C.Packages[1]->data() : nullptr;
     EFI_HII_HANDLE Handle =
         B != nullptr ? AddPackageList(&kTestListGuid, nullptr, A, B, static_cast<UINT8 *>(NULL))
                      : AddPackageList(&kTestListGuid, nullptr, A, static_cast<UINT8 *>(NULL));
     EXPECT_EQ(Handle, nullptr) << C.Name;
-    EXPECT_EQ(D.P.Count("NewPackageList"), Before) << C.Name;
-    EXPECT_EQ(D.P.PoolBlocksOutstanding(), PoolBefore) << C.Name;
+    EXPECT_EQ(D.P->Count("NewPackageList"), Before) << C.Name;
+    EXPECT_EQ(D.P->PoolBlocksOutstanding(), PoolBefore) << C.Name;
   }
 }
 
@@ -122,7 +122,7 @@ TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
   const Bytes First = Carried(12, StringPackage(0x11));
   const Bytes Empty = Carried(4, {});
   const Bytes Second = Carried(12, StringPackage(0x22));
-  const size_t PoolBefore = D.P.PoolBlocksOutstanding();
+  const size_t PoolBefore = D.P->PoolBlocksOutstanding();
   EFI_HII_HANDLE Handle = AddPackageList(&kTestListGuid, D.Private->DriverHandle, First.data(),
                                          Empty.data(), Second.data(), static_cast<UINT8 *>(NULL));
   ASSERT_NE(Handle, nullptr);
@@ -134,7 +134,7 @@ TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
   Expected.insert(Expected.end(), {0x04, 0x00, 0x00, 0xDF});
   EXPECT_EQ(D.Database().RegisteredBytes(Handle), Expected);
   EXPECT_EQ(D.Database().DriverHandleOf(Handle), D.Private->DriverHandle);
-  EXPECT_EQ(D.P.PoolBlocksOutstanding(), PoolBefore) << "the list is released";
+  EXPECT_EQ(D.P->PoolBlocksOutstanding(), PoolBefore) << "the list is released";
 
   // NewPackageList failing (the GUID is now taken) yields NULL.
   EXPECT_EQ(AddPackageList(&kTestListGuid, nullptr, First.data(), static_cast<UINT8 *>(NULL)),
