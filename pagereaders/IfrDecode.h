@@ -81,7 +81,7 @@ struct IFR_OPCODE {
   // FORM_SET, VARSTORE, VARSTORE_EFI, GUID.
   EFI_GUID Guid{};
   std::vector<EFI_GUID> ClassGuids;  // FORM_SET
-  // GUID opcodes of the reference implementation's extension GUID.
+  // GUID opcodes under the browser's extension GUID EFI_IFR_TIANO_GUID: label, class, ...
   bool IsExtension = false;
   UINT8 ExtendOp = 0;
   UINT16 ExtendValue = 0;  // label number, class or subclass
