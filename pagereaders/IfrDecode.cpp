@@ -66,7 +66,7 @@ void DecodeName(const BYTE_READER &R, size_t At, IFR_OPCODE &Op,
 void DecodeBounds(const BYTE_READER &R, size_t At, IFR_OPCODE &Op,
                   std::vector<IFR_DIAGNOSTIC> &Errors) {
   Op.Width = static_cast<UINT8>(1u << (Op.Flags & EFI_IFR_NUMERIC_SIZE));
-  size_t Need = At + 3u * Op.Width;
+  size_t Need = At + size_t{3} * Op.Width;
   if (R.Size() < Need) {
     Errors.push_back({Op.Offset, OpcodeName(Op.OpCode) + ": " + std::to_string(Op.Length) +
                                      " bytes, its size code needs " + std::to_string(Need)});
@@ -75,7 +75,7 @@ void DecodeBounds(const BYTE_READER &R, size_t At, IFR_OPCODE &Op,
   }
   Op.Minimum = R.Uint(At, Op.Width);
   Op.Maximum = R.Uint(At + Op.Width, Op.Width);
-  Op.Step = R.Uint(At + 2u * Op.Width, Op.Width);
+  Op.Step = R.Uint(At + size_t{2} * Op.Width, Op.Width);
 }
 
 // As many class GUIDs at At as the form-set flags count.
@@ -161,8 +161,10 @@ void DecodeVariablePart(const BYTE_READER &R, const IFR_FIELD &F, IFR_OPCODE &Op
     case FIELD_KIND::ValueList:
       DecodeValueList(R, F.At, Op, Errors);
       break;
-    default:
+    case FIELD_KIND::Extension:
       DecodeExtension(R, F.At, Op);
+      break;
+    default:  // fixed fields are read before
       break;
   }
 }

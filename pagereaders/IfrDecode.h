@@ -24,7 +24,7 @@ struct IFR_DIAGNOSTIC {
 };
 
 // One opcode as stored, with the fields of its layout decoded. Which fields hold meaning
-// depends on OpCode (FormatOpcodeFields in IfrListing.h names them per opcode).
+// depends on OpCode (the opcode table in IfrOpcodeTable.h names them per opcode).
 struct IFR_OPCODE {
   // Position and structure.
   size_t Offset = 0;  // from the start of the decoded buffer (package header at 0)
