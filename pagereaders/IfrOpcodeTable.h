@@ -174,21 +174,14 @@ inline constexpr IFR_FIELD DefaultStoreFields[] = {
     Field<&IFR_OPCODE::DefaultId>("default-id", offsetof(EFI_IFR_DEFAULTSTORE, DefaultId),
                                   sizeof(UINT16), FIELD_KIND::Number),
 };
-inline constexpr IFR_FIELD VarStoreFields[] = {
-    Part("guid", offsetof(EFI_IFR_VARSTORE, Guid), FIELD_KIND::Guid),
-    Field<&IFR_OPCODE::VarStoreId>("id", offsetof(EFI_IFR_VARSTORE, VarStoreId),
-                                   sizeof(EFI_VARSTORE_ID), FIELD_KIND::Hex16),
-    Field<&IFR_OPCODE::Size>("size", offsetof(EFI_IFR_VARSTORE, Size), sizeof(UINT16),
-                             FIELD_KIND::Number),
-    Part("name", offsetof(EFI_IFR_VARSTORE, Name), FIELD_KIND::Name),
-};
-inline constexpr IFR_FIELD VarStoreEfiFields[] = {
-    Part("guid", offsetof(EFI_IFR_VARSTORE_EFI, Guid), FIELD_KIND::Guid),
-    Field<&IFR_OPCODE::VarStoreId>("id", offsetof(EFI_IFR_VARSTORE_EFI, VarStoreId),
-                                   sizeof(EFI_VARSTORE_ID), FIELD_KIND::Hex16),
-    Field<&IFR_OPCODE::Size>("size", offsetof(EFI_IFR_VARSTORE_EFI, Size), sizeof(UINT16),
-                             FIELD_KIND::Number),
-    Part("name", offsetof(EFI_IFR_VARSTORE_EFI, Name), FIELD_KIND::Name),
+// VARSTORE and VARSTORE_EFI list the same fields, each at the offsets of its own layout.
+template <typename LAYOUT>
+inline constexpr IFR_FIELD BufferStoreFields[] = {
+    Part("guid", offsetof(LAYOUT, Guid), FIELD_KIND::Guid),
+    Field<&IFR_OPCODE::VarStoreId>("id", offsetof(LAYOUT, VarStoreId), sizeof(EFI_VARSTORE_ID),
+                                   FIELD_KIND::Hex16),
+    Field<&IFR_OPCODE::Size>("size", offsetof(LAYOUT, Size), sizeof(UINT16), FIELD_KIND::Number),
+    Part("name", offsetof(LAYOUT, Name), FIELD_KIND::Name),
 };
 inline constexpr IFR_FIELD VarStoreNameValueFields[] = {
     Part("guid", offsetof(EFI_IFR_VARSTORE_NAME_VALUE, Guid), FIELD_KIND::Guid),
@@ -219,20 +212,10 @@ inline constexpr IFR_FIELD QuestionRef1Fields[] = {
     Field<&IFR_OPCODE::RefQuestionId>("question", offsetof(EFI_IFR_QUESTION_REF1, QuestionId),
                                       sizeof(EFI_QUESTION_ID), FIELD_KIND::Number),
 };
-inline constexpr IFR_FIELD Uint8Fields[] = {
-    Field<&IFR_OPCODE::Value>("value", offsetof(EFI_IFR_UINT8, Value), sizeof(UINT8),
-                              FIELD_KIND::Number),
-};
-inline constexpr IFR_FIELD Uint16Fields[] = {
-    Field<&IFR_OPCODE::Value>("value", offsetof(EFI_IFR_UINT16, Value), sizeof(UINT16),
-                              FIELD_KIND::Number),
-};
-inline constexpr IFR_FIELD Uint32Fields[] = {
-    Field<&IFR_OPCODE::Value>("value", offsetof(EFI_IFR_UINT32, Value), sizeof(UINT32),
-                              FIELD_KIND::Number),
-};
-inline constexpr IFR_FIELD Uint64Fields[] = {
-    Field<&IFR_OPCODE::Value>("value", offsetof(EFI_IFR_UINT64, Value), sizeof(UINT64),
+// UINT8, UINT16, UINT32, UINT64: the constant in the width of the layout.
+template <typename LAYOUT>
+inline constexpr IFR_FIELD ConstantFields[] = {
+    Field<&IFR_OPCODE::Value>("value", offsetof(LAYOUT, Value), sizeof(LAYOUT::Value),
                               FIELD_KIND::Number),
 };
 inline constexpr std::span<const IFR_FIELD> NoFields{};
@@ -297,11 +280,11 @@ inline constexpr OPCODE_INFO OpcodeInfoTable[] = {
     {EFI_IFR_MAP_OP, "MAP", 2, OPCODE_KIND::Expression, 0, NoFields},
     {EFI_IFR_ORDERED_LIST_OP, "ORDERED_LIST", 15, OPCODE_KIND::Question, 0, NoFields},
     {EFI_IFR_VARSTORE_OP, "VARSTORE", offsetof(EFI_IFR_VARSTORE, Name), OPCODE_KIND::Other, 0,
-     VarStoreFields},
+     BufferStoreFields<EFI_IFR_VARSTORE>},
     {EFI_IFR_VARSTORE_NAME_VALUE_OP, "VARSTORE_NAME_VALUE", sizeof(EFI_IFR_VARSTORE_NAME_VALUE),
      OPCODE_KIND::Other, 0, VarStoreNameValueFields},
     {EFI_IFR_VARSTORE_EFI_OP, "VARSTORE_EFI", offsetof(EFI_IFR_VARSTORE_EFI, Size),
-     OPCODE_KIND::Other, 0, VarStoreEfiFields},
+     OPCODE_KIND::Other, 0, BufferStoreFields<EFI_IFR_VARSTORE_EFI>},
     {EFI_IFR_VARSTORE_DEVICE_OP, "VARSTORE_DEVICE", 4, OPCODE_KIND::Other, 0, NoFields},
     {EFI_IFR_VERSION_OP, "VERSION", 2, OPCODE_KIND::Expression, 0, NoFields},
     {EFI_IFR_END_OP, "END", sizeof(EFI_IFR_END), OPCODE_KIND::Other, 0, NoFields},
@@ -331,10 +314,14 @@ inline constexpr OPCODE_INFO OpcodeInfoTable[] = {
     {EFI_IFR_QUESTION_REF1_OP, "QUESTION_REF1", sizeof(EFI_IFR_QUESTION_REF1),
      OPCODE_KIND::Expression, 0, QuestionRef1Fields},
     {EFI_IFR_QUESTION_REF2_OP, "QUESTION_REF2", 2, OPCODE_KIND::Expression, 0, NoFields},
-    {EFI_IFR_UINT8_OP, "UINT8", sizeof(EFI_IFR_UINT8), OPCODE_KIND::Expression, 0, Uint8Fields},
-    {EFI_IFR_UINT16_OP, "UINT16", sizeof(EFI_IFR_UINT16), OPCODE_KIND::Expression, 0, Uint16Fields},
-    {EFI_IFR_UINT32_OP, "UINT32", sizeof(EFI_IFR_UINT32), OPCODE_KIND::Expression, 0, Uint32Fields},
-    {EFI_IFR_UINT64_OP, "UINT64", sizeof(EFI_IFR_UINT64), OPCODE_KIND::Expression, 0, Uint64Fields},
+    {EFI_IFR_UINT8_OP, "UINT8", sizeof(EFI_IFR_UINT8), OPCODE_KIND::Expression, 0,
+     ConstantFields<EFI_IFR_UINT8>},
+    {EFI_IFR_UINT16_OP, "UINT16", sizeof(EFI_IFR_UINT16), OPCODE_KIND::Expression, 0,
+     ConstantFields<EFI_IFR_UINT16>},
+    {EFI_IFR_UINT32_OP, "UINT32", sizeof(EFI_IFR_UINT32), OPCODE_KIND::Expression, 0,
+     ConstantFields<EFI_IFR_UINT32>},
+    {EFI_IFR_UINT64_OP, "UINT64", sizeof(EFI_IFR_UINT64), OPCODE_KIND::Expression, 0,
+     ConstantFields<EFI_IFR_UINT64>},
     {EFI_IFR_TRUE_OP, "TRUE", sizeof(EFI_IFR_TRUE), OPCODE_KIND::Expression, 0, NoFields},
     {EFI_IFR_FALSE_OP, "FALSE", 2, OPCODE_KIND::Expression, 0, NoFields},
     {EFI_IFR_TO_UINT_OP, "TO_UINT", 2, OPCODE_KIND::Expression, 0, NoFields},
