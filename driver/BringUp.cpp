@@ -59,11 +59,7 @@ VOID MigrateSetupRecord(IN OUT KRX_SETUP_DATA *Record) {
   if (Size >= KRX_SETUP_USED_SIZE) {
     return;
   }
-  KRX_SETUP_DATA Fresh;
-  ZeroMem(&Fresh, sizeof(Fresh));
-  LoadSetupDefaults(&Fresh);
-  ApplyAvailability(&Fresh);
-  CopyMem((UINT8 *)Record + Size, (const UINT8 *)&Fresh + Size, KRX_SETUP_USED_SIZE - Size);
+  CopyFreshRecordBytes((UINT8 *)Record, Size, KRX_SETUP_USED_SIZE);
   Record->RecordSize = KRX_SETUP_USED_SIZE;
 }
 

@@ -4,13 +4,16 @@
 
 // Copies and fills go to the boot services: the firmware's own routines move whole words
 // and handle overlapping ranges, and the page's packages are tens of kilobytes.
-VOID CopyMem(OUT VOID *Destination, IN const VOID *Source, IN UINTN Length) {
+// Both are kept out of line: a call is shorter than the checks and the service call at
+// each of their many callers.
+__attribute__((noinline)) VOID CopyMem(OUT VOID *Destination, IN const VOID *Source,
+                                       IN UINTN Length) {
   if (Length != 0 && Destination != Source) {
     gBS->CopyMem(Destination, const_cast<VOID *>(Source), Length);
   }
 }
 
-VOID SetMem(OUT VOID *Buffer, IN UINTN Length, IN UINT8 Value) {
+__attribute__((noinline)) VOID SetMem(OUT VOID *Buffer, IN UINTN Length, IN UINT8 Value) {
   if (Length != 0) {
     gBS->SetMem(Buffer, Length, Value);
   }

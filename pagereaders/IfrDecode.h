@@ -24,7 +24,7 @@ struct IFR_DIAGNOSTIC {
 };
 
 // One opcode as stored, with the fields of its layout decoded. Which fields hold meaning
-// depends on OpCode (FormatOpcodeFields in IfrListing.h names them per opcode).
+// depends on OpCode (the opcode table in IfrOpcodeTable.h names them per opcode).
 struct IFR_OPCODE {
   // Position and structure.
   size_t Offset = 0;  // from the start of the decoded buffer (package header at 0)
@@ -81,7 +81,7 @@ struct IFR_OPCODE {
   // FORM_SET, VARSTORE, VARSTORE_EFI, GUID.
   EFI_GUID Guid{};
   std::vector<EFI_GUID> ClassGuids;  // FORM_SET
-  // GUID opcodes of the reference implementation's extension GUID.
+  // GUID opcodes under the browser's extension GUID EFI_IFR_TIANO_GUID: label, class, ...
   bool IsExtension = false;
   UINT8 ExtendOp = 0;
   UINT16 ExtendValue = 0;  // label number, class or subclass

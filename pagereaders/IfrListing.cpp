@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "pagereaders/IfrOpcodeTable.h"
 #include "sim/Text.h"
 
 namespace hostifr {
@@ -108,12 +109,73 @@ std::string ExtensionName(UINT8 ExtendOp) {
   }
 }
 
-void QuestionHeader(FIELDS &F, const IFR_OPCODE &Op) {
-  F.Number("id", Op.QuestionId).String("prompt", Op.Prompt).String("help", Op.Help);
-  F.Add("varstore", Hex(Op.VarStoreId, 4))
-      .Add("offset", Op.VarOffset == EFI_IFR_NO_VAR_OFFSET ? Hex(Op.VarOffset, 4)
-                                                           : std::to_string(Op.VarOffset));
-  F.Flags("qflags", Op.QuestionFlags, QuestionFlagText(Op.QuestionFlags));
+std::string ValueListText(const std::vector<UINT16> &Values) {
+  std::string List;
+  for (UINT16 V : Values) {
+    List += (List.empty() ? "" : ",") + std::to_string(V);
+  }
+  return "{" + List + "}";
+}
+
+// Adds one decoded field under its label.
+void AddField(FIELDS &F, const IFR_FIELD &Field, const IFR_OPCODE &Op) {
+  UINT64 Value = Field.Load != nullptr ? Field.Load(Op) : 0;
+  auto Byte = static_cast<UINT8>(Value);
+  switch (Field.Kind) {
+    case FIELD_KIND::Number:
+      F.Number(Field.Label, Value);
+      break;
+    case FIELD_KIND::Hex16:
+      F.Add(Field.Label, Hex(Value, 4));
+      break;
+    case FIELD_KIND::String:
+      F.String(Field.Label, static_cast<EFI_STRING_ID>(Value));
+      break;
+    case FIELD_KIND::Flags:
+      F.Flags(Field.Label, Byte, "");
+      break;
+    case FIELD_KIND::NumericFlags:
+      F.Flags(Field.Label, Byte, NumericFlagText(Byte));
+      break;
+    case FIELD_KIND::OptionFlags:
+      F.Flags(Field.Label, Byte, OptionFlagText(Byte));
+      break;
+    case FIELD_KIND::QuestionFlags:
+      F.Flags(Field.Label, Byte, QuestionFlagText(Byte));
+      break;
+    case FIELD_KIND::VarOffset:
+      F.Add(Field.Label, Value == EFI_IFR_NO_VAR_OFFSET ? Hex(Value, 4) : std::to_string(Value));
+      break;
+    case FIELD_KIND::Guid:
+      F.Guid(Field.Label, Op.Guid);
+      break;
+    case FIELD_KIND::ClassGuids:
+      for (const EFI_GUID &G : Op.ClassGuids) {
+        F.Guid(Field.Label, G);
+      }
+      break;
+    case FIELD_KIND::Bounds:
+      F.Number(Field.Label, Op.Minimum).Number("max", Op.Maximum).Number("step", Op.Step);
+      break;
+    case FIELD_KIND::TypedValue:
+      F.Number(Field.Label, Op.Value);
+      break;
+    case FIELD_KIND::Name:
+      F.Add(Field.Label, QuoteText(Op.Name, 0));
+      break;
+    case FIELD_KIND::ValueList:
+      F.Add(Field.Label, ValueListText(Op.ValueList));
+      break;
+    case FIELD_KIND::Extension:
+      if (Op.IsExtension) {
+        F.Add(ExtensionName(Op.ExtendOp), Op.ExtendOp == EFI_IFR_EXTEND_OP_LABEL
+                                              ? std::to_string(Op.ExtendValue)
+                                              : Hex(Op.ExtendValue, 4));
+      } else {
+        F.Guid(Field.Label, Op.Guid);
+      }
+      break;
+  }
 }
 
 }  // namespace
@@ -167,93 +229,14 @@ std::string FormatOpcodeFields(const IFR_OPCODE &Op, const STRING_DECODE *String
     }
     return F.Add("undecoded", Bytes).Done();
   }
-  if (Op.IsQuestion) {
-    QuestionHeader(F, Op);
-  }
-  switch (Op.OpCode) {
-    case EFI_IFR_FORM_SET_OP:
-      F.Guid("guid", Op.Guid).String("title", Op.Text).String("help", Op.Help);
-      for (const EFI_GUID &G : Op.ClassGuids) {
-        F.Guid("class", G);
+  // The fields the opcode holds, in the order of the opcode table.
+  const OPCODE_INFO *Info = FindOpcodeInfo(Op.OpCode);
+  for (std::span<const IFR_FIELD> Fields : {HeaderFields(*Info), Info->Fields}) {
+    for (const IFR_FIELD &Field : Fields) {
+      if (Field.Label != nullptr && Field.At + Field.Width <= Op.Length) {
+        AddField(F, Field, Op);
       }
-      break;
-    case EFI_IFR_FORM_OP:
-      F.Number("id", Op.FormId).String("title", Op.Text);
-      break;
-    case EFI_IFR_SUBTITLE_OP:
-      F.String("prompt", Op.Prompt).String("help", Op.Help).Flags("flags", Op.Flags, "");
-      break;
-    case EFI_IFR_TEXT_OP:
-      F.String("prompt", Op.Prompt).String("help", Op.Help).String("text", Op.Text);
-      break;
-    case EFI_IFR_RESET_BUTTON_OP:
-      F.String("prompt", Op.Prompt).String("help", Op.Help).Number("default-id", Op.DefaultId);
-      break;
-    case EFI_IFR_REF_OP:
-      if (Op.Length >= sizeof(EFI_IFR_REF)) {
-        F.Number("form", Op.FormId);
-      }
-      break;
-    case EFI_IFR_ONE_OF_OP:
-    case EFI_IFR_NUMERIC_OP:
-      F.Flags("flags", Op.Flags, NumericFlagText(Op.Flags));
-      F.Number("min", Op.Minimum).Number("max", Op.Maximum).Number("step", Op.Step);
-      break;
-    case EFI_IFR_CHECKBOX_OP:
-      F.Flags("flags", Op.Flags, "");
-      break;
-    case EFI_IFR_ONE_OF_OPTION_OP:
-      F.String("text", Op.Text).Number("value", Op.Value).Number("type", Op.ValueType);
-      F.Flags("flags", Op.Flags, OptionFlagText(Op.Flags));
-      break;
-    case EFI_IFR_DEFAULT_OP:
-      F.Number("default-id", Op.DefaultId).Number("type", Op.ValueType).Number("value", Op.Value);
-      break;
-    case EFI_IFR_DEFAULTSTORE_OP:
-      F.String("name", Op.Text).Number("default-id", Op.DefaultId);
-      break;
-    case EFI_IFR_VARSTORE_OP:
-    case EFI_IFR_VARSTORE_EFI_OP:
-      F.Guid("guid", Op.Guid).Add("id", Hex(Op.VarStoreId, 4)).Number("size", Op.Size);
-      F.Add("name", QuoteText(Op.Name, 0));
-      break;
-    case EFI_IFR_VARSTORE_NAME_VALUE_OP:
-      F.Guid("guid", Op.Guid).Add("id", Hex(Op.VarStoreId, 4));
-      break;
-    case EFI_IFR_GUID_OP:
-      if (Op.IsExtension) {
-        F.Add(ExtensionName(Op.ExtendOp), Op.ExtendOp == EFI_IFR_EXTEND_OP_LABEL
-                                              ? std::to_string(Op.ExtendValue)
-                                              : Hex(Op.ExtendValue, 4));
-      } else {
-        F.Guid("guid", Op.Guid);
-      }
-      break;
-    case EFI_IFR_EQ_ID_VAL_OP:
-      F.Number("question", Op.RefQuestionId).Number("value", Op.Value);
-      break;
-    case EFI_IFR_EQ_ID_ID_OP:
-      F.Number("question", Op.RefQuestionId).Number("question", Op.RefQuestionId2);
-      break;
-    case EFI_IFR_EQ_ID_VAL_LIST_OP: {
-      std::string List;
-      for (UINT16 V : Op.ValueList) {
-        List += (List.empty() ? "" : ",") + std::to_string(V);
-      }
-      F.Number("question", Op.RefQuestionId).Add("values", "{" + List + "}");
-      break;
     }
-    case EFI_IFR_QUESTION_REF1_OP:
-      F.Number("question", Op.RefQuestionId);
-      break;
-    case EFI_IFR_UINT8_OP:
-    case EFI_IFR_UINT16_OP:
-    case EFI_IFR_UINT32_OP:
-    case EFI_IFR_UINT64_OP:
-      F.Number("value", Op.Value);
-      break;
-    default:
-      break;
   }
   return F.Done();
 }

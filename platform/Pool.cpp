@@ -19,7 +19,9 @@ VOID *AllocateZeroPool(IN UINTN Size) {
   return Buffer;
 }
 
-VOID FreePool(IN VOID *Buffer) {
+// Kept out of line: the image frees in some thirty places, and a call is shorter than the
+// check and the service call at each.
+__attribute__((noinline)) VOID FreePool(IN VOID *Buffer) {
   if (Buffer != NULL) {
     gBS->FreePool(Buffer);
   }

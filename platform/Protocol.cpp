@@ -11,3 +11,9 @@ EFI_STATUS LocateProtocolInterface(IN const EFI_GUID &Guid, OUT VOID **Interface
   }
   return Status;
 }
+
+VOID *LocateProtocolOrNullInterface(IN const EFI_GUID &Guid) {
+  VOID *Interface = NULL;
+  LocateProtocolInterface(Guid, &Interface);
+  return Interface;
+}

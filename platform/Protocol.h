@@ -17,10 +17,10 @@ EFI_STATUS LocateProtocolInto(IN const EFI_GUID &Guid, OUT PROTOCOL **Interface)
   return Status;
 }
 
-// The first instance of the protocol, or NULL when LocateProtocol fails.
+// The first instance of the protocol, or NULL when LocateProtocol fails. One out-of-line
+// lookup serves every protocol type.
+VOID *LocateProtocolOrNullInterface(IN const EFI_GUID &Guid);
 template <typename PROTOCOL>
 PROTOCOL *LocateProtocolOrNull(IN const EFI_GUID &Guid) {
-  PROTOCOL *Interface = NULL;
-  LocateProtocolInto(Guid, &Interface);
-  return Interface;
+  return static_cast<PROTOCOL *>(LocateProtocolOrNullInterface(Guid));
 }

@@ -1,11 +1,13 @@
 #include "settings/Availability.h"
 
 #include "cpu/ProcessorClass.h"
+#include "lib/Memory.h"
 #include "platform/Globals.h"
 #include "platform/Pcd.h"
 #include "platform/PcdTokens.h"
 #include "platform/Protocol.h"
 #include "settings/DisplayControl.h"
+#include "settings/SetupDefaults.h"
 #include "settings/SetupHobOverride.h"
 #include "uefi/SiliconProtocols.h"
 
@@ -278,4 +280,12 @@ EFI_STATUS ApplyAvailability(IN OUT KRX_SETUP_DATA *Record) {
     Record->GameModeCtrlVisible = 0;
   }
   return EFI_SUCCESS;
+}
+
+VOID CopyFreshRecordBytes(OUT UINT8 *Record, IN UINTN From, IN UINTN To) {
+  KRX_SETUP_DATA Fresh;
+  ZeroMem(&Fresh, sizeof Fresh);
+  LoadSetupDefaults(&Fresh);
+  ApplyAvailability(&Fresh);
+  CopyMem(Record + From, reinterpret_cast<const UINT8 *>(&Fresh) + From, To - From);
 }

@@ -12,3 +12,8 @@
 // Returns EFI_SUCCESS, or the failing status of the fabric topology lookup when neither
 // fabric topology protocol is present (the topology steps and later rules are skipped).
 EFI_STATUS ApplyAvailability(IN OUT KRX_SETUP_DATA *Record);
+
+// Copies bytes From up to To of a fresh record (a zeroed record with the defaults loaded and
+// the availability pass applied, as a start builds it) into the same bytes of Record: the
+// completion of a record stored shorter. From < To <= KRX_SETUP_DATA_SIZE.
+VOID CopyFreshRecordBytes(OUT UINT8 *Record, IN UINTN From, IN UINTN To);

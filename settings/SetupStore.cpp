@@ -4,13 +4,18 @@
 #include "platform/Globals.h"
 #include "platform/Pool.h"
 
-static EFI_STATUS GetSetupVariable(OUT UINT32 *Attributes, IN OUT UINTN *DataSize, OUT VOID *Data) {
+// The variable calls stay out of line: one call is shorter than the service call at each of
+// their callers.
+__attribute__((noinline)) static EFI_STATUS GetSetupVariable(OUT UINT32 *Attributes,
+                                                             IN OUT UINTN *DataSize,
+                                                             OUT VOID *Data) {
   return gRT->GetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME),
                           const_cast<EFI_GUID *>(&KRX_SETUP_VARIABLE_GUID), Attributes, DataSize,
                           Data);
 }
 
-static EFI_STATUS SetSetupVariable(IN UINT32 Attributes, IN UINTN DataSize, IN VOID *Data) {
+__attribute__((noinline)) static EFI_STATUS SetSetupVariable(IN UINT32 Attributes,
+                                                             IN UINTN DataSize, IN VOID *Data) {
   return gRT->SetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME),
                           const_cast<EFI_GUID *>(&KRX_SETUP_VARIABLE_GUID), Attributes, DataSize,
                           Data);

@@ -117,12 +117,7 @@ EFI_STATUS ReadSaveBase(OUT STORED_SETUP *Stored) {
     return Status;
   }
   if (Stored->Size < KRX_SETUP_DATA_SIZE) {
-    KRX_SETUP_DATA Fresh;
-    ZeroMem(&Fresh, sizeof Fresh);
-    LoadSetupDefaults(&Fresh);
-    ApplyAvailability(&Fresh);
-    CopyMem(Stored->Data + Stored->Size, reinterpret_cast<const UINT8 *>(&Fresh) + Stored->Size,
-            KRX_SETUP_DATA_SIZE - Stored->Size);
+    CopyFreshRecordBytes(Stored->Data, Stored->Size, KRX_SETUP_DATA_SIZE);
   }
   return EFI_SUCCESS;
 }

@@ -44,7 +44,7 @@ UINT8 *AppendOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT8 OpCode, IN const VOID 
 // Source itself failed: an incomplete option list fails the buffer it is appended to.
 UINT8 *AppendOpcodeBuffer(IN OUT OpcodeBuffer *Buffer, IN const OpcodeBuffer *Source);
 
-// EFI_IFR_GUID label of the reference implementation's extension GUID (21 bytes).
+// EFI_IFR_GUID_LABEL: a label under the browser's extension GUID EFI_IFR_TIANO_GUID (21 bytes).
 UINT8 *AddLabelOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT16 LabelNumber);
 
 // EFI_IFR_ONE_OF_OPTION with a one-byte value (7 bytes). Flags is masked to the default

@@ -157,6 +157,66 @@ TEST(IfrDecode, ListingIndentsByScopeAndNamesFields) {
       << Listing;
 }
 
+// Opcodes the page itself does not use, listed with the fields of their layouts: a wrong
+// offset or width shows as a wrong number.
+TEST(IfrDecode, OtherOpcodesListTheFieldsOfTheirLayouts) {
+  using ifrfixture::BYTES;
+  using ifrfixture::FIXTURE_FORMSET_GUID;
+  const BYTES Question = BYTES()
+                             .U16(5)
+                             .U16(6)
+                             .U16(7)
+                             .U16(ifrfixture::FIXTURE_VARSTORE)
+                             .U16(9)
+                             .U8(EFI_IFR_FLAG_CALLBACK);
+  const std::string QuestionText =
+      "id 7 prompt 5 help 6 varstore 0xF000 offset 9 qflags 0x04 (callback)";
+  const std::string FormSetGuid = "11111111-2222-3333-4444-555555555555";
+  struct CASE {
+    UINT8 OpCode;
+    BYTES Body;
+    std::string Fields;
+  };
+  const CASE Cases[] = {
+      {EFI_IFR_CHECKBOX_OP, BYTES(Question).U8(0x01), QuestionText + " flags 0x01"},
+      {EFI_IFR_RESET_BUTTON_OP, BYTES().U16(5).U16(6).U16(EFI_HII_DEFAULT_CLASS_MANUFACTURING),
+       "prompt 5 help 6 default-id 1"},
+      {EFI_IFR_REF_OP, BYTES(Question), QuestionText},
+      {EFI_IFR_REF_OP, BYTES(Question).U16(12).U16(13), QuestionText + " form 12"},
+      {EFI_IFR_REF_OP, BYTES(Question).U16(12).U16(13).Guid(FIXTURE_FORMSET_GUID).U16(14),
+       QuestionText + " form 12"},
+      {EFI_IFR_VARSTORE_EFI_OP,
+       BYTES().U16(3).Guid(FIXTURE_FORMSET_GUID).U32(7).U16(40).Raw({'V', 'a', 'r', 0}),
+       "guid " + FormSetGuid + " id 0x0003 size 40 name \"Var\""},
+      {EFI_IFR_VARSTORE_NAME_VALUE_OP, BYTES().U16(4).Guid(FIXTURE_FORMSET_GUID),
+       "guid " + FormSetGuid + " id 0x0004"},
+      {EFI_IFR_EQ_ID_ID_OP, BYTES().U16(21).U16(22), "question 21 question 22"},
+      {EFI_IFR_EQ_ID_VAL_LIST_OP, BYTES().U16(23).U16(3).U16(1).U16(300).U16(65535),
+       "question 23 values {1,300,65535}"},
+      {EFI_IFR_UINT16_OP, BYTES().U16(0xBEEF), "value 48879"},
+      {EFI_IFR_UINT32_OP, BYTES().U32(0xDEADBEEF), "value 3735928559"},
+      {EFI_IFR_UINT64_OP, BYTES().U64(0x0123456789ABCDEF), "value 81985529216486895"},
+  };
+  for (const CASE &C : Cases) {
+    IFR_DECODE D = DecodeOpcodes(IFR().Op(C.OpCode, C.Body).Data);
+    ASSERT_TRUE(D.Ok()) << hostifr::OpcodeName(C.OpCode) << "\n" << Errors(D);
+    ASSERT_EQ(D.Opcodes.size(), 1u);
+    EXPECT_EQ(hostifr::FormatOpcodeFields(D.Opcodes[0], nullptr), C.Fields)
+        << hostifr::OpcodeName(C.OpCode);
+  }
+
+  // The longer reference forms also carry the target question and form set.
+  IFR_DECODE Ref3 = DecodeOpcodes(
+      IFR().Op(EFI_IFR_REF_OP, BYTES(Question).U16(12).U16(13).Guid(FIXTURE_FORMSET_GUID)).Data);
+  ASSERT_EQ(Ref3.Opcodes.size(), 1u);
+  EXPECT_EQ(Ref3.Opcodes[0].RefQuestionId, 13);
+  EXPECT_TRUE(GuidEquals(Ref3.Opcodes[0].Guid, FIXTURE_FORMSET_GUID));
+  EXPECT_EQ(
+      hostifr::QuestionWidth(
+          DecodeOpcodes(IFR().Op(EFI_IFR_CHECKBOX_OP, BYTES(Question).U8(0)).Data).Opcodes[0]),
+      1);
+}
+
 struct MALFORMED_CASE {
   const char *Name;
   std::vector<UINT8> Opcodes;

@@ -1,6 +1,6 @@
 // Internal Forms Representation (UEFI specification, HII chapter "Forms"): opcode numbers,
 // opcode layouts, question and option flags, value type codes, the GUID-opcode extensions of
-// the reference implementation (class, subclass, label) and the string package layout.
+// the setup browser (class, subclass, label) and the string package layout.
 // Every structure is byte-packed exactly as stored in a form or string package.
 #pragma once
 
@@ -274,6 +274,59 @@ struct EFI_IFR_REF {
 };
 static_assert(sizeof(EFI_IFR_REF) == 15);
 
+// EFI_IFR_REF2..EFI_IFR_REF5: the longer reference forms add, in turn, a question id, a form
+// set GUID and a device path string; the shortest (REF5) ends after the question header.
+struct EFI_IFR_REF2 {
+  EFI_IFR_OP_HEADER Header;
+  EFI_IFR_QUESTION_HEADER Question;
+  EFI_FORM_ID FormId;
+  EFI_QUESTION_ID QuestionId;
+};
+struct EFI_IFR_REF3 {
+  EFI_IFR_OP_HEADER Header;
+  EFI_IFR_QUESTION_HEADER Question;
+  EFI_FORM_ID FormId;
+  EFI_QUESTION_ID QuestionId;
+  EFI_GUID FormSetId;
+};
+struct EFI_IFR_REF4 {
+  EFI_IFR_OP_HEADER Header;
+  EFI_IFR_QUESTION_HEADER Question;
+  EFI_FORM_ID FormId;
+  EFI_QUESTION_ID QuestionId;
+  EFI_GUID FormSetId;
+  EFI_STRING_ID DevicePath;
+};
+struct EFI_IFR_REF5 {
+  EFI_IFR_OP_HEADER Header;
+  EFI_IFR_QUESTION_HEADER Question;
+};
+static_assert(sizeof(EFI_IFR_REF2) == 17);
+static_assert(offsetof(EFI_IFR_REF2, QuestionId) == 15);
+static_assert(sizeof(EFI_IFR_REF3) == 33);
+static_assert(offsetof(EFI_IFR_REF3, FormSetId) == 17);
+static_assert(sizeof(EFI_IFR_REF4) == 35);
+static_assert(offsetof(EFI_IFR_REF4, DevicePath) == 33);
+static_assert(sizeof(EFI_IFR_REF5) == 13);
+
+// EFI_IFR_CHECKBOX: a one-byte boolean question.
+struct EFI_IFR_CHECKBOX {
+  EFI_IFR_OP_HEADER Header;
+  EFI_IFR_QUESTION_HEADER Question;
+  UINT8 Flags;
+};
+static_assert(offsetof(EFI_IFR_CHECKBOX, Flags) == 13);
+static_assert(sizeof(EFI_IFR_CHECKBOX) == 14);
+
+// EFI_IFR_RESET_BUTTON: restores the defaults of one default store.
+struct EFI_IFR_RESET_BUTTON {
+  EFI_IFR_OP_HEADER Header;
+  EFI_IFR_STATEMENT_HEADER Statement;
+  EFI_DEFAULT_ID DefaultId;
+};
+static_assert(offsetof(EFI_IFR_RESET_BUTTON, DefaultId) == 6);
+static_assert(sizeof(EFI_IFR_RESET_BUTTON) == 8);
+
 // EFI_IFR_ONE_OF: the stored length ends after the bounds of the question's size, so a
 // one-byte one-of is 17 bytes, a two-byte one 20, a four-byte one 26, an eight-byte one 38.
 struct EFI_IFR_ONE_OF {
@@ -345,6 +398,31 @@ struct EFI_IFR_VARSTORE {
 static_assert(offsetof(EFI_IFR_VARSTORE, Name) == 22);
 static_assert(sizeof(EFI_IFR_VARSTORE) == 23);
 
+// EFI_IFR_VARSTORE_EFI: a UEFI variable as a buffer store; the zero-terminated ASCII name
+// follows the fixed part as in EFI_IFR_VARSTORE.
+struct EFI_IFR_VARSTORE_EFI {
+  EFI_IFR_OP_HEADER Header;
+  EFI_VARSTORE_ID VarStoreId;
+  EFI_GUID Guid;
+  UINT32 Attributes;
+  UINT16 Size;
+  UINT8 Name[1];
+};
+static_assert(offsetof(EFI_IFR_VARSTORE_EFI, Guid) == 4);
+static_assert(offsetof(EFI_IFR_VARSTORE_EFI, Attributes) == 20);
+static_assert(offsetof(EFI_IFR_VARSTORE_EFI, Size) == 24);
+static_assert(offsetof(EFI_IFR_VARSTORE_EFI, Name) == 26);
+static_assert(sizeof(EFI_IFR_VARSTORE_EFI) == 27);
+
+// EFI_IFR_VARSTORE_NAME_VALUE: questions name their values by string id.
+struct EFI_IFR_VARSTORE_NAME_VALUE {
+  EFI_IFR_OP_HEADER Header;
+  EFI_VARSTORE_ID VarStoreId;
+  EFI_GUID Guid;
+};
+static_assert(offsetof(EFI_IFR_VARSTORE_NAME_VALUE, Guid) == 4);
+static_assert(sizeof(EFI_IFR_VARSTORE_NAME_VALUE) == 20);
+
 // EFI_IFR_SUPPRESS_IF, EFI_IFR_GRAY_OUT_IF, EFI_IFR_DISABLE_IF: condition scopes; the
 // expression is the first content of the scope.
 struct EFI_IFR_SUPPRESS_IF {
@@ -368,6 +446,27 @@ struct EFI_IFR_EQ_ID_VAL {
 };
 static_assert(sizeof(EFI_IFR_EQ_ID_VAL) == 6);
 
+// EFI_IFR_EQ_ID_ID: true while two questions hold the same value.
+struct EFI_IFR_EQ_ID_ID {
+  EFI_IFR_OP_HEADER Header;
+  EFI_QUESTION_ID QuestionId1;
+  EFI_QUESTION_ID QuestionId2;
+};
+static_assert(offsetof(EFI_IFR_EQ_ID_ID, QuestionId2) == 4);
+static_assert(sizeof(EFI_IFR_EQ_ID_ID) == 6);
+
+// EFI_IFR_EQ_ID_VAL_LIST: true while question QuestionId holds one of ListLength values;
+// ValueList[0] is the first of them.
+struct EFI_IFR_EQ_ID_VAL_LIST {
+  EFI_IFR_OP_HEADER Header;
+  EFI_QUESTION_ID QuestionId;
+  UINT16 ListLength;
+  UINT16 ValueList[1];
+};
+static_assert(offsetof(EFI_IFR_EQ_ID_VAL_LIST, ListLength) == 4);
+static_assert(offsetof(EFI_IFR_EQ_ID_VAL_LIST, ValueList) == 6);
+static_assert(sizeof(EFI_IFR_EQ_ID_VAL_LIST) == 8);
+
 // EFI_IFR_QUESTION_REF1: pushes the value of question QuestionId.
 struct EFI_IFR_QUESTION_REF1 {
   EFI_IFR_OP_HEADER Header;
@@ -375,12 +474,27 @@ struct EFI_IFR_QUESTION_REF1 {
 };
 static_assert(sizeof(EFI_IFR_QUESTION_REF1) == 4);
 
-// EFI_IFR_UINT8: pushes a constant.
+// EFI_IFR_UINT8, EFI_IFR_UINT16, EFI_IFR_UINT32, EFI_IFR_UINT64: push a constant.
 struct EFI_IFR_UINT8 {
   EFI_IFR_OP_HEADER Header;
   UINT8 Value;
 };
 static_assert(sizeof(EFI_IFR_UINT8) == 3);
+struct EFI_IFR_UINT16 {
+  EFI_IFR_OP_HEADER Header;
+  UINT16 Value;
+};
+struct EFI_IFR_UINT32 {
+  EFI_IFR_OP_HEADER Header;
+  UINT32 Value;
+};
+struct EFI_IFR_UINT64 {
+  EFI_IFR_OP_HEADER Header;
+  UINT64 Value;
+};
+static_assert(sizeof(EFI_IFR_UINT16) == 4);
+static_assert(sizeof(EFI_IFR_UINT32) == 6);
+static_assert(sizeof(EFI_IFR_UINT64) == 10);
 
 // Header-only opcodes: EFI_IFR_TRUE, EFI_IFR_NOT, EFI_IFR_OR, EFI_IFR_GREATER_EQUAL, EFI_IFR_END.
 struct EFI_IFR_TRUE {
@@ -411,7 +525,7 @@ struct EFI_IFR_GUID {
 };
 static_assert(sizeof(EFI_IFR_GUID) == 18);
 
-// ---- GUID-opcode extensions of the reference implementation ----
+// ---- GUID-opcode extensions of the setup browser ----
 
 // Vendor GUID of the extensions: 0F0B1735-87A0-4193-B266-538C38AF48CE.
 inline constexpr EFI_GUID EFI_IFR_TIANO_GUID = {
