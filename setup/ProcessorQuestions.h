@@ -7,6 +7,7 @@
 // default, shown while, grayed out. All values are stored in KRX_SETUP_DATA.
 #pragma once
 
+#include "apply/TokenRows.h"
 #include "setup/CallbackQuestions.h"
 #include "setup/HiddenQuestions.h"
 #include "setup/PageCatalogueTypes.h"
@@ -106,7 +107,8 @@ inline constexpr KRX_QUESTION ProcessorQuestions[] = {
     OneOf(224, 422, 423, KRX_FIELD_OF(LN2ModeCtrl), R, Options(Ln2ModeOptions), 15),
 
     // Form 18, "SoC Voltage".
-    Numeric(241, 424, 425, KRX_FIELD_OF(SocOverclockingVoltage), Dec, R, 0, 1550, 0, 0,
+    Numeric(241, 424, 425, KRX_FIELD_OF(SocOverclockingVoltage), Dec, R, 0,
+            SOC_VOLTAGE_MAX_MILLIVOLTS, 0, 0,
             ShownWhile(KRX_VISIBLE(SocOverclockingVoltageVisible)),
             GrayedUnless(QuestionIs(242, 1))),
 
