@@ -237,9 +237,14 @@ bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, co
     Image = Store.Image;
     std::copy(NewRecord.begin(), NewRecord.end(),
               Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin));
-    if (const OVMF_VARIABLE_RECORD *Old = FindOvmfVariable(Store, Name, Guid)) {
-      Image[Old->Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
-          VAR_IN_DELETED_TRANSITION & VAR_DELETED;
+    // Every earlier copy that could still be taken for the live one is retired, so that a
+    // store that already held two ends with the new copy as its only live one.
+    for (const OVMF_VARIABLE_RECORD &Old : Store.Records) {
+      if (IsRecordOf(Old, Name, Guid) &&
+          (Old.State == VAR_ADDED || Old.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION))) {
+        Image[Old.Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
+            VAR_IN_DELETED_TRANSITION & VAR_DELETED;
+      }
     }
   } else {
     std::optional<std::vector<uint8_t>> Compacted = CompactedImage(Store, NewRecord, Name, Guid);
