@@ -2,7 +2,7 @@
 # it, the host readers, the krx tool and the tests. Libraries depend one way, lower first:
 #   krxdriver (freestanding)   krxsim   krxpagegen
 #   krxpagereaders -> krxsim   krxsettingnames -> krxdriver
-#   krxharness -> krxdriver, krxsim
+#   krxharness -> krxdriver, krxsim, krxpagereaders
 #   krxtools -> krxharness, krxpagereaders, krxsettingnames
 # The driver's processor seam (platform/CpuAccess.h) is answered by the simulator through the
 # object set krxsimcpu, which every host program links besides its libraries.
@@ -45,7 +45,7 @@ target_link_libraries(krxsettingnames PUBLIC krxdriver)
 target_compile_options(krxsettingnames PRIVATE ${KRX_HOST_WARNINGS})
 
 add_library(krxharness STATIC ${KRX_HARNESS_SOURCES})
-target_link_libraries(krxharness PUBLIC krxdriver krxsim)
+target_link_libraries(krxharness PUBLIC krxdriver krxsim krxpagereaders)
 target_compile_options(krxharness PRIVATE ${KRX_HOST_WARNINGS})
 
 find_package(CLI11 REQUIRED)

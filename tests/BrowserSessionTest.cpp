@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/BrowserSession.h"
+#include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "sim/Sim.h"
 #include "sim/TokenStore.h"
@@ -102,9 +104,9 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
     EXPECT_EQ(S.Browser.Platform().BadFreeCount(), 0u) << Name;
 
     // The next start reloads the saved settings.
-    auto Reboot = S.Browser.Execute(1, "reboot");
+    auto Reboot = krx::Execute(S.Browser, 1, "reboot");
     ASSERT_TRUE(Reboot && Reboot->Ok) << Name;
-    auto Next = S.Browser.Execute(1, "open");
+    auto Next = krx::Execute(S.Browser, 1, "open");
     ASSERT_TRUE(Next && Next->Ok) << Name;
     EXPECT_EQ(AsRecord(S.Browser.EditCopy()).MemTimingTclDdr4, 20) << Name;
     EXPECT_EQ(AsRecord(S.Browser.EditCopy()).MemOverclockDdr4, 1) << Name;
@@ -138,7 +140,7 @@ TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
       {"set 241 1000", true, EFI_SUCCESS},
   };
   for (const auto &Case : Cases) {
-    const auto Step = S.Browser.Execute(1, Case.Command);
+    const auto Step = krx::Execute(S.Browser, 1, Case.Command);
     ASSERT_TRUE(Step) << Case.Command;
     EXPECT_EQ(Step->Ok, Case.Ok) << Case.Command;
     EXPECT_EQ(Step->Status, Case.Status) << Case.Command;
@@ -203,7 +205,7 @@ TEST(BrowserSession, EcoModeEditsAndTheirSave) {
   // Entering the ECO form opened it: the option lists were built, once.
   const sim::Platform &P = S.Browser.Platform();
   EXPECT_EQ(P.Count("UpdatePackageList"), 1u) << "one CCD: only Core control";
-  auto Back = S.Browser.Execute(1, "set 2003 0");
+  auto Back = krx::Execute(S.Browser, 1, "set 2003 0");
   ASSERT_TRUE(Back && Back->Ok);
   const Bytes Edit = S.Browser.EditCopy();
   const KRX_SETUP_DATA &Copy = AsRecord(Edit);
@@ -301,7 +303,7 @@ TEST(BrowserSession, CallbackAnswersAreTakenAsTheFirmwareBrowserTakesThem) {
     CALLBACK_HOOK Hook{C.Action, C.Status, C.Answer, Access->Callback, {}};
     gHook = &Hook;
     Access->Callback = HookedCallback;
-    const auto Step = S.Browser.Execute(1, C.Command);
+    const auto Step = krx::Execute(S.Browser, 1, C.Command);
     Access->Callback = Hook.Driver;
     gHook = nullptr;
     ASSERT_TRUE(Step.has_value());
@@ -344,7 +346,7 @@ TEST(BrowserSession, RawHandlerCommandsReportWhatTheHandlersDid) {
   Session S("f17m70");
   S.Run("");
   for (const CASE &C : Cases) {
-    const auto Step = S.Browser.Execute(1, C.Command);
+    const auto Step = krx::Execute(S.Browser, 1, C.Command);
     ASSERT_TRUE(Step.has_value());
     EXPECT_EQ(Step->Status, C.Status) << C.Command;
     EXPECT_EQ(Step->Ok, C.Ok) << C.Command;

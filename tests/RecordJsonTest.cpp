@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupDefaults.h"
 #include "tools/RecordJson.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/RecordDiff.h"
 #include "settings/SetupDefaults.h"
 #include "sim/Nvram.h"
 #include "tools/BootSession.h"

@@ -1,29 +1,15 @@
 #include "tools/RecordJson.h"
 
-#include <cstdio>
-
 #include "settings/SetupFields.h"
 #include "sim/Text.h"
 
 namespace krx {
 namespace {
 
-uint64_t ReadElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width) {
-  uint64_t Value = 0;
-  for (size_t Index = 0; Index < Width; Index++) {
-    Value |= static_cast<uint64_t>(Image[Offset + Index]) << (8 * Index);
-  }
-  return Value;
-}
-
 void WriteElement(std::vector<uint8_t> &Image, uint64_t Value, size_t Width) {
   for (size_t Index = 0; Index < Width; Index++) {
     Image.push_back(static_cast<uint8_t>(Value >> (8 * Index)));
   }
-}
-
-size_t FieldSize(const SETUP_FIELD &Field) {
-  return size_t{Field.Element.Width} * Field.Count;
 }
 
 std::vector<uint8_t> Slice(const std::vector<uint8_t> &Image, size_t Offset, size_t Length) {
@@ -75,7 +61,7 @@ std::vector<uint8_t> HexValue(const nlohmann::json &Value, const std::string &Wh
 bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
                  std::vector<uint8_t> &Image) {
   const std::string Name = Field.Name;
-  const size_t Size = FieldSize(Field);
+  const size_t Size = SetupFieldSize(Field);
   if (Value.is_string()) {
     if (!IsReserved(Field) && !sim::ParseHex(Value.get<std::string>())) {
       throw RecordJsonError(Name + ": expected " +
@@ -113,20 +99,6 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
   return true;
 }
 
-std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Field,
-                        size_t Offset) {
-  if (Offset + Field.Element.Width > Image.size()) {
-    return "absent";
-  }
-  uint64_t Value = ReadElement(Image, Offset, Field.Element.Width);
-  if (IsReserved(Field)) {
-    char Text[8];
-    std::snprintf(Text, sizeof(Text), "0x%02llx", static_cast<unsigned long long>(Value));
-    return Text;
-  }
-  return std::to_string(Value);
-}
-
 // A field left out (or given in part) while a later one is given: only a record's end may
 // be left out.
 std::string MissingField(const char *EndedAt, const char *Later) {
@@ -139,7 +111,7 @@ std::string MissingField(const char *EndedAt, const char *Later) {
 nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
   nlohmann::ordered_json Json = nlohmann::ordered_json::object();
   for (const SETUP_FIELD &Field : SetupFieldTable) {
-    const size_t Size = FieldSize(Field);
+    const size_t Size = SetupFieldSize(Field);
     if (Field.Element.Offset >= Image.size()) {
       break;
     }
@@ -147,12 +119,12 @@ nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
       size_t Present = std::min(Size, Image.size() - Field.Element.Offset);
       Json[Field.Name] = sim::HexText(Slice(Image, Field.Element.Offset, Present));
     } else if (Field.Count == 1) {
-      Json[Field.Name] = ReadElement(Image, Field.Element.Offset, Field.Element.Width);
+      Json[Field.Name] = ReadImageElement(Image, Field.Element.Offset, Field.Element.Width);
     } else {
       nlohmann::ordered_json Elements = nlohmann::ordered_json::array();
       for (size_t Index = 0; Index < Field.Count; Index++) {
-        Elements.push_back(ReadElement(Image, Field.Element.Offset + Index * Field.Element.Width,
-                                       Field.Element.Width));
+        Elements.push_back(ReadImageElement(
+            Image, Field.Element.Offset + Index * Field.Element.Width, Field.Element.Width));
       }
       Json[Field.Name] = Elements;
     }
@@ -200,47 +172,6 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());
   }
   return Image;
-}
-
-std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
-                                               const std::vector<uint8_t> &B) {
-  std::vector<RecordDifference> Differences;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
-    // Reserved ranges compare byte by byte, arrays element by element.
-    const size_t Width = IsReserved(Field) ? 1 : Field.Element.Width;
-    const size_t Count = FieldSize(Field) / Width;
-    SETUP_FIELD Element = Field;
-    Element.Element.Width = static_cast<UINT8>(Width);
-    for (size_t Index = 0; Index < Count; Index++) {
-      size_t Offset = Field.Element.Offset + Index * Width;
-      std::string TextA = ElementText(A, Element, Offset);
-      std::string TextB = ElementText(B, Element, Offset);
-      if (TextA != TextB) {
-        std::string Name = Field.Name;
-        if (Count > 1) {
-          Name += "[" + std::to_string(Index) + "]";
-        }
-        Differences.push_back({Name, TextA, TextB});
-      }
-    }
-  }
-  size_t Longer = std::max(A.size(), B.size());
-  for (size_t Offset = KRX_SETUP_DATA_SIZE; Offset < Longer; Offset++) {
-    auto Text = [Offset](const std::vector<uint8_t> &Image) -> std::string {
-      if (Offset >= Image.size()) {
-        return "absent";
-      }
-      char Hex[8];
-      std::snprintf(Hex, sizeof(Hex), "0x%02x", Image[Offset]);
-      return Hex;
-    };
-    if (Text(A) != Text(B)) {
-      Differences.push_back(
-          {std::string(kTrailingKey) + "[" + std::to_string(Offset - KRX_SETUP_DATA_SIZE) + "]",
-           Text(A), Text(B)});
-    }
-  }
-  return Differences;
 }
 
 }  // namespace krx

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/RecordDiff.h"
+
 namespace krx {
 
 // A JSON document that is not a record; the message names the key.
@@ -21,22 +23,8 @@ struct RecordJsonError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The key of the bytes past the record.
-inline constexpr const char *kTrailingKey = "Trailing";
-
 nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image);
 // Throws RecordJsonError.
 std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json);
-
-// One differing field element: "MemTimingTclDdr4", "PerCoreGlidemarkSign[3]",
-// "ReservedTail[12]" or "Trailing[0]", with both values as text ("absent" when an image
-// ends before it).
-struct RecordDifference {
-  std::string Field;
-  std::string A;
-  std::string B;
-};
-std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
-                                               const std::vector<uint8_t> &B);
 
 }  // namespace krx

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupDefaults.h"
 #include "tools/BootSession.h"

@@ -1,484 +1,79 @@
 #include "tools/SimSession.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
+#include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
-#include "harness/DriverHarness.h"
-#include "harness/DriverStart.h"
-#include "pagereaders/ConditionEval.h"
-#include "pagereaders/FormSetModel.h"
-#include "pagereaders/IfrDecode.h"
-#include "pagereaders/PageView.h"
-#include "pagereaders/StringDecode.h"
-#include "settings/RecordField.h"
+#include "harness/CallbackContract.h"
 #include "settings/SetupData.h"
-#include "setup/FormSetIds.h"
-#include "sim/ConfigRouting.h"
-#include "sim/FormBrowser.h"
-#include "sim/HiiDatabase.h"
 #include "sim/Text.h"
-#include "sim/TokenStore.h"
-#include "tools/CallbackContract.h"
 #include "tools/RecordJson.h"
-#include "uefi/Ifr.h"
 
 namespace krx {
 namespace {
 
-using hostifr::QUESTION_INFO;
+struct IFR_TYPE_NAME {
+  const char *Name;
+  UINT8 Type;
+  size_t Width;  // bytes of Value the type carries
+};
 
-// The question's field of the settings record in a copy of the store; nullopt when the
-// question does not lie within the copy or is wider than a record field.
-std::optional<KRX_FIELD> QuestionField(const std::vector<uint8_t> &Copy, const QUESTION_INFO &Q) {
-  if (Q.Width == 0 || Q.Width > sizeof(UINT32) || Q.Offset + Q.Width > Copy.size()) {
+constexpr IFR_TYPE_NAME kIfrTypeNames[] = {
+    {"u8", EFI_IFR_TYPE_NUM_SIZE_8, 1},   {"u16", EFI_IFR_TYPE_NUM_SIZE_16, 2},
+    {"u32", EFI_IFR_TYPE_NUM_SIZE_32, 4}, {"u64", EFI_IFR_TYPE_NUM_SIZE_64, 8},
+    {"bool", EFI_IFR_TYPE_BOOLEAN, 1},    {"string", EFI_IFR_TYPE_STRING, 2},
+};
+
+std::optional<uint64_t> Number(const std::string &Text) {
+  if (Text.empty() || Text[0] == '-') {
     return std::nullopt;
   }
-  return MakeField(Q.Offset, Q.Width);
+  char *End = nullptr;
+  const unsigned long long Value = std::strtoull(Text.c_str(), &End, 0);
+  return *End == 0 ? std::optional<uint64_t>(Value) : std::nullopt;
 }
 
-UINT64 ReadQuestion(const std::vector<uint8_t> &Copy, const QUESTION_INFO &Q) {
-  const std::optional<KRX_FIELD> Field = QuestionField(Copy, Q);
-  return Field ? ReadRecordField(reinterpret_cast<const KRX_SETUP_DATA *>(Copy.data()), *Field) : 0;
-}
-
-void WriteQuestion(std::vector<uint8_t> &Copy, const QUESTION_INFO &Q, UINT64 Value) {
-  if (const std::optional<KRX_FIELD> Field = QuestionField(Copy, Q)) {
-    WriteRecordField(reinterpret_cast<KRX_SETUP_DATA *>(Copy.data()), *Field, UINT32(Value));
+std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
+  for (const CALLBACK_CONTRACT &C : kCallbackContracts) {
+    if (Text == C.Name) {
+      return C.Action;
+    }
   }
+  const auto Value = Number(Text);
+  return Value && *Value <= 0xFFFF ? std::optional<EFI_BROWSER_ACTION>(*Value) : std::nullopt;
+}
+
+const IFR_TYPE_NAME *TypeOf(const std::string &Text) {
+  for (const IFR_TYPE_NAME &T : kIfrTypeNames) {
+    if (Text == T.Name || Number(Text) == uint64_t(T.Type)) {
+      return &T;
+    }
+  }
+  return nullptr;
+}
+
+// The words of a callback command (ACTION QID TYPE VALUE); nullopt when one is not what the
+// command takes.
+std::optional<RAW_CALLBACK> ReadRawCallback(const std::vector<std::string> &Words) {
+  const auto Action = ActionOf(Words[0]);
+  const auto Question = Number(Words[1]);
+  const IFR_TYPE_NAME *Type = TypeOf(Words[2]);
+  const auto Value = Number(Words[3]);
+  if (!Action || !Question || *Question > 0xFFFF || Type == nullptr || !Value) {
+    return std::nullopt;
+  }
+  return RAW_CALLBACK{*Action, EFI_QUESTION_ID(*Question), Type->Type, Type->Width, *Value};
 }
 
 }  // namespace
 
-struct BrowserSession::Model : hostifr::FORM_SET_MODEL {};
-
-BrowserSession::BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store)
-    : TheBoard(std::move(Board)) {
-  P = Store ? std::make_unique<sim::Platform>(TheBoard, std::move(*Store))
-            : std::make_unique<sim::Platform>(TheBoard);
-}
-
-BrowserSession::~BrowserSession() = default;
-
-bool BrowserSession::IsOpen() const {
-  return M != nullptr;
-}
-
-std::vector<uint8_t> BrowserSession::EditCopy() const {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  return IsOpen() && Browser != nullptr ? Browser->EditBuffer() : std::vector<uint8_t>();
-}
-
-void BrowserSession::Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message) {
-  Step.Ok = false;
-  Step.Status = Status;
-  Step.Error = Message;
-  Step.Lines.push_back("error: " + Message);
-}
-
-SessionStep BrowserSession::Boot() {
-  SessionStep Step;
-  Step.Command = "boot";
-  StartDriver(Step);
-  return Step;
-}
-
-void BrowserSession::StartDriver(SessionStep &Step) {
-  const EFI_STATUS Status = sim::StartDriver(*P);
-  Step.Status = Status;
-  Step.Ok = !EFI_ERROR(Status);
-  Step.Lines.push_back("driver start on board " + TheBoard.Name + ": " + sim::StatusName(Status));
-  Step.Lines.push_back("pool: " + std::to_string(P->PoolBlocksOutstanding()) + " blocks, " +
-                       std::to_string(P->PoolBytesOutstanding()) + " bytes outstanding");
-}
-
-void BrowserSession::CloseBrowser() {
-  if (auto *Browser = P->FindModule<sim::FormBrowser>()) {
-    Browser->CloseStore();
-  }
-  M.reset();
-  Access = nullptr;
-  HiiHandle = nullptr;
-  Committed.clear();
-  CommittedResp.clear();
-  CurrentForm = 0;
-}
-
-// Finds the form set in the HII database and decodes it afresh: a form open may have
-// changed the package list.
-bool BrowserSession::RefreshModel(SessionStep &Step) {
-  auto *Db = P->FindModule<sim::HiiDatabase>();
-  if (Db == nullptr) {
-    Fail(Step, EFI_NOT_FOUND, "the platform has no HII database");
-    return false;
-  }
-  auto Next = std::make_unique<Model>();
-  EFI_HII_HANDLE Found = nullptr;
-  for (EFI_HII_HANDLE Handle : Db->Handles()) {
-    const std::vector<uint8_t> List = Db->ExportedBytes(Handle);
-    auto Packages = sim::SplitPackageList(List.data(), List.size());
-    if (!Packages) {
-      continue;
-    }
-    for (const auto &Package : *Packages) {
-      if (Package[3] == EFI_HII_PACKAGE_FORMS && Next->FormPackage.empty()) {
-        hostifr::IFR_DECODE Decoded = hostifr::DecodeFormPackage(Package);
-        if (!Decoded.Opcodes.empty() && Decoded.Opcodes[0].OpCode == EFI_IFR_FORM_SET_OP &&
-            GuidEquals(Decoded.Opcodes[0].Guid, KRX_SETUP_FORMSET_GUID)) {
-          Next->FormPackage = Package;
-          Next->Forms = std::move(Decoded);
-          Found = Handle;
-        }
-      }
-    }
-    if (Found == Handle) {
-      for (const auto &Package : *Packages) {
-        if (Package[3] == EFI_HII_PACKAGE_STRINGS && Next->StringPackage.empty()) {
-          Next->StringPackage = Package;
-          Next->Strings = hostifr::DecodeStringPackage(Package);
-        }
-      }
-      break;
-    }
-  }
-  if (Found == nullptr) {
-    Fail(Step, EFI_NOT_FOUND, "no package list holds the form set");
-    return false;
-  }
-  HiiHandle = Found;
-
-  if (!hostifr::ReadFormSetModel(*Next)) {
-    Fail(Step, EFI_NOT_FOUND, "the form set declares no buffer store");
-    return false;
-  }
-  M = std::move(Next);
-  return true;
-}
-
-BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
-                                                          EFI_BROWSER_ACTION Action,
-                                                          EFI_QUESTION_ID QuestionId,
-                                                          uint64_t Offered) {
-  const CALLBACK_CONTRACT &Contract = *FindCallbackContract(Action);
-  const QUESTION_INFO *Q = M->Find(QuestionId);
-  UINT8 Type = EFI_IFR_TYPE_UNDEFINED;
-  if (Q != nullptr) {
-    static constexpr UINT8 kTypeByWidth[] = {
-        0, EFI_IFR_TYPE_NUM_SIZE_8, EFI_IFR_TYPE_NUM_SIZE_16, 0, EFI_IFR_TYPE_NUM_SIZE_32, 0, 0,
-        0, EFI_IFR_TYPE_NUM_SIZE_64};
-    Type = Q->OpCode == EFI_IFR_CHECKBOX_OP ? EFI_IFR_TYPE_BOOLEAN
-                                            : kTypeByWidth[std::min<size_t>(Q->Width, 8)];
-  }
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  const size_t Width = Q != nullptr ? std::min<size_t>(Q->Width, sizeof(uint64_t)) : 0;
-  const uint64_t Passed = Contract.Passed == PASSED_VALUE::Current && Q != nullptr
-                              ? ReadQuestion(Browser->EditBuffer(), *Q)
-                              : Offered;
-  EFI_IFR_TYPE_VALUE TypeValue;
-  std::memset(&TypeValue, 0, sizeof TypeValue);
-  std::memcpy(&TypeValue, &Passed, Width);
-  EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
-  const std::vector<uint8_t> Before = Browser->EditBuffer();
-  CallbackResult Result;
-  Result.Status = Access->Callback(Access, Action, QuestionId, Type, &TypeValue, &Request);
-  Result.Succeeded = CallbackSucceeded(Contract, Result.Status);
-  std::memcpy(&Result.Answer, &TypeValue, Width);
-  std::string Line =
-      std::string("Callback ") + Contract.Name + " question " + std::to_string(QuestionId);
-  if (Q != nullptr) {
-    Line += " value " + std::to_string(Passed);
-  }
-  Line += " -> " + sim::StatusName(Result.Status);
-  if (Q != nullptr && Contract.TakesAnswer) {
-    Line += ", answers " + std::to_string(Result.Answer);
-  }
-  Step.Lines.push_back(Line);
-  NoteDriverChanges(Step, Before);
-  if (Result.Succeeded && Contract.TakesAnswer && Q != nullptr) {
-    WriteQuestion(Browser->EditBuffer(), *Q, Result.Answer);
-  }
-  return Result;
-}
-
-void BrowserSession::NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before) {
-  const std::vector<uint8_t> After = P->FindModule<sim::FormBrowser>()->EditBuffer();
-  for (const RecordDifference &D : DiffRecordImages(Before, After)) {
-    Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
-  }
-}
-
-void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
-  if (Form == CurrentForm) {
-    return;
-  }
-  if (CurrentForm != 0) {
-    const std::vector<EFI_QUESTION_ID> Leaving = M->CallbackQuestions[CurrentForm];
-    for (EFI_QUESTION_ID Id : Leaving) {
-      CallDriver(Step, EFI_BROWSER_ACTION_FORM_CLOSE, Id);
-    }
-  }
-  Step.Lines.push_back("form " + std::to_string(Form));
-  CurrentForm = Form;
-  const std::vector<EFI_QUESTION_ID> Entering = M->CallbackQuestions[Form];
-  for (EFI_QUESTION_ID Id : Entering) {
-    CallDriver(Step, EFI_BROWSER_ACTION_FORM_OPEN, Id);
-  }
-  // The form open may have changed the forms (run-time questions).
-  if (!Entering.empty()) {
-    const EFI_HII_HANDLE Keep = HiiHandle;
-    SessionStep Scratch;
-    if (RefreshModel(Scratch)) {
-      HiiHandle = Keep;
-    }
-  }
-  for (EFI_QUESTION_ID Id : Entering) {
-    CallDriver(Step, EFI_BROWSER_ACTION_RETRIEVE, Id);
-  }
-}
-
-void BrowserSession::Open(SessionStep &Step) {
-  CloseBrowser();
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  auto *Db = P->FindModule<sim::HiiDatabase>();
-  if (Browser == nullptr || Db == nullptr || !RefreshModel(Step)) {
-    if (Step.Ok) {
-      Fail(Step, EFI_NOT_FOUND, "the platform has no form browser or HII database");
-    }
-    return;
-  }
-  const EFI_HANDLE Driver = Db->DriverHandleOf(HiiHandle).value_or(nullptr);
-  Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
-      Driver == nullptr ? nullptr : P->FindProtocol(Driver, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
-  if (Access == nullptr) {
-    Fail(Step, EFI_NOT_FOUND, "the form set's driver handle carries no ConfigAccess");
-    M.reset();
-    return;
-  }
-  const auto *Path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
-      P->FindProtocol(Driver, EFI_DEVICE_PATH_PROTOCOL_GUID));
-
-  // One element per question, in package order, as the browser builds its request.
-  std::vector<sim::BlockRange> Ranges;
-  for (const QUESTION_INFO &Q : M->Questions) {
-    const bool Seen = std::any_of(Ranges.begin(), Ranges.end(), [&](const sim::BlockRange &R) {
-      return R.Offset == Q.Offset && R.Width == Q.Width;
-    });
-    if (!Seen) {
-      Ranges.push_back({Q.Offset, Q.Width});
-    }
-  }
-  Browser->OpenStore(M->StoreGuid, M->StoreName,
-                     sim::MakeConfigHdr(M->StoreGuid, M->StoreName, sim::DevicePathBytes(Path)),
-                     std::vector<uint8_t>(M->StoreSize, 0), Ranges);
-
-  std::u16string Request = Browser->ConfigRequest();
-  EFI_STRING Progress = nullptr;
-  EFI_STRING Results = nullptr;
-  const EFI_STATUS Status = Access->ExtractConfig(Access, Request.data(), &Progress, &Results);
-  Step.Lines.push_back("ExtractConfig (" + std::to_string(Ranges.size()) + " elements) -> " +
-                       sim::StatusName(Status));
-  if (EFI_ERROR(Status) || Results == nullptr) {
-    Fail(Step, EFI_ERROR(Status) ? Status : EFI_NOT_FOUND, "the driver delivered no settings");
-    CloseBrowser();
-    return;
-  }
-  const EFI_STATUS Taken = Browser->TakeConfigResp(Results);
-  P->BootServices()->FreePool(Results);
-  if (EFI_ERROR(Taken)) {
-    Fail(Step, Taken, "the driver's results do not convert");
-    CloseBrowser();
-    return;
-  }
-  Committed = Browser->EditBuffer();
-  CommittedResp = Browser->ConfigResp();
-  EnterForm(Step, M->FirstForm);
-}
-
-void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value) {
-  const QUESTION_INFO *Found = M->Find(QuestionId);
-  if (Found == nullptr) {
-    Fail(Step, EFI_NOT_FOUND,
-         "question " + std::to_string(QuestionId) + " has no storage in the settings store");
-    return;
-  }
-  // A copy: entering the question's form may decode the forms afresh.
-  const QUESTION_INFO Question = *Found;
-  const QUESTION_INFO *Q = &Question;
-  const std::vector<uint8_t> Copy = EditCopy();
-  hostifr::PAGE_OPTIONS Options;
-  Options.IncludeHidden = true;
-  const hostifr::PAGE_VIEW View = hostifr::BuildPageView(M->Forms, M->Strings, Copy, Options);
-  const hostifr::PAGE_ITEM *Item = nullptr;
-  bool Reachable = false;
-  for (const hostifr::PAGE_FORM &Form : View.Forms) {
-    for (const hostifr::PAGE_ITEM &I : Form.Items) {
-      if (I.OpcodeIndex == Q->Opcode && (Item == nullptr || Form.Reachable)) {
-        Item = &I;
-        Reachable = Form.Reachable;
-      }
-    }
-  }
-  const std::string Name = "question " + std::to_string(QuestionId) + " \"" + M->Prompt(*Q) + "\"";
-  if (Item == nullptr || !Reachable) {
-    Fail(Step, EFI_ACCESS_DENIED, Name + " is hidden: its form is not reachable");
-    return;
-  }
-  if (Item->State == hostifr::ITEM_STATE::Hidden) {
-    Fail(Step, EFI_ACCESS_DENIED, Name + " is hidden");
-    return;
-  }
-  if (Item->State == hostifr::ITEM_STATE::Grayed || Item->ReadOnly) {
-    Fail(Step, EFI_WRITE_PROTECTED, Name + " is grayed out (read-only)");
-    return;
-  }
-  bool Offered = false;
-  std::string Allowed;
-  if (Q->OpCode == EFI_IFR_ONE_OF_OP) {
-    for (const auto &[OptionValue, Flags] : Q->Options) {
-      Offered = Offered || OptionValue == Value;
-      Allowed += (Allowed.empty() ? "" : ", ") + std::to_string(OptionValue) + " \"" +
-                 M->OptionText(*Q, OptionValue) + "\"";
-    }
-  } else if (Q->OpCode == EFI_IFR_CHECKBOX_OP) {
-    Offered = Value <= 1;
-    Allowed = "0, 1";
-  } else {
-    Offered = Value >= Q->Minimum && Value <= Q->Maximum;
-    Allowed = std::to_string(Q->Minimum) + ".." + std::to_string(Q->Maximum);
-  }
-  if (!Offered) {
-    Fail(Step, EFI_INVALID_PARAMETER,
-         Name + " does not offer " + std::to_string(Value) + " (offers " + Allowed + ")");
-    return;
-  }
-
-  EnterForm(Step, Q->Form);
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  if (ReadQuestion(Browser->EditBuffer(), *Q) == Value) {
-    // The browser sees no change: no callback, nothing to save.
-    const std::string Text = M->OptionText(*Q, Value);
-    Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
-                         (Text.empty() ? "" : " \"" + Text + "\"") + ", its value already");
-    return;
-  }
-  if (Q->Callback) {
-    const CallbackResult Changing =
-        CallDriver(Step, EFI_BROWSER_ACTION_CHANGING, QuestionId, Value);
-    if (!Changing.Succeeded) {
-      Fail(Step, Changing.Status, "the driver refused the change");
-      return;
-    }
-    Value = Changing.Answer;
-  } else {
-    WriteQuestion(Browser->EditBuffer(), *Q, Value);
-  }
-  const std::string Text = M->OptionText(*Q, Value);
-  Step.Lines.push_back("set " + Name + " = " + std::to_string(Value) +
-                       (Text.empty() ? "" : " \"" + Text + "\""));
-  if (Q->Callback) {
-    CallDriver(Step, EFI_BROWSER_ACTION_CHANGED, QuestionId);
-  }
-}
-
-void BrowserSession::Defaults(SessionStep &Step) {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  const std::vector<uint8_t> Before = Browser->EditBuffer();
-  const hostifr::PAGE_EVALUATION Evaluation = hostifr::EvaluatePage(M->Forms, Before, M->StoreId);
-  size_t FromIfr = 0;
-  for (const QUESTION_INFO &Q : M->Questions) {
-    const hostifr::STATEMENT_STATE *State = Evaluation.FindStatement(Q.Opcode);
-    const bool Disabled =
-        State != nullptr &&
-        std::any_of(State->HiddenBy.begin(), State->HiddenBy.end(), [&](size_t Condition) {
-          return M->Forms.Opcodes[Condition].OpCode == EFI_IFR_DISABLE_IF_OP;
-        });
-    if (Disabled) {
-      continue;
-    }
-    if (Q.Callback &&
-        CallDriver(Step, EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q.Id, ReadQuestion(Before, Q))
-            .Succeeded) {
-      continue;
-    }
-    std::optional<UINT64> Default = Q.StandardDefault;
-    for (const auto &[OptionValue, Flags] : Q.Options) {
-      if (!Default && (Flags & EFI_IFR_OPTION_DEFAULT) != 0) {
-        Default = OptionValue;
-      }
-    }
-    if (!Default && Q.OpCode == EFI_IFR_CHECKBOX_OP) {
-      Default = (Q.Flags & 0x01) != 0 ? 1 : 0;  // EFI_IFR_CHECKBOX_DEFAULT
-    }
-    if (!Default && Q.OpCode == EFI_IFR_NUMERIC_OP) {
-      Default = Q.Minimum;
-    }
-    if (!Default && !Q.Options.empty()) {
-      Default = Q.Options.front().first;
-    }
-    if (Default) {
-      WriteQuestion(Browser->EditBuffer(), Q, *Default);
-      FromIfr++;
-    }
-  }
-  Step.Lines.push_back(std::to_string(FromIfr) + " questions took their IFR default");
-  Step.Lines.push_back("changes to the copy:");
-  NoteDriverChanges(Step, Before);
-}
-
-void BrowserSession::Save(SessionStep &Step) {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  // Like the firmware's browser, only the questions' bytes count: what the driver's callbacks
-  // wrote elsewhere in the copy is no change of the user's.
-  if (Browser->ConfigResp() == CommittedResp) {
-    Step.Lines.push_back("nothing changed: nothing to save");
-    return;
-  }
-  std::u16string Response = Browser->ConfigResp();
-  EFI_STRING Progress = nullptr;
-  const EFI_STATUS Status = Access->RouteConfig(Access, Response.data(), &Progress);
-  Step.Status = Status;
-  Step.Lines.push_back("RouteConfig -> " + sim::StatusName(Status));
-  if (EFI_ERROR(Status)) {
-    const size_t At = Progress == nullptr ? 0 : size_t(Progress - Response.data());
-    Fail(Step, Status,
-         "the driver did not take the settings (progress at unit " + std::to_string(At) + ")");
-    return;
-  }
-  Committed = Browser->EditBuffer();
-  CommittedResp = Browser->ConfigResp();
-}
-
-void BrowserSession::Discard(SessionStep &Step) {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  const std::vector<uint8_t> Before = Browser->EditBuffer();
-  Browser->EditBuffer() = Committed;
-  Step.Lines.push_back("uncommitted changes dropped:");
-  NoteDriverChanges(Step, Before);
-}
-
-void BrowserSession::Reboot(SessionStep &Step) {
-  CloseBrowser();
-  sim::VariableStore Store = P->Variables();
-  P.reset();
-  P = std::make_unique<sim::Platform>(TheBoard, std::move(Store));
-  TokenWritesSeen = 0;
-  StartDriver(Step);
-}
-
-void BrowserSession::Show(SessionStep &Step) {
-  hostifr::PAGE_OPTIONS Options;
-  Options.StorageName = StorageName;
-  Step.Page =
-      hostifr::FormatPageText(hostifr::BuildPageView(M->Forms, M->Strings, EditCopy(), Options));
-}
-
-std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::string &Text) {
+std::optional<SessionStep> Execute(BrowserSession &Session, size_t Line, const std::string &Text) {
   std::string Error;
   const std::optional<ScriptCommand> Command = ParseScriptLine(Line, Text, Error);
   if (Command) {
-    return Execute(*Command);
+    return Execute(Session, *Command);
   }
   if (Error.empty()) {
     return std::nullopt;
@@ -486,63 +81,53 @@ std::optional<SessionStep> BrowserSession::Execute(size_t Line, const std::strin
   SessionStep Step;
   Step.Line = Line;
   Step.Command = Text;
-  Fail(Step, EFI_INVALID_PARAMETER, Error);
+  FailStep(Step, EFI_INVALID_PARAMETER, Error);
   return Step;
 }
 
-SessionStep BrowserSession::Execute(const ScriptCommand &Command) {
-  SessionStep Step;
-  Step.Line = Command.Line;
-  Step.Command = Command.Text;
+SessionStep Execute(BrowserSession &Session, const ScriptCommand &Command) {
+  SessionStep Step = Session.BeginStep(Command.Line, Command.Text);
   const std::string &Verb = Command.Verb;
-  auto *Tokens = P->FindModule<sim::TokenStore>();
-  TokenWritesSeen = Tokens != nullptr ? Tokens->Writes().size() : 0;
-
   // The browser's own commands work on an open form set; the raw handler commands do not.
   static constexpr std::string_view kPageVerbs[] = {"set", "defaults", "save", "discard", "show"};
   const bool NeedsOpen =
       std::find(std::begin(kPageVerbs), std::end(kPageVerbs), Verb) != std::end(kPageVerbs);
-  if (NeedsOpen && !IsOpen()) {
-    Fail(Step, EFI_NOT_READY, "the form set is not open (run open first)");
+  if (NeedsOpen && !Session.IsOpen()) {
+    FailStep(Step, EFI_NOT_READY, "the form set is not open (run open first)");
   } else if (Verb == "set") {
     if (Command.Arguments[0] > 0xFFFF) {
-      Fail(Step, EFI_INVALID_PARAMETER,
-           "question id " + std::to_string(Command.Arguments[0]) + " is larger than 65535");
+      FailStep(Step, EFI_INVALID_PARAMETER,
+               "question id " + std::to_string(Command.Arguments[0]) + " is larger than 65535");
     } else {
-      Set(Step, EFI_QUESTION_ID(Command.Arguments[0]), Command.Arguments[1]);
+      Session.Set(Step, EFI_QUESTION_ID(Command.Arguments[0]), Command.Arguments[1]);
     }
   } else if (Verb == "open") {
-    Open(Step);
+    Session.Open(Step);
   } else if (Verb == "defaults") {
-    Defaults(Step);
+    Session.Defaults(Step);
   } else if (Verb == "save") {
-    Save(Step);
+    Session.Save(Step);
   } else if (Verb == "discard") {
-    Discard(Step);
+    Session.Discard(Step);
   } else if (Verb == "reboot") {
-    Reboot(Step);
+    Session.Reboot(Step);
   } else if (Verb == "show") {
-    Show(Step);
+    Session.Show(Step);
   } else if (Verb == "extract") {
-    Extract(Step, Command.Words);
+    Session.Extract(
+        Step, Command.Words.empty() ? std::nullopt : std::optional<std::string>(Command.Words[0]));
   } else if (Verb == "route") {
-    Route(Step, Command.Words[0]);
+    Session.Route(Step, Command.Words[0]);
   } else if (Verb == "callback") {
-    RawCallback(Step, Command.Words);
-  }
-
-  Tokens = P->FindModule<sim::TokenStore>();
-  if (Tokens != nullptr) {
-    const auto Writes = Tokens->Writes();
-    for (size_t I = std::min(TokenWritesSeen, Writes.size()); I < Writes.size(); I++) {
-      Step.TokenWrites.push_back(
-          {sim::TokenStore::KindName(Writes[I].Kind), Writes[I].TokenId, Writes[I].Value});
+    if (const std::optional<RAW_CALLBACK> Call = ReadRawCallback(Command.Words)) {
+      Session.RawCallback(Step, *Call);
+    } else {
+      FailStep(Step, EFI_INVALID_PARAMETER,
+               "usage: callback ACTION QID TYPE VALUE (ACTION a name or number, TYPE u8, u16, "
+               "u32, u64, bool, string or a number)");
     }
   }
-  if (const sim::Variable *Stored =
-          P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
-    Step.Stored = Stored->Data;
-  }
+  Session.EndStep(Step);
   return Step;
 }
 
@@ -559,7 +144,7 @@ std::vector<SessionStep> RunScript(BrowserSession &Session,
     if (!Steps.back().Ok) {
       break;
     }
-    Steps.push_back(Session.Execute(Command));
+    Steps.push_back(Execute(Session, Command));
   }
   return Steps;
 }
@@ -570,10 +155,7 @@ std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &S
   if (!Commands) {
     SessionStep Refused;
     Refused.Command = "script";
-    Refused.Ok = false;
-    Refused.Status = EFI_INVALID_PARAMETER;
-    Refused.Error = Error;
-    Refused.Lines.push_back("error: " + Error);
+    FailStep(Refused, EFI_INVALID_PARAMETER, Error);
     return {Refused};
   }
   return RunScript(Session, *Commands);

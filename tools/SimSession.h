@@ -1,38 +1,19 @@
-// A scripted setup browser on the simulated platform: boots the driver on a board and drives
-// its page the way the firmware's setup browser does, one command at a time.
+// A `krx sim` browser script run on the simulated platform: boots the driver on a board and
+// hands each command to the browser session (harness/BrowserSession.h), one at a time.
 //
-//   open            the browser opens the form set: it builds the store's ConfigRequest from
-//                   the questions (one OFFSET/WIDTH element per question), asks the driver's
-//                   ExtractConfig for it, and enters the first form (FORM_OPEN, then
-//                   RETRIEVE, for each callback question of the form)
-//   set QID VALUE   changes a question in the browser's copy. The browser first moves to the
-//                   question's form (FORM_CLOSE for the callback questions of the form it
-//                   leaves, FORM_OPEN and RETRIEVE for those of the form it enters); a
-//                   callback question gets CHANGING with the chosen value before the copy
-//                   changes (a failure other than EFI_UNSUPPORTED refuses the change; the
-//                   value the driver leaves in Value is the one taken) and CHANGED after.
-//                   A question that is hidden (itself, or its form behind hidden links), grayed
-//                   out, read-only or without storage is refused, and so is a value that the
-//                   question does not offer (a one-of's options, a numeric's bounds, 0 or 1
-//                   for a checkbox). The question's own value is no change: no callback
-//   defaults        F9, standard defaults: every question with storage that is not disabled,
-//                   in package order; a callback question gets DEFAULT_STANDARD with the value
-//                   it had before F9 (the browser does not read its questions back from the
-//                   copy meanwhile) and takes the value the callback leaves in Value when it
-//                   answers EFI_SUCCESS; every other question (and a callback question whose
-//                   callback fails, EFI_UNSUPPORTED included) takes its IFR
-//                   default: a DEFAULT opcode of the standard store, else the option flagged
-//                   default, else the checkbox default flag, else a numeric's minimum or a
-//                   one-of's first option
-//   save            F10: RouteConfig with the ConfigResp of the copy, when the questions'
-//                   values differ from what the driver last delivered or took
+//   open            the browser opens the form set and enters its first form
+//   set QID VALUE   changes a question in the browser's copy, with the callbacks the browser
+//                   makes; a question the browser would not let the user change is refused
+//   defaults        F9, standard defaults
+//   save            F10: RouteConfig with the ConfigResp of the copy, when something changed
 //   discard         drops the uncommitted changes
 //   reboot          ends this boot and starts the driver again on the same variable store
 //   show            prints the page from the browser's copy
+// set, defaults, save, discard and show need an open form set.
 //
-// Commands that call the driver's handlers directly, past the browser (the browser's copy
-// changes only through the driver's own BrowserCallback calls). In a configuration string
-// the word HDR stands for the settings store's ConfigHdr (GUID, NAME and the driver's PATH).
+// Commands that call the driver's handlers directly, past the browser. In a configuration
+// string the word HDR stands for the settings store's ConfigHdr (GUID, NAME and the driver's
+// PATH).
 //   extract [REQUEST]             ExtractConfig (no REQUEST: a null request)
 //   route RESPONSE                RouteConfig
 //   callback ACTION QID TYPE VALUE  Callback; ACTION a name (CHANGING, CHANGED, RETRIEVE,
@@ -43,114 +24,22 @@
 // is the command's result: a failing handler does not make the command fail.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pagereaders/IfrDecode.h"
-#include "sim/Platform.h"
+#include "harness/BrowserSession.h"
 #include "tools/BrowserScript.h"
-#include "uefi/Hii.h"
 
 namespace krx {
 
-// One configuration-token write, as the token store received it.
-struct SessionTokenWrite {
-  std::string Setter;  // "TokenSetBool", "TokenSetUint8", "TokenSetUint16"
-  uint32_t TokenId = 0;
-  uint64_t Value = 0;
-};
-
-// What one command did.
-struct SessionStep {
-  size_t Line = 0;      // script line; 0 for the boot that precedes the script
-  std::string Command;  // as written, without comment and surrounding blanks
-  EFI_STATUS Status = EFI_SUCCESS;
-  bool Ok = true;                  // false: refused, or a call failed
-  std::string Error;               // why, when not Ok
-  std::vector<std::string> Lines;  // what happened, for people
-  std::vector<SessionTokenWrite> TokenWrites;
-  std::optional<std::vector<uint8_t>> Stored;  // KRX_SETUP after the command, when present
-  std::string Page;                            // show: the page text
-};
-
-class BrowserSession {
- public:
-  // A platform for Board over Store (nullopt: the board's own variables); nothing runs yet.
-  BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store);
-  ~BrowserSession();
-  BrowserSession(const BrowserSession &) = delete;
-  BrowserSession &operator=(const BrowserSession &) = delete;
-
-  // Starts the driver (the step before the first command).
-  SessionStep Boot();
-  // Runs one command line; blank and comment-only lines yield nothing, a line that is not a
-  // command a failed step.
-  std::optional<SessionStep> Execute(size_t Line, const std::string &Text);
-  // Runs one command.
-  SessionStep Execute(const ScriptCommand &Command);
-
-  // Names the storage of a question in the conditions `show` prints (as `krx page` does).
-  void SetStorageNames(std::function<std::string(const hostifr::IFR_OPCODE &)> Names) {
-    StorageName = std::move(Names);
-  }
-
-  sim::Platform &Platform() { return *P; }
-  // The browser's copy of the store; empty while the form set is not open.
-  std::vector<uint8_t> EditCopy() const;
-  bool IsOpen() const;
-
- private:
-  struct Model;
-
-  void Open(SessionStep &Step);
-  void Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value);
-  void Defaults(SessionStep &Step);
-  void Save(SessionStep &Step);
-  void Discard(SessionStep &Step);
-  void Reboot(SessionStep &Step);
-  void Show(SessionStep &Step);
-  void Extract(SessionStep &Step, const std::vector<std::string> &Arguments);
-  void Route(SessionStep &Step, const std::string &Response);
-  void RawCallback(SessionStep &Step, const std::vector<std::string> &Arguments);
-  // The driver's ConfigAccess, also while no form set is open; nullptr after a Fail.
-  EFI_HII_CONFIG_ACCESS_PROTOCOL *DriverAccess(SessionStep &Step);
-  std::u16string ExpandHeader(const std::string &Text);
-  void NoteStoredChanges(SessionStep &Step, const std::optional<std::vector<uint8_t>> &Before);
-  std::optional<std::vector<uint8_t>> StoredRecord() const;
-  void StartDriver(SessionStep &Step);
-  void CloseBrowser();
-
-  bool RefreshModel(SessionStep &Step);
-  void EnterForm(SessionStep &Step, EFI_FORM_ID Form);
-  struct CallbackResult {
-    EFI_STATUS Status = EFI_SUCCESS;
-    bool Succeeded = false;  // as the browser counts it (see CallbackContract.h)
-    uint64_t Answer = 0;     // what the driver left in Value
-  };
-  // Calls the driver's Callback as the browser does for Action (tools/CallbackContract.h):
-  // Value carries the question's value in the copy, or Offered where the action passes the
-  // proposed or held value; an answer the browser takes is written into the copy.
-  CallbackResult CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action,
-                            EFI_QUESTION_ID QuestionId, uint64_t Offered = 0);
-  void NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before);
-  void Fail(SessionStep &Step, EFI_STATUS Status, const std::string &Message);
-
-  sim::Board TheBoard;
-  std::unique_ptr<sim::Platform> P;
-  std::unique_ptr<Model> M;
-  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
-  EFI_HII_HANDLE HiiHandle = nullptr;
-  std::vector<uint8_t> Committed;
-  std::u16string CommittedResp;  // the questions' values as last delivered or taken
-  EFI_FORM_ID CurrentForm = 0;
-  size_t TokenWritesSeen = 0;
-  std::function<std::string(const hostifr::IFR_OPCODE &)> StorageName;
-};
+// Runs one command line; blank and comment-only lines yield nothing, a line that is not a
+// command a failed step.
+std::optional<SessionStep> Execute(BrowserSession &Session, size_t Line, const std::string &Text);
+// Runs one command.
+SessionStep Execute(BrowserSession &Session, const ScriptCommand &Command);
 
 // Boot, then the commands in order, up to the first step that fails: no later command runs.
 std::vector<SessionStep> RunScript(BrowserSession &Session,

@@ -10,7 +10,6 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RecordJson.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Sim.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimSession.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SimRawCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ToolFiles.cpp
 )
 # The page data: krx ifr, krx strings, krx page.

@@ -1,60 +1,19 @@
-// The session commands that call the driver's ConfigAccess handlers directly: extract,
-// route and callback.
+// The calls of the driver's ConfigAccess handlers past the browser: ExtractConfig,
+// RouteConfig and Callback, with what each changed in the stored record.
+#include <algorithm>
 #include <cstring>
-#include <map>
 
+#include "harness/BrowserSession.h"
 #include "harness/DriverHarness.h"
+#include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/Text.h"
-#include "tools/CallbackContract.h"
-#include "tools/RecordJson.h"
-#include "tools/SimSession.h"
 #include "uefi/DevicePath.h"
 
 namespace krx {
 namespace {
-
-struct IFR_TYPE_NAME {
-  const char *Name;
-  UINT8 Type;
-  size_t Width;  // bytes of Value the type carries
-};
-
-constexpr IFR_TYPE_NAME kIfrTypeNames[] = {
-    {"u8", EFI_IFR_TYPE_NUM_SIZE_8, 1},   {"u16", EFI_IFR_TYPE_NUM_SIZE_16, 2},
-    {"u32", EFI_IFR_TYPE_NUM_SIZE_32, 4}, {"u64", EFI_IFR_TYPE_NUM_SIZE_64, 8},
-    {"bool", EFI_IFR_TYPE_BOOLEAN, 1},    {"string", EFI_IFR_TYPE_STRING, 2},
-};
-
-std::optional<uint64_t> Number(const std::string &Text) {
-  if (Text.empty() || Text[0] == '-') {
-    return std::nullopt;
-  }
-  char *End = nullptr;
-  const unsigned long long Value = std::strtoull(Text.c_str(), &End, 0);
-  return *End == 0 ? std::optional<uint64_t>(Value) : std::nullopt;
-}
-
-std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
-  for (const CALLBACK_CONTRACT &C : kCallbackContracts) {
-    if (Text == C.Name) {
-      return C.Action;
-    }
-  }
-  const auto Value = Number(Text);
-  return Value && *Value <= 0xFFFF ? std::optional<EFI_BROWSER_ACTION>(*Value) : std::nullopt;
-}
-
-const IFR_TYPE_NAME *TypeOf(const std::string &Text) {
-  for (const IFR_TYPE_NAME &T : kIfrTypeNames) {
-    if (Text == T.Name || Number(Text) == uint64_t(T.Type)) {
-      return &T;
-    }
-  }
-  return nullptr;
-}
 
 std::string ProgressText(const EFI_STRING Progress, const std::u16string &Text) {
   if (Progress == nullptr) {
@@ -93,7 +52,7 @@ EFI_HII_CONFIG_ACCESS_PROTOCOL *BrowserSession::DriverAccess(SessionStep &Step) 
   auto *Found = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
       P->FindProtocol(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
   if (Found == nullptr) {
-    Fail(Step, EFI_NOT_FOUND, "the driver published no ConfigAccess");
+    FailStep(Step, EFI_NOT_FOUND, "the driver published no ConfigAccess");
   }
   return Found;
 }
@@ -119,20 +78,20 @@ std::u16string BrowserSession::ExpandHeader(const std::string &Text) {
   return Out;
 }
 
-void BrowserSession::Extract(SessionStep &Step, const std::vector<std::string> &Arguments) {
+void BrowserSession::Extract(SessionStep &Step, const std::optional<std::string> &Request) {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
   if (Driver == nullptr) {
     return;
   }
-  std::u16string Request = Arguments.empty() ? std::u16string() : ExpandHeader(Arguments[0]);
+  std::u16string Text = Request ? ExpandHeader(*Request) : std::u16string();
   const auto Before = StoredRecord();
   EFI_STRING Progress = nullptr;
   EFI_STRING Results = nullptr;
-  const EFI_STATUS Status = Driver->ExtractConfig(
-      Driver, Arguments.empty() ? nullptr : Request.data(), &Progress, &Results);
+  const EFI_STATUS Status =
+      Driver->ExtractConfig(Driver, Request ? Text.data() : nullptr, &Progress, &Results);
   Step.Status = Status;
   Step.Lines.push_back("ExtractConfig -> " + sim::StatusName(Status));
-  Step.Lines.push_back(ProgressText(Progress, Request));
+  Step.Lines.push_back(ProgressText(Progress, Text));
   if (Results != nullptr) {
     Step.Lines.push_back("results: " + sim::ToUtf8(Results));
     P->BootServices()->FreePool(Results);
@@ -155,33 +114,24 @@ void BrowserSession::Route(SessionStep &Step, const std::string &Response) {
   NoteStoredChanges(Step, Before);
 }
 
-void BrowserSession::RawCallback(SessionStep &Step, const std::vector<std::string> &Arguments) {
-  const auto Action = ActionOf(Arguments[0]);
-  const auto Question = Number(Arguments[1]);
-  const IFR_TYPE_NAME *Type = TypeOf(Arguments[2]);
-  const auto Value = Number(Arguments[3]);
-  if (!Action || !Question || *Question > 0xFFFF || Type == nullptr || !Value) {
-    Fail(Step, EFI_INVALID_PARAMETER,
-         "usage: callback ACTION QID TYPE VALUE (ACTION a name or number, TYPE u8, u16, u32, "
-         "u64, bool, string or a number)");
-    return;
-  }
+void BrowserSession::RawCallback(SessionStep &Step, const RAW_CALLBACK &Call) {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
   if (Driver == nullptr) {
     return;
   }
+  const size_t Width = std::min(Call.Width, sizeof Call.Value);
   EFI_IFR_TYPE_VALUE TypeValue;
   std::memset(&TypeValue, 0, sizeof TypeValue);
-  std::memcpy(&TypeValue, &*Value, Type->Width);
+  std::memcpy(&TypeValue, &Call.Value, Width);
   EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
   auto *Browser = P->FindModule<sim::FormBrowser>();
   const std::vector<uint8_t> Copy = IsOpen() ? Browser->EditBuffer() : std::vector<uint8_t>();
   const auto Before = StoredRecord();
-  const EFI_STATUS Status = Driver->Callback(Driver, *Action, EFI_QUESTION_ID(*Question),
-                                             Type->Type, &TypeValue, &Request);
+  const EFI_STATUS Status =
+      Driver->Callback(Driver, Call.Action, Call.QuestionId, Call.Type, &TypeValue, &Request);
   Step.Status = Status;
   uint64_t Answer = 0;
-  std::memcpy(&Answer, &TypeValue, Type->Width);
+  std::memcpy(&Answer, &TypeValue, Width);
   Step.Lines.push_back("Callback -> " + sim::StatusName(Status) + ", Value " +
                        std::to_string(Answer) + ", ActionRequest " + std::to_string(Request));
   if (IsOpen()) {

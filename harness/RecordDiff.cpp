@@ -1,0 +1,82 @@
+#include "harness/RecordDiff.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace krx {
+namespace {
+
+bool IsReserved(const SETUP_FIELD &Field) {
+  return Field.Kind == SETUP_FIELD_RESERVED;
+}
+
+std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Field,
+                        size_t Offset) {
+  if (Offset + Field.Element.Width > Image.size()) {
+    return "absent";
+  }
+  uint64_t Value = ReadImageElement(Image, Offset, Field.Element.Width);
+  if (IsReserved(Field)) {
+    char Text[8];
+    std::snprintf(Text, sizeof(Text), "0x%02llx", static_cast<unsigned long long>(Value));
+    return Text;
+  }
+  return std::to_string(Value);
+}
+
+}  // namespace
+
+size_t SetupFieldSize(const SETUP_FIELD &Field) {
+  return size_t{Field.Element.Width} * Field.Count;
+}
+
+uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width) {
+  uint64_t Value = 0;
+  for (size_t Index = 0; Index < Width; Index++) {
+    Value |= static_cast<uint64_t>(Image[Offset + Index]) << (8 * Index);
+  }
+  return Value;
+}
+
+std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
+                                               const std::vector<uint8_t> &B) {
+  std::vector<RecordDifference> Differences;
+  for (const SETUP_FIELD &Field : SetupFieldTable) {
+    // Reserved ranges compare byte by byte, arrays element by element.
+    const size_t Width = IsReserved(Field) ? 1 : Field.Element.Width;
+    const size_t Count = SetupFieldSize(Field) / Width;
+    SETUP_FIELD Element = Field;
+    Element.Element.Width = static_cast<UINT8>(Width);
+    for (size_t Index = 0; Index < Count; Index++) {
+      size_t Offset = Field.Element.Offset + Index * Width;
+      std::string TextA = ElementText(A, Element, Offset);
+      std::string TextB = ElementText(B, Element, Offset);
+      if (TextA != TextB) {
+        std::string Name = Field.Name;
+        if (Count > 1) {
+          Name += "[" + std::to_string(Index) + "]";
+        }
+        Differences.push_back({Name, TextA, TextB});
+      }
+    }
+  }
+  size_t Longer = std::max(A.size(), B.size());
+  for (size_t Offset = KRX_SETUP_DATA_SIZE; Offset < Longer; Offset++) {
+    auto Text = [Offset](const std::vector<uint8_t> &Image) -> std::string {
+      if (Offset >= Image.size()) {
+        return "absent";
+      }
+      char Hex[8];
+      std::snprintf(Hex, sizeof(Hex), "0x%02x", Image[Offset]);
+      return Hex;
+    };
+    if (Text(A) != Text(B)) {
+      Differences.push_back(
+          {std::string(kTrailingKey) + "[" + std::to_string(Offset - KRX_SETUP_DATA_SIZE) + "]",
+           Text(A), Text(B)});
+    }
+  }
+  return Differences;
+}
+
+}  // namespace krx

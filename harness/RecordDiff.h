@@ -1,0 +1,33 @@
+// Field-by-field differences between two KRX_SETUP images, as the browser session and the
+// record reports name them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/SetupFields.h"
+
+namespace krx {
+
+// The name the bytes past the 1020-byte record go by.
+inline constexpr const char *kTrailingKey = "Trailing";
+
+// The bytes a field takes in the record.
+size_t SetupFieldSize(const SETUP_FIELD &Field);
+// The little-endian value of the Width bytes at Offset; the image holds them.
+uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width);
+
+// One differing field element: "MemTimingTclDdr4", "PerCoreGlidemarkSign[3]",
+// "ReservedTail[12]" or "Trailing[0]", with both values as text ("absent" when an image
+// ends before it).
+struct RecordDifference {
+  std::string Field;
+  std::string A;
+  std::string B;
+};
+std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
+                                               const std::vector<uint8_t> &B);
+
+}  // namespace krx
