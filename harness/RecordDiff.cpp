@@ -1,10 +1,16 @@
 #include "harness/RecordDiff.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "sim/Text.h"
 
 namespace krx {
 namespace {
+
+// A byte of a reserved range or past the record: "0x0a".
+std::string ByteText(uint8_t Byte) {
+  return "0x" + sim::HexText({Byte});
+}
 
 bool IsReserved(const SETUP_FIELD &Field) {
   return Field.Kind == SETUP_FIELD_RESERVED;
@@ -17,9 +23,7 @@ std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Fi
   }
   uint64_t Value = ReadImageElement(Image, Offset, Field.Element.Width);
   if (IsReserved(Field)) {
-    char Text[8];
-    std::snprintf(Text, sizeof(Text), "0x%02llx", static_cast<unsigned long long>(Value));
-    return Text;
+    return ByteText(static_cast<uint8_t>(Value));
   }
   return std::to_string(Value);
 }
@@ -66,9 +70,7 @@ std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
       if (Offset >= Image.size()) {
         return "absent";
       }
-      char Hex[8];
-      std::snprintf(Hex, sizeof(Hex), "0x%02x", Image[Offset]);
-      return Hex;
+      return ByteText(Image[Offset]);
     };
     if (Text(A) != Text(B)) {
       Differences.push_back(
