@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <string_view>
 
 #include "harness/CallbackContract.h"
 #include "harness/DriverHarness.h"
