@@ -31,8 +31,8 @@ int main(int Argc, char **Argv) {
     }
     auto [Known, Added] = FileOfName.emplace(B.Name, Path);
     if (!Added) {
-      std::cerr << "krx_board_dump: " << Path << ": board \"" << B.Name
-                << "\" is already given in " << Known->second << "\n";
+      std::cerr << "krx_board_dump: " << Path << ": board \"" << B.Name << "\" is already given in "
+                << Known->second << "\n";
       return 1;
     }
     Boards.push_back(sim::BoardSimulatorValues(B));

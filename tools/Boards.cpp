@@ -93,7 +93,7 @@ void AddBoardsCommand(CLI::App &App) {
                         {"processor", ProcessorJson(B)}});
       } else {
         std::printf("%-14s %-24s %s%s\n", B.Name.c_str(), Class.c_str(), B.Description.c_str(),
-                    B.Name == sim::kDefaultBoard ? " (default)" : "");
+                    Names->empty() && B.Name == sim::kDefaultBoard ? " (default)" : "");
       }
     }
     if (*Json) {
