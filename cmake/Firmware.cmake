@@ -61,5 +61,7 @@ add_efi_image(KrxSetupDxe efi_boot_service_driver KrxSetupDxeEntry
   ${KRX_DRIVER_SOURCES} ${KRX_FIRMWARE_SOURCES})
 add_firmware_file(KrxSetupDxe ${CMAKE_SOURCE_DIR}/driver/FirmwareFile.txt)
 
-# Test fixtures for the emulated firmware (board simulator driver, test application).
+# Test fixtures for the emulated firmware (board simulator driver, test application); the
+# board table is generated from what the board reader makes of the board files.
+include(sim/BoardReader.cmake)
 include(e2e/Images.cmake)

@@ -1,6 +1,7 @@
 # Host build: the driver sources as a library, the simulated platform, what runs the driver on
 # it, the host readers, the krx tool and the tests. Libraries depend one way, lower first:
-#   krxdriver (freestanding)   krxsim   krxpagegen
+#   krxdriver (freestanding)   krxboards   krxpagegen
+#   krxsim -> krxboards
 #   krxpagereaders -> krxsim   krxsettingnames -> krxdriver
 #   krxharness -> krxdriver, krxsim, krxpagereaders
 #   krxtools -> krxharness, krxpagereaders, krxsettingnames
@@ -15,6 +16,7 @@ option(KRX_FUZZ "Instrument the host libraries for libFuzzer and build the fuzz 
 if(KRX_FUZZ)
   include(fuzz/Fuzz.cmake)
 endif()
+include(sim/BoardReader.cmake)
 include(sim/Sources.cmake)
 include(harness/Sources.cmake)
 include(pagereaders/Sources.cmake)
@@ -30,6 +32,7 @@ target_compile_options(krxdriver PRIVATE ${KRX_DRIVER_WARNINGS} -ffreestanding -
 
 add_library(krxsim STATIC ${KRX_SIM_SOURCES})
 target_include_directories(krxsim PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(krxsim PUBLIC krxboards)
 target_compile_options(krxsim PRIVATE ${KRX_HOST_WARNINGS})
 
 add_library(krxsimcpu OBJECT ${KRX_SIM_CPU_SOURCES})

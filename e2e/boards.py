@@ -1,8 +1,11 @@
-"""The host simulator's board files (sim/boards/*.json), read the way the emulator needs
-them: the processor QEMU must present for the board's CPUID leaf 0x80000001."""
+"""The boards the emulator can present, as the host simulator's krx tool reads them
+(sim/boards/*.json or any board file): the processor QEMU must present for a board, from
+what the driver's own classifier makes of the board's processor (`krx boards --json`)."""
 import json
 import os
+import subprocess
 
+import hostsim
 from images import REPO
 
 BOARD_DIR = os.path.join(REPO, "sim", "boards")
@@ -34,54 +37,61 @@ def is_builtin(path):
     return os.path.dirname(os.path.realpath(path)) == os.path.realpath(BOARD_DIR)
 
 
-def load_board(name):
-    """The board of a built-in name or a board file path; BoardError names what is wrong."""
+def read_board_file(name):
+    """The JSON object of a built-in name's or a path's board file, as written (for a copy of
+    it under another name); BoardError when it is no JSON object."""
     path = board_path(name)
     try:
         with open(path, encoding="utf-8") as handle:
             board = json.load(handle)
     except (OSError, ValueError) as error:
         raise BoardError(f"{path}: {error}") from None
-    if not isinstance(board, dict) or not isinstance(board.get("name"), str):
-        raise BoardError(f"{path}: a board is an object with a \"name\"")
+    if not isinstance(board, dict):
+        raise BoardError(f"{path}: a board is a JSON object")
     return board
 
 
-def number(value):
-    return value if isinstance(value, int) else int(value, 0)
+def processors(names):
+    """{name: processor} for board names or board files, as krx boards --json gives them: the
+    signature, the class bit the driver's classifier gives, the class when the package type
+    reads 0 and the MSRs the classification reads. BoardError for a board krx refuses."""
+    result = subprocess.run([hostsim.krx_tool(), "boards", "--json", *names],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise BoardError(result.stderr.strip() or f"krx boards failed on {', '.join(names)}")
+    return {name: entry["processor"] for name, entry in zip(names, json.loads(result.stdout))}
 
 
-def decode_signature(eax):
-    """Family, model and stepping of a CPUID signature, as the -cpu properties take them."""
-    base_family = (eax >> 8) & 0xF
-    family = base_family + ((eax >> 20) & 0xFF) if base_family == 0xF else base_family
-    model = ((eax >> 16) & 0xF) << 4 | ((eax >> 4) & 0xF)
-    return family, model, eax & 0xF
+def emulator_refusal(name, processor):
+    """Why QEMU cannot present the board's processor as the driver sees it, or None.
+
+    An RDMSR of an MSR that QEMU does not know raises #GP, and QEMU reports package type 0 in
+    CPUID 0x80000001 EBX whatever the model, so a board runs when its classification reads no
+    MSR and gives the same class with package type 0. The package type otherwise only feeds
+    the package-type-2 classification, which the emulated processor therefore always answers
+    with 0."""
+    if processor["msrs_read"]:
+        return (f"{name}: the classification reads MSR {', '.join(processor['msrs_read'])}, "
+                "which QEMU does not emulate")
+    if processor["class_at_package_type_0"] != processor["class"]:
+        return (f"{name}: the class needs package type {processor['package_type']}; "
+                "QEMU reports 0")
+    return None
 
 
-def package_type(board):
-    return (number(board.get("cpuid_80000001_ebx", 0)) >> 28) & 0xF
+def runnable_builtin_names():
+    """The built-in boards whose processor QEMU can present, in name order."""
+    names = builtin_names()
+    found = processors(names)
+    return [name for name in names if emulator_refusal(name, found[name]) is None]
 
 
-def class_needs_package_type(family, model):
-    """Classes told apart by the package type: family 17h extended model 0 and family 19h
-    extended models 0, 4 and 5."""
-    return (family == 0x17 and model >> 4 == 0) or (family == 0x19 and model >> 4 in (0, 4, 5))
-
-
-def cpu_option(board):
-    """The -cpu argument that gives the driver the board's processor signature.
-
-    QEMU reports package type 0 in CPUID 0x80000001 EBX whatever the model, and an RDMSR of
-    an MSR it does not know raises #GP. A board whose class needs another package type, or
-    whose classification reads MSR 0xC0010292 (family 17h, extended model 1), cannot run on
-    the emulator. Elsewhere the package type only feeds the package-type-2 classification,
-    which the emulated processor therefore always answers with 0."""
-    family, model, stepping = decode_signature(number(board.get("cpuid_80000001_eax", 0)))
-    if family == 0x17 and model >> 4 == 1:
-        raise BoardError(f"{board['name']}: family 17h extended model 1 reads MSR 0xC0010292, "
-                         "which QEMU does not emulate")
-    if class_needs_package_type(family, model) and package_type(board) != 0:
-        raise BoardError(f"{board['name']}: the class needs package type {package_type(board)}; "
-                         "QEMU reports 0")
-    return f"qemu64,family={family},model={model},stepping={stepping}"
+def cpu_option(name):
+    """The -cpu argument that gives the driver the processor of the board `name` (a built-in
+    name or a board file); BoardError when QEMU cannot present it."""
+    processor = processors([name])[name]
+    refusal = emulator_refusal(name, processor)
+    if refusal:
+        raise BoardError(refusal)
+    return (f"qemu64,family={processor['family']},model={processor['model']},"
+            f"stepping={processor['stepping']}")

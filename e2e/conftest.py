@@ -45,8 +45,7 @@ class Emulator:
 
     def boot(self, board, mode, variables, name=None, time_limit=240):
         """Starts a machine on `board` whose test application runs `mode`."""
-        description = boards.load_board(board)
-        machine = Machine(self.workdir, self.disk, variables, boards.cpu_option(description),
+        machine = Machine(self.workdir, self.disk, variables, boards.cpu_option(board),
                           {"opt/krx/board": board, "opt/krx/mode": mode},
                           time_limit=time_limit, name=name or f"run{len(self.machines)}")
         self.machines.append(machine)
@@ -58,7 +57,7 @@ class Emulator:
         """Starts a machine on `board` with `firmware` and no disk: what runs is what the
         firmware's volumes hold. fw_cfg adds items for the board simulator."""
         machine = Machine(self.workdir, None, variables,
-                          boards.cpu_option(boards.load_board(board)),
+                          boards.cpu_option(board),
                           {"opt/krx/board": board, **dict(fw_cfg)},
                           time_limit=time_limit, name=name or f"run{len(self.machines)}",
                           firmware=firmware, options=firmware_volume.BOOT_OPTIONS)

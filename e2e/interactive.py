@@ -129,8 +129,8 @@ def main():
     arguments = parse_arguments()
     try:
         path = boards.board_path(arguments.board)
-        description = boards.load_board(arguments.board)
-        cpu = boards.cpu_option(description)
+        description = boards.read_board_file(arguments.board)
+        cpu = boards.cpu_option(arguments.board)
     except boards.BoardError as error:
         fail(str(error))
     check_terminal()

@@ -387,10 +387,10 @@ def main():
         disk = images.make_boot_disk(images.build_images(), os.path.join(workdir, "boot.img"))
         variables = os.path.join(workdir, "vars.fd")
         fresh_variable_store(variables)
-        description = boards.load_board(board)
+        cpu = boards.cpu_option(board)
 
         def boot(board, mode, store, name):
-            machine = Machine(workdir, disk, store, boards.cpu_option(description),
+            machine = Machine(workdir, disk, store, cpu,
                               {"opt/krx/board": board, "opt/krx/mode": mode}, name=name)
             return machine.start()
 

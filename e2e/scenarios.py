@@ -40,10 +40,39 @@ def field(record, name):
     return int.from_bytes(record[offset:offset + width], "little")
 
 
+def finished_run(machine, timeout=60):
+    """Waits for the machine to power off and returns its debug-console lines, checked with
+    check_fixture_platform."""
+    machine.wait_exit(timeout=timeout)
+    lines = machine.debug_lines()
+    check_fixture_platform(lines)
+    return lines
+
+
+def leave_form_set(machine):
+    """Esc on the warning form: SendForm returns, the test application powers the machine
+    off. Returns the run's checked lines (finished_run)."""
+    machine.press("esc")
+    return finished_run(machine)
+
+
+# The page's entry under Device Manager.
+PAGE_LINK = "Tavik Overclocking"
+
+
 def open_main_page(browser):
     """From the warning form: Accept leads to the main page."""
     browser.wait_for_title("Tavik Overclocking Option")
     return browser.open("Accept", "Tavik Overclocking")
+
+
+def open_page_from_front_page(machine, browser):
+    """From the firmware's front page through Device Manager and the page's entry to the
+    main page."""
+    browser.open("Device Manager")
+    browser.move_to(PAGE_LINK)
+    machine.press("enter")
+    return open_main_page(browser)
 
 
 def open_dram_timing(browser):
@@ -51,6 +80,13 @@ def open_dram_timing(browser):
     browser.open("DDR and Corvelink Frequency/Timings")
     browser.open("DDR Frequency and Timings")
     return browser.open("DRAM Timing Configuration")
+
+
+def back_from_dram_timing(browser):
+    """From the DRAM timing page up to the warning form."""
+    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
+                  "Tavik Overclocking", "Tavik Overclocking Option"):
+        browser.back(title)
 
 
 # The typical save: "Tcl" on the DRAM timing page, with the overclock switch on.
@@ -66,6 +102,15 @@ TYPICAL_SAVE = [
     ("u8", 2, 0x2CF3DAC9, 7),
     ("commit",), ("end",),
 ]
+
+
+def make_typical_save(browser):
+    """On the DRAM timing page: the overclock switch on, Tcl set, F10, and back up to the
+    warning form."""
+    browser.choose("Overclock", "Enabled")
+    browser.choose("Tcl", TCL_TEXT)
+    browser.save()
+    back_from_dram_timing(browser)
 
 
 def leave_front_page(machine, browser):

@@ -23,7 +23,7 @@ def main():
     variables = os.path.join(work, "vars.fd")
     fresh_variable_store(variables)
     board = boards.DEFAULT_BOARD
-    machine = Machine(work, disk, variables, boards.cpu_option(boards.load_board(board)),
+    machine = Machine(work, disk, variables, boards.cpu_option(board),
                       {"opt/krx/board": board, "opt/krx/mode": "sendform"}, name="screenshots")
     with machine:
         browser = Browser(machine)

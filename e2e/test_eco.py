@@ -3,7 +3,8 @@ copy at once (the driver's callback), and saving stores them; choosing Disable p
 back to Auto and zero. The host simulator's session with the same choice stores the same."""
 import hostsim
 from reports import store_report, token_passes
-from scenarios import assert_matches_simulator, check_fixture_platform, field, open_main_page
+from scenarios import (assert_matches_simulator, field, finished_run, leave_form_set,
+                       open_main_page)
 
 # f17m70 offers ECO level 2: the list with "Eco-Mode (65W)".
 BOARD = "f17m70"
@@ -43,10 +44,7 @@ def test_eco_mode_rewrites_vantorr_limits(emulator):
     machine.press("esc")
     browser.wait_for_text("discard")
     machine.press("n")
-    machine.wait_exit(timeout=60)
-
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    lines = finished_run(machine)
     saved = store_report(lines, "exit").data
     assert field(saved, "EcoMode") == 2
     assert field(saved, "EcoModeCapability") == 0x02000002
@@ -71,11 +69,7 @@ def test_defaults_put_eco_mode_back_to_disabled(emulator):
     browser.save()
     browser.back("Tavik Overclocking")
     browser.back("Tavik Overclocking Option")
-    machine.press("esc")
-    machine.wait_exit(timeout=60)
-
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    lines = leave_form_set(machine)
     saved = store_report(lines, "exit").data
     assert field(saved, "EcoMode") == 0
     assert (field(saved, "NbioVNTCtl"), field(saved, "NbioVNTAdvancedCtl")) == (15, 15)

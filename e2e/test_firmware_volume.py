@@ -12,10 +12,9 @@ import ffs
 import images
 from firmware_volume import enter_front_page
 from reports import token_passes
-from scenarios import (TCL_TEXT, TYPICAL_SAVE, check_fixture_platform, leave_front_page,
-                       open_dram_timing, open_main_page)
-
-PAGE_LINK = "Tavik Overclocking"
+from scenarios import (PAGE_LINK, TCL_TEXT, TYPICAL_SAVE, check_fixture_platform,
+                       leave_front_page, make_typical_save, open_dram_timing,
+                       open_page_from_front_page)
 
 
 def module(name):
@@ -77,26 +76,15 @@ def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, vol
     machine, browser = emulator.boot_firmware_volume(volume_firmware, "f17m70",
                                                      emulator.variable_store(), name="native")
     enter_front_page(machine)
-    browser.open("Device Manager")
-    browser.move_to(PAGE_LINK)
-    machine.press("enter")
-    open_main_page(browser)
+    open_page_from_front_page(machine, browser)
     open_dram_timing(browser)
-    browser.choose("Overclock", "Enabled")
-    browser.choose("Tcl", TCL_TEXT)
-    browser.save()
-    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
-                  "Tavik Overclocking", "Tavik Overclocking Option"):
-        browser.back(title)
+    make_typical_save(browser)
     leave_front_page(machine, browser)
     machine.wait_for(lambda screen: not screen.contains("Device Manager"), timeout=60,
                      what="the reset")
 
     enter_front_page(machine)
-    browser.open("Device Manager")
-    browser.move_to(PAGE_LINK)
-    machine.press("enter")
-    open_main_page(browser)
+    open_page_from_front_page(machine, browser)
     page = open_dram_timing(browser)
     assert page.value_of("Overclock") == "<Enabled >"
     assert page.value_of("Tcl") == f"<{TCL_TEXT}>"

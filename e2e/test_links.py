@@ -3,7 +3,7 @@ for each class, in the form's order, on boards whose class passes the gate."""
 import pytest
 
 from reports import app_value
-from scenarios import check_fixture_platform, driver_status, open_main_page
+from scenarios import driver_status, leave_form_set, open_main_page
 
 # "Manual CPU Overclocking" and "Onboard Voltage Controls" are hidden for every processor;
 # "Gaming Mode" belongs to ProcClassF17M30 alone.
@@ -25,9 +25,6 @@ def test_main_page_links_follow_the_class(emulator, board):
     links = [line.strip()[2:] for _, line in page.selectable_rows()]
     assert links == MAIN_PAGE_LINKS[board]
     browser.back("Tavik Overclocking Option")
-    machine.press("esc")
-    machine.wait_exit(timeout=60)
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    lines = leave_form_set(machine)
     assert driver_status(lines) == "EFI_SUCCESS"
     assert app_value(lines, "sendform") == "EFI_SUCCESS request 0"

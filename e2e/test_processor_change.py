@@ -6,7 +6,7 @@ import os
 
 import hostsim
 from reports import store_report
-from scenarios import check_fixture_platform, field
+from scenarios import field, finished_run
 
 BEFORE, AFTER = "f17m70", "f19m20"
 PROC_CLASS_F19M20 = 0x00400000
@@ -17,9 +17,7 @@ def test_processor_change_rebuilds_and_resets(emulator, tmp_path):
     machine, _ = emulator.boot(BEFORE, "start", variables, name="before")
     machine.wait_exit(timeout=120)
     machine, _ = emulator.boot(AFTER, "start", variables, name="after")
-    machine.wait_exit(timeout=180)
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    lines = finished_run(machine, timeout=180)
     # The first start on the new processor reset the machine from inside the driver's
     # entry: the application ran twice and saw only the second start return.
     assert len([line for line in lines if line.startswith("KRX-APP mode ")]) == 2

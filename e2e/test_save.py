@@ -7,8 +7,9 @@ and write the same."""
 import hostsim
 from reports import app_value, store_report, token_passes
 from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, TCL_TEXT, TCL_VALUE, TYPICAL_SAVE,
-                       assert_matches_simulator, check_fixture_platform, field,
-                       leave_front_page, open_dram_timing, open_main_page)
+                       assert_matches_simulator, back_from_dram_timing, field, finished_run,
+                       leave_form_set, leave_front_page, make_typical_save, open_dram_timing,
+                       open_main_page, open_page_from_front_page)
 
 BOARD = "f17m70"
 
@@ -34,23 +35,13 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     # First machine: the production-like path through the front page.
     machine, browser = emulator.boot(BOARD, "frontpage", variables, name="frontpage")
     browser.wait_for_text("Device Manager", timeout=120)
-    browser.open("Device Manager")
-    browser.move_to("Tavik Overclocking")
-    machine.press("enter")
-    open_main_page(browser)
+    open_page_from_front_page(machine, browser)
     page = open_dram_timing(browser)
     assert page.value_of("Overclock") == "<Auto>"
     assert not page.has_statement("Tcl")
-    browser.choose("Overclock", "Enabled")
-    browser.choose("Tcl", TCL_TEXT)
-    browser.save()
-    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
-                  "Tavik Overclocking", "Tavik Overclocking Option"):
-        browser.back(title)
+    make_typical_save(browser)
     leave_front_page(machine, browser)
-    machine.wait_exit(timeout=120)
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    lines = finished_run(machine, timeout=120)
     assert app_value(lines, "returned-from-front-page") is not None
 
     saved = store_report(lines, "exit")
@@ -73,13 +64,8 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     assert page.value_of("Overclock") == "<Auto>"
     assert not page.has_statement("Tcl")
     browser.save()
-    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
-                  "Tavik Overclocking", "Tavik Overclocking Option"):
-        browser.back(title)
-    machine.press("esc")
-    machine.wait_exit(timeout=60)
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    back_from_dram_timing(browser)
+    lines = leave_form_set(machine)
     assert field(store_report(lines, "stored").data, "MemTimingTclDdr4") == TCL_VALUE
     # Reset-required questions changed: the browser asks its caller for a reset.
     assert app_value(lines, "sendform") == "EFI_SUCCESS request 1"

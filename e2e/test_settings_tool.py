@@ -6,7 +6,8 @@ import subprocess
 
 from hostsim import krx_tool
 from reports import store_report, token_passes
-from scenarios import check_fixture_platform, field, open_dram_timing, open_main_page
+from scenarios import (back_from_dram_timing, field, leave_form_set, open_dram_timing,
+                       open_main_page)
 
 BOARD = "f17m70"
 TCL_TOKEN, OVERCLOCK_TOKEN, LATENCY_TOKEN = 0xB2D12C4E, 0x593292BE, 0x1D0A5E46
@@ -42,13 +43,8 @@ def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulato
     assert page.value_of("Tcl") == "<0Ah Clk>"
     browser.choose("DRAM Latency Enhance", "Enabled")
     browser.save()
-    for title in ("DDR Frequency and Timings", "DDR and Corvelink Frequency/Timings",
-                  "Tavik Overclocking", "Tavik Overclocking Option"):
-        browser.back(title)
-    machine.press("esc")
-    machine.wait_exit(timeout=60)
-    lines = machine.debug_lines()
-    check_fixture_platform(lines)
+    back_from_dram_timing(browser)
+    lines = leave_form_set(machine)
     saved = store_report(lines, "exit").data
     assert field(saved, "MemTimingTclDdr4") == 10
     [calls] = token_passes(lines)

@@ -1,29 +1,15 @@
 """The driver's start in real firmware against the host simulator, on every board the
 emulator can present: the same start status and the same stored record, field by field.
-The refused classes among them (f15m60, f16m00, f19m40pkg0) publish no page and write no
-store.
+The refused classes and the processors without a class among them (f15m60, f16m00,
+f17m01pkg4, f17m05, f19m00pkg2, f19m40pkg0) publish no page and write no store.
 The runs need no keys (the test application starts both images, looks for the page and
 powers off), so they go two at a time."""
-import glob
-import os
 from concurrent.futures import ThreadPoolExecutor
 
 import boards
 import hostsim
 from reports import app_value, store_report
 from scenarios import check_fixture_platform, driver_status
-
-
-def runnable_boards():
-    names = []
-    for path in sorted(glob.glob(os.path.join(boards.BOARD_DIR, "*.json"))):
-        name = os.path.basename(path)[:-len(".json")]
-        try:
-            boards.cpu_option(boards.load_board(name))
-        except boards.BoardError:
-            continue
-        names.append(name)
-    return names
 
 
 def boot_to_exit(emulator, board):
@@ -33,7 +19,7 @@ def boot_to_exit(emulator, board):
 
 
 def test_start_matches_simulator_on_every_runnable_board(emulator):
-    names = runnable_boards()
+    names = boards.runnable_builtin_names()
     # The default board and at least one refused class are among them.
     assert {"f17m70", "f19m40pkg0"} <= set(names)
     with ThreadPoolExecutor(max_workers=2) as pool:

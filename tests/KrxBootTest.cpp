@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu/ProcessorClass.h"
+
 namespace {
 
 struct RunResult {
@@ -137,6 +139,42 @@ TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
   ASSERT_EQ(List.size(), 25u);
   EXPECT_EQ(List[0]["name"], "f17m70");
   EXPECT_EQ(List[0]["class"], "ProcClassF17M70");
+}
+
+// The emulator decides from these facts which boards QEMU can present (no MSR reads, the same
+// class when the package type reads 0), so they must be the classifier's own.
+TEST(KrxBoards, NamedBoardsCarryTheClassifiersView) {
+  struct Case {
+    const char *Board;
+    UINT32 Family, Model, PackageType, Class, ClassAtPackageType0;
+    bool ReadsMsr;
+  };
+  constexpr Case kCases[] = {
+      {"f17m70", 0x17, 0x71, 2, ProcClassF17M70, ProcClassF17M70, false},
+      {"f17m18", 0x17, 0x18, 2, ProcClassF17M18, ProcClassF17M18, true},
+      {"f19m40pkg1", 0x19, 0x44, 1, ProcClassF19M40Pkg1, ProcClassF19M40Pkg0, false},
+      {"f16m00", 0x16, 0x00, 0, 0, 0, false},
+  };
+  std::string Names;
+  for (const Case &C : kCases) {
+    Names += std::string(" ") + C.Board;
+  }
+  RunResult R = RunKrx("boards --json" + Names);
+  ASSERT_EQ(R.ExitCode, 0) << R.Output;
+  auto List = nlohmann::json::parse(R.Output);
+  ASSERT_EQ(List.size(), std::size(kCases));
+  for (size_t I = 0; I < std::size(kCases); I++) {
+    const Case &C = kCases[I];
+    const auto &Processor = List[I]["processor"];
+    EXPECT_EQ(List[I]["name"], C.Board);
+    EXPECT_EQ(Processor["family"], C.Family) << C.Board;
+    EXPECT_EQ(Processor["model"], C.Model) << C.Board;
+    EXPECT_EQ(Processor["package_type"], C.PackageType) << C.Board;
+    EXPECT_EQ(Processor["class"], C.Class) << C.Board;
+    EXPECT_EQ(Processor["class_at_package_type_0"], C.ClassAtPackageType0) << C.Board;
+    EXPECT_EQ(Processor["msrs_read"] == nlohmann::json{"0xC0010292"}, C.ReadsMsr) << C.Board;
+  }
+  EXPECT_EQ(RunKrx("boards --json f99m00").ExitCode, 2);
 }
 
 }  // namespace

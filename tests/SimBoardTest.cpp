@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "sim/BoardValues.h"
 #include "sim/Sim.h"
 
 namespace {
@@ -82,6 +83,42 @@ TEST(SimBoard, BuiltinFilesAreNamedAfterTheirBoard) {
   for (const auto &Name : sim::BuiltinBoardNames()) {
     EXPECT_EQ(sim::FindBuiltinBoard(Name)->Name, Name);
   }
+}
+
+// The board simulator's table is generated from these values alone: absent keys must arrive
+// defaulted, tables in key order without the null entries, protocols in one fixed order.
+TEST(SimBoard, BoardSimulatorValuesAreCompleteAndOrdered) {
+  nlohmann::json Empty = sim::BoardSimulatorValues(sim::ParseBoard(R"({"name": "empty"})"));
+  EXPECT_EQ(Empty, (nlohmann::json{{"name", "empty"},
+                                   {"cpuid_80000001_eax", 0},
+                                   {"cpuid_80000001_ebx", 0},
+                                   {"registers", nlohmann::json::array()},
+                                   {"service_requests", nlohmann::json::array()},
+                                   {"pcd", nlohmann::json::array()},
+                                   {"protocols", nlohmann::json::array()},
+                                   {"core_ccd_mask", 0},
+                                   {"core_disable_mask", 0},
+                                   {"core_smt", 0},
+                                   {"core_status", "EFI_SUCCESS"},
+                                   {"fabric_outputs", {0, 0, 0}},
+                                   {"fabric2_outputs", {0, 0, 0, 0}},
+                                   {"fabric_status", "EFI_SUCCESS"}}));
+
+  nlohmann::json Given = sim::BoardSimulatorValues(sim::ParseBoard(R"({
+    "name": "given", "cpuid_80000001_eax": "0x00870F10",
+    "registers": {"0x5D5C0": "0xC0000000", "100": 5},
+    "service_requests": {"71": null, "0x2C": "0x13"},
+    "pcd": {"1009": 8, "0x3D6": "0xFFFFFFFFFFFFFFFF"},
+    "protocols": ["FabricTopology2", "Pcd", "SiliconServices"],
+    "core_status": "EFI_NOT_FOUND", "fabric2_outputs": [4, 5, 6, "0x7"]
+  })"));
+  EXPECT_EQ(Given["cpuid_80000001_eax"], 0x00870F10u);
+  EXPECT_EQ(Given["registers"], (nlohmann::json{{100, 5}, {0x5D5C0, 0xC0000000u}}));
+  EXPECT_EQ(Given["service_requests"], (nlohmann::json{{44, 0x13}}));
+  EXPECT_EQ(Given["pcd"], (nlohmann::json{{982, 0xFFFFFFFFFFFFFFFFu}, {1009, 8}}));
+  EXPECT_EQ(Given["protocols"], (nlohmann::json{"SiliconServices", "FabricTopology2", "Pcd"}));
+  EXPECT_EQ(Given["core_status"], "EFI_NOT_FOUND");
+  EXPECT_EQ(Given["fabric2_outputs"], (nlohmann::json{4, 5, 6, 7}));
 }
 
 TEST(SimNvram, RoundTripsAndReportsAbsence) {

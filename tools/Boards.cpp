@@ -1,27 +1,99 @@
-// krx boards: the built-in boards with their class and description.
+// krx boards: the built-in boards (or the boards named) with their class and description, and
+// as JSON what the driver's classifier makes of each board's processor.
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "cpu/CpuidDecode.h"
+#include "cpu/ProcessorClass.h"
+#include "harness/DriverStart.h"
 #include "sim/Sim.h"
+#include "tools/BootSession.h"
 #include "tools/Commands.h"
 
+namespace {
+
+constexpr UINT32 kPackageTypeBits = 0xF0000000;
+
+// The class ClassifyProcessor gives on a fresh load of the driver on Board, and the MSRs it
+// reads on the way.
+struct CLASSIFICATION {
+  UINT32 Class;
+  std::vector<std::string> MsrsRead;
+};
+
+CLASSIFICATION ClassifyOn(sim::Board Board) {
+  sim::Platform P(std::move(Board));
+  sim::BindDriver(P);
+  UINT32 Capability = 0;
+  CLASSIFICATION Result{ClassifyProcessor(&Capability), {}};
+  for (const auto &Call : P.Journal()) {
+    if (Call.Service == "ReadMsr") {
+      Result.MsrsRead.push_back(Call.Key);
+    }
+  }
+  return Result;
+}
+
+// The processor as the driver sees it: the signature fields its classification decodes (and
+// the stepping, which it ignores), the class bit (0 for none), the class when the package type
+// reads 0, and the MSRs the classification reads.
+nlohmann::json ProcessorJson(const sim::Board &Board) {
+  CPUID_SIGNATURE Signature;
+  {
+    sim::Platform P(Board);
+    sim::BindDriver(P);
+    Signature = ReadCpuidSignature();
+  }
+  CLASSIFICATION Given = ClassifyOn(Board);
+  sim::Board PackageType0 = Board;
+  PackageType0.CpuidEbx &= ~kPackageTypeBits;
+  CLASSIFICATION WithPackageType0 = ClassifyOn(PackageType0);
+  return {{"family", Signature.Family},
+          {"model", (Signature.ExtendedModel << 4) | Signature.BaseModel},
+          {"stepping", Board.CpuidEax & 0xF},
+          {"package_type", Signature.PackageType},
+          {"class", Given.Class},
+          {"class_at_package_type_0", WithPackageType0.Class},
+          {"msrs_read", Given.MsrsRead}};
+}
+
+std::vector<sim::Board> LoadBoards(const std::vector<std::string> &Names) {
+  std::vector<sim::Board> Boards;
+  for (const auto &Name : Names.empty() ? sim::BuiltinBoardNames() : Names) {
+    try {
+      Boards.push_back(sim::LoadBoard(Name));
+    } catch (const sim::BoardError &Error) {
+      FailCommand("boards", Error.what());
+    }
+  }
+  return Boards;
+}
+
+}  // namespace
+
 void AddBoardsCommand(CLI::App &App) {
-  auto *Command = App.add_subcommand("boards", "List the built-in boards");
+  auto *Command = App.add_subcommand("boards", "List the built-in boards, or the boards named");
   auto Json = std::make_shared<bool>(false);
-  Command->add_flag("--json", *Json, "Print the list as JSON");
-  Command->callback([Json] {
+  auto Names = std::make_shared<std::vector<std::string>>();
+  Command->add_flag("--json", *Json,
+                    "Print the list as JSON, with the processor as the driver classifies it");
+  Command->add_option("board", *Names, "Built-in board names or board files");
+  Command->callback([Json, Names] {
     nlohmann::json List = nlohmann::json::array();
-    for (const auto &Name : sim::BuiltinBoardNames()) {
-      sim::Board B = *sim::FindBuiltinBoard(Name);
+    for (const sim::Board &B : LoadBoards(*Names)) {
       std::string Class = B.ExpectedClass.empty() ? "(none)" : B.ExpectedClass;
       if (*Json) {
-        List.push_back(
-            {{"name", B.Name}, {"class", B.ExpectedClass}, {"description", B.Description}});
+        List.push_back({{"name", B.Name},
+                        {"class", B.ExpectedClass},
+                        {"description", B.Description},
+                        {"processor", ProcessorJson(B)}});
       } else {
         std::printf("%-14s %-24s %s%s\n", B.Name.c_str(), Class.c_str(), B.Description.c_str(),
-                    Name == sim::kDefaultBoard ? " (default)" : "");
+                    Names->empty() && B.Name == sim::kDefaultBoard ? " (default)" : "");
       }
     }
     if (*Json) {
