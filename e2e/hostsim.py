@@ -4,17 +4,22 @@ the stored record or in the token writes is a difference between the two platfor
 import json
 import os
 import subprocess
+import sys
 import tempfile
 import threading
 
 from images import REPO
 
+sys.path.insert(0, os.path.join(REPO, "scripts"))
+from folders import folder_classes  # noqa: E402
+
 SETTERS = {"TokenSetBool": "bool", "TokenSetUint8": "u8", "TokenSetUint16": "u16"}
 
 
-# What the krx tool is built from: a tool older than any of these is stale.
-TOOL_SOURCES = ("apply", "cmake", "cpu", "driver", "lib", "platform", "settings", "setup", "sim",
-                "tools", "uefi", "CMakeLists.txt", "CMakePresets.json")
+# What the krx tool is built from (every source folder but the tests'): a tool older than any
+# of these is stale.
+TOOL_SOURCES = (*(f for f in folder_classes() if f not in ("tests", "fuzz")), "cmake",
+                "CMakeLists.txt", "CMakePresets.json")
 _tool_lock = threading.Lock()
 _tool = []
 
