@@ -5,14 +5,17 @@
 
 #include "settings/SetupData.h"
 
+// Two bytes, so that the tables of fields stay small: every offset of the record fits in
+// 13 bits and every width in 3.
 struct KRX_FIELD {
-  UINT16 Offset;
-  UINT8 Width;  // bytes: 1, 2 or 4
+  UINT16 Offset : 13;
+  UINT16 Width : 3;  // bytes: 1, 2 or 4
 };
-static_assert(sizeof(KRX_FIELD) == 4);
+static_assert(sizeof(KRX_FIELD) == 2);
+static_assert(KRX_SETUP_DATA_SIZE <= 0x1FFF);
 
 constexpr KRX_FIELD MakeField(size_t Offset, size_t Width) {
-  return {static_cast<UINT16>(Offset), static_cast<UINT8>(Width)};
+  return {static_cast<UINT16>(Offset & 0x1FFF), static_cast<UINT16>(Width & 0x7)};
 }
 
 // The field of KRX_SETUP_DATA named Name.

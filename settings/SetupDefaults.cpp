@@ -33,7 +33,8 @@ constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
     if (Count != 0 && Rows != NULL) {
       Rows[Count - 1] = Row;
     }
-    Row = {(UINT16)Field.Default, Field.Element.Offset, Field.Element.Width, (UINT8)Field.Count};
+    Row = {(UINT16)Field.Default, Field.Element.Offset, (UINT8)Field.Element.Width,
+           (UINT8)Field.Count};
     Count++;
   }
   if (Count != 0 && Rows != NULL) {
