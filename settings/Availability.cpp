@@ -75,17 +75,6 @@ static UINT8 CountBits(UINT32 Value) {
   return Count;
 }
 
-// Sets each display-control flag of the record from its table row: shown only when the row
-// is enabled and names the processor's class. Rows apply in table order, so a later row for
-// the same byte wins.
-static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
-  UINT8 *Bytes = (UINT8 *)Record;
-  for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
-    Bytes[Entry.Offset] =
-        (Entry.Enabled == 1 && InClasses(ProcessorClass, Entry.ClassMask)) ? 1 : 0;
-  }
-}
-
 // Clears the form flags whose capability bit is missing. Capability bits only ever hide a
 // form; an unread capability word leaves the flags as the table set them.
 static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
