@@ -21,8 +21,8 @@ constexpr KRX_FIELD MakeField(size_t Offset, size_t Width) {
 // The field of KRX_SETUP_DATA named Name.
 #define KRX_FIELD_OF(Name) MakeField(offsetof(KRX_SETUP_DATA, Name), sizeof(KRX_SETUP_DATA::Name))
 
-// The little-endian value of the field. Inline: the defaults routine writes every element
-// of the record through these, and a call per element would double the cost of a start.
+// The little-endian value of the field. Inline, as the stores below: the defaults routine
+// writes every element of the record, and a call per element would double the cost of a start.
 inline UINT32 ReadRecordField(IN const KRX_SETUP_DATA *Record, IN KRX_FIELD Field) {
   const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Record) + Field.Offset;
   UINT32 Value = 0;
@@ -32,10 +32,14 @@ inline UINT32 ReadRecordField(IN const KRX_SETUP_DATA *Record, IN KRX_FIELD Fiel
   return Value;
 }
 
-// Stores the low Field.Width bytes of Value little-endian into the field.
-inline VOID WriteRecordField(IN OUT KRX_SETUP_DATA *Record, IN KRX_FIELD Field, IN UINT32 Value) {
-  UINT8 *Bytes = reinterpret_cast<UINT8 *>(Record) + Field.Offset;
-  for (UINTN I = 0; I < Field.Width; I++) {
+// Stores the low Width bytes of Value little-endian at Bytes.
+inline VOID StoreLittleEndian(OUT UINT8 *Bytes, IN UINTN Width, IN UINT32 Value) {
+  for (UINTN I = 0; I < Width; I++) {
     Bytes[I] = static_cast<UINT8>(Value >> (8 * I));
   }
+}
+
+// Stores the low Field.Width bytes of Value little-endian into the field.
+inline VOID WriteRecordField(IN OUT KRX_SETUP_DATA *Record, IN KRX_FIELD Field, IN UINT32 Value) {
+  StoreLittleEndian(reinterpret_cast<UINT8 *>(Record) + Field.Offset, Field.Width, Value);
 }
