@@ -4,45 +4,54 @@ namespace {
 
 #define FIELD(Name) KRX_FIELD_OF(Name)
 
+constexpr TOKEN_CHECK Always() {
+  return {TOKEN_TEST_NONE, 0};
+}
+constexpr TOKEN_CHECK Equals(UINT8 Value) {
+  return {TOKEN_TEST_EQUALS, Value};
+}
+constexpr TOKEN_CHECK Differs(UINT8 Value) {
+  return {TOKEN_TEST_DIFFERS, Value};
+}
+
 constexpr TOKEN_CONDITION None() {
-  return {{0, 0}, TOKEN_TEST_NONE, 0};
+  return {{0, 0}, Always()};
 }
 constexpr TOKEN_CONDITION Is(KRX_FIELD Field, UINT8 Value) {
-  return {Field, TOKEN_TEST_EQUALS, Value};
+  return {Field, Equals(Value)};
 }
 constexpr TOKEN_CONDITION IsNot(KRX_FIELD Field, UINT8 Value) {
-  return {Field, TOKEN_TEST_DIFFERS, Value};
+  return {Field, Differs(Value)};
 }
 
 // Written unless the field holds its skip value (its Auto value for most rows).
 constexpr TOKEN_ROW SkipRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId, UINT8 SkipValue) {
-  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, {IsNot(Field, SkipValue), None()}};
+  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, Differs(SkipValue), None()};
 }
 
-// Written when every condition holds.
+// Written when the condition on another field holds.
 constexpr TOKEN_ROW IfRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
-                          TOKEN_CONDITION First, TOKEN_CONDITION Second = None()) {
-  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, {First, Second}};
+                          TOKEN_CONDITION When) {
+  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, Always(), When};
 }
 
 // Written when the control field is 1, unless the field holds its skip value.
 constexpr TOKEN_ROW ControlledSkipRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
                                       KRX_FIELD Control, UINT8 SkipValue) {
-  return IfRow(Field, Setter, TokenId, Is(Control, 1), IsNot(Field, SkipValue));
+  return {TokenId, Field, Setter, TOKEN_VALUE_FIELD, 0, Differs(SkipValue), Is(Control, 1)};
 }
 
-// Writes a fixed value when the condition holds.
+// Writes a fixed value when the field holds Value.
 constexpr TOKEN_ROW ConstantRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 TokenId,
-                                UINT8 Constant, TOKEN_CONDITION When) {
-  return {TokenId, Field, Setter, TOKEN_VALUE_CONSTANT, Constant, {When, None()}};
+                                UINT8 Constant, UINT8 Value) {
+  return {TokenId, Field, Setter, TOKEN_VALUE_CONSTANT, Constant, Equals(Value), None()};
 }
 
 // Group A, rows A1 and A2: always considered.
 constexpr TOKEN_ROW MemoryRows[] = {
     /* A1 */ SkipRow(FIELD(MemOverclockDdr4), TOKEN_SETTER_UINT8, 0x593292BE, 0xFF),
     /* A2 */
-    ConstantRow(FIELD(DramLatencyEnhance), TOKEN_SETTER_BOOL, 0x1D0A5E46, TRUE,
-                Is(FIELD(DramLatencyEnhance), 1)),
+    ConstantRow(FIELD(DramLatencyEnhance), TOKEN_SETTER_BOOL, 0x1D0A5E46, TRUE, 1),
 };
 
 // Group A, rows A3 to A42: only while the memory overclock switch is 1. A31 to A42 follow
@@ -108,8 +117,8 @@ constexpr TOKEN_ROW MemoryOverclockRows[] = {
     /* A42 */ SkipRow(FIELD(MemCtrllerProcOdtDdr4), TOKEN_SETTER_UINT8, 0xE74CFD9B, 0xFF),
 };
 
-// Group B: always considered. B26 and B27 write the same token; B27 comes last.
-constexpr TOKEN_ROW BusFabricVoltageRows[] = {
+// Group B, rows B1 to B21: always considered.
+constexpr TOKEN_ROW BusFabricRows[] = {
     /* B1 */ SkipRow(FIELD(MemCtrller2TModeDdr4), TOKEN_SETTER_UINT8, 0x0677966C, 0xFF),
     /* B2 */ SkipRow(FIELD(MemGearDownModeDdr4), TOKEN_SETTER_UINT8, 0x68444D72, 0xFF),
     /* B3 */ SkipRow(FIELD(MemCtrllerPwrDnEnDdr4), TOKEN_SETTER_UINT8, 0x2D3BB9D8, 0xFF),
@@ -148,29 +157,31 @@ constexpr TOKEN_ROW BusFabricVoltageRows[] = {
                       FIELD(MemDataBusConfigCtlDdr4), 0xFF),
     /* B17 */ SkipRow(FIELD(FclkFrequency), TOKEN_SETTER_UINT8, 0xF1823F38, 0xFF),
     /* B18 */
-    {0x4CAD640C,
-     FIELD(SocOverclockingVoltage),
-     TOKEN_SETTER_UINT8,
-     TOKEN_VALUE_SOC_CODE,
-     0,
-     {IsNot(FIELD(SocOverclockingVoltage), 0), Is(FIELD(GnbFclkOcFlag), 1)}},
+    {0x4CAD640C, FIELD(SocOverclockingVoltage), TOKEN_SETTER_UINT8, TOKEN_VALUE_SOC_CODE, 0,
+     Differs(0), Is(FIELD(GnbFclkOcFlag), 1)},
     /* B19 */ SkipRow(FIELD(GnbFclkOcFlag), TOKEN_SETTER_BOOL, 0x8A109D3F, 0xFF),
     /* B20 */ SkipRow(FIELD(FclkAuxOption), TOKEN_SETTER_UINT8, 0xF0947E37, 0xFF),
     /* B21 */
     IfRow(FIELD(VddpVoltage), TOKEN_SETTER_UINT16, 0xAB4BABF4, Is(FIELD(VddpVoltageCtl), 1)),
+};
+
+// Group B, rows B22 to B24: only while the VDDG voltage control is 1.
+constexpr TOKEN_ROW VddgVoltageRows[] = {
     /* B22 */
-    IfRow(FIELD(VddgCcdVoltage), TOKEN_SETTER_UINT16, 0xC286E57A, Is(FIELD(VddgVoltageCtl), 1),
-          Is(FIELD(VddgIodVisible), 1)),
+    IfRow(FIELD(VddgCcdVoltage), TOKEN_SETTER_UINT16, 0xC286E57A, Is(FIELD(VddgIodVisible), 1)),
     /* B23 */
-    IfRow(FIELD(VddgIodVoltage), TOKEN_SETTER_UINT16, 0x93CA7EA3, Is(FIELD(VddgVoltageCtl), 1),
-          Is(FIELD(VddgIodVisible), 1)),
+    IfRow(FIELD(VddgIodVoltage), TOKEN_SETTER_UINT16, 0x93CA7EA3, Is(FIELD(VddgIodVisible), 1)),
     /* B24 */
-    IfRow(FIELD(VddgCcdVoltage), TOKEN_SETTER_UINT16, 0xEE9F031C, Is(FIELD(VddgVoltageCtl), 1),
-          IsNot(FIELD(VddgIodVisible), 1)),
+    IfRow(FIELD(VddgCcdVoltage), TOKEN_SETTER_UINT16, 0xEE9F031C, IsNot(FIELD(VddgIodVisible), 1)),
+};
+
+// Group B, rows B25 to B27: always considered. B26 and B27 write the same token; B27 comes
+// last.
+constexpr TOKEN_ROW ModeRows[] = {
     /* B25 */ SkipRow(FIELD(LN2ModeCtrl), TOKEN_SETTER_BOOL, 0x359597F5, 15),
     /* B26 */ IfRow(FIELD(NpsCtrl), TOKEN_SETTER_UINT8, 0x2CF3DAC9, Is(FIELD(NpsCtrlVisible), 1)),
     /* B27 */
-    ConstantRow(FIELD(GameModeCtrl), TOKEN_SETTER_UINT8, 0x2CF3DAC9, 2, Is(FIELD(GameModeCtrl), 1)),
+    ConstantRow(FIELD(GameModeCtrl), TOKEN_SETTER_UINT8, 0x2CF3DAC9, 2, 1),
 };
 
 #undef FIELD
@@ -178,13 +189,19 @@ constexpr TOKEN_ROW BusFabricVoltageRows[] = {
 }  // namespace
 
 constexpr TOKEN_GROUP TokenGroups[] = {
-    {None(), MemoryRows, sizeof(MemoryRows) / sizeof(MemoryRows[0])},
-    {Is(KRX_FIELD_OF(MemOverclockDdr4), 1), MemoryOverclockRows,
-     sizeof(MemoryOverclockRows) / sizeof(MemoryOverclockRows[0])},
-    {None(), BusFabricVoltageRows, sizeof(BusFabricVoltageRows) / sizeof(BusFabricVoltageRows[0])},
+    {None(), sizeof(MemoryRows) / sizeof(MemoryRows[0]), MemoryRows},
+    {Is(KRX_FIELD_OF(MemOverclockDdr4), 1),
+     sizeof(MemoryOverclockRows) / sizeof(MemoryOverclockRows[0]), MemoryOverclockRows},
+    {None(), sizeof(BusFabricRows) / sizeof(BusFabricRows[0]), BusFabricRows},
+    {Is(KRX_FIELD_OF(VddgVoltageCtl), 1), sizeof(VddgVoltageRows) / sizeof(VddgVoltageRows[0]),
+     VddgVoltageRows},
+    {None(), sizeof(ModeRows) / sizeof(ModeRows[0]), ModeRows},
 };
 constexpr UINTN TokenGroupCount = sizeof(TokenGroups) / sizeof(TokenGroups[0]);
 
 static_assert(sizeof(MemoryRows) / sizeof(MemoryRows[0]) == 2);
 static_assert(sizeof(MemoryOverclockRows) / sizeof(MemoryOverclockRows[0]) == 40);
-static_assert(sizeof(BusFabricVoltageRows) / sizeof(BusFabricVoltageRows[0]) == 27);
+static_assert(sizeof(BusFabricRows) / sizeof(BusFabricRows[0]) +
+                  sizeof(VddgVoltageRows) / sizeof(VddgVoltageRows[0]) +
+                  sizeof(ModeRows) / sizeof(ModeRows[0]) ==
+              27);

@@ -10,19 +10,24 @@ inline constexpr TOKEN_SETTER TOKEN_SETTER_BOOL = 1;
 inline constexpr TOKEN_SETTER TOKEN_SETTER_UINT8 = 2;
 inline constexpr TOKEN_SETTER TOKEN_SETTER_UINT16 = 3;
 
-// A test on one field; a row is written only when all its tests hold.
+// A test on a field's value.
 typedef UINT8 TOKEN_TEST;
-inline constexpr TOKEN_TEST TOKEN_TEST_NONE = 0;     // an unused slot
-inline constexpr TOKEN_TEST TOKEN_TEST_EQUALS = 1;   // field == Operand
-inline constexpr TOKEN_TEST TOKEN_TEST_DIFFERS = 2;  // field != Operand
+inline constexpr TOKEN_TEST TOKEN_TEST_NONE = 0;     // always holds
+inline constexpr TOKEN_TEST TOKEN_TEST_EQUALS = 1;   // value == Operand
+inline constexpr TOKEN_TEST TOKEN_TEST_DIFFERS = 2;  // value != Operand
 
 // Every operand is a one-byte value (an Auto value, 0 or 1): the row stays small.
-struct TOKEN_CONDITION {
-  KRX_FIELD Field;
+struct TOKEN_CHECK {
   TOKEN_TEST Test;
   UINT8 Operand;
 };
-static_assert(sizeof(TOKEN_CONDITION) == 6);
+
+// A test on one field.
+struct TOKEN_CONDITION {
+  KRX_FIELD Field;
+  TOKEN_CHECK Check;
+};
+static_assert(sizeof(TOKEN_CONDITION) == 4);
 
 // What a row writes.
 typedef UINT8 TOKEN_VALUE;
@@ -30,24 +35,24 @@ inline constexpr TOKEN_VALUE TOKEN_VALUE_FIELD = 0;     // the field, cut to the
 inline constexpr TOKEN_VALUE TOKEN_VALUE_SOC_CODE = 1;  // the SoC voltage code of the field
 inline constexpr TOKEN_VALUE TOKEN_VALUE_CONSTANT = 2;  // the row's Constant
 
-inline constexpr UINTN TOKEN_CONDITION_SLOTS = 2;
-
-// Members ordered widest first, so that a row carries no padding beyond one byte.
+// A row is written only when its own field passes Own and the When condition holds. Most
+// rows test their own field (its skip value); a row needs at most one other field's test.
 struct TOKEN_ROW {
   UINT32 TokenId;
   KRX_FIELD Field;
   TOKEN_SETTER Setter;
   TOKEN_VALUE Value;
   UINT8 Constant;
-  TOKEN_CONDITION When[TOKEN_CONDITION_SLOTS];
+  TOKEN_CHECK Own;
+  TOKEN_CONDITION When;
 };
-static_assert(sizeof(TOKEN_ROW) == 24);
+static_assert(sizeof(TOKEN_ROW) == 16);
 
 // A group of rows walked in order, entered only when its gate holds (TOKEN_TEST_NONE: always).
 struct TOKEN_GROUP {
   TOKEN_CONDITION Gate;
+  UINT32 RowCount;
   const TOKEN_ROW *Rows;
-  UINTN RowCount;
 };
 
 extern const TOKEN_GROUP TokenGroups[];

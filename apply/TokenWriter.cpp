@@ -4,30 +4,32 @@
 #include "platform/Globals.h"
 #include "platform/Protocol.h"
 
-// TRUE when the condition holds for the record (an unused slot always holds).
-static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
-                                   IN const TOKEN_CONDITION *Condition) {
-  UINT32 Value = ReadRecordField(Record, Condition->Field);
-  switch (Condition->Test) {
+// TRUE when the value passes the check.
+static BOOLEAN TokenCheckHolds(IN UINT32 Value, IN TOKEN_CHECK Check) {
+  switch (Check.Test) {
     case TOKEN_TEST_EQUALS:
-      return Value == Condition->Operand ? TRUE : FALSE;
+      return Value == Check.Operand ? TRUE : FALSE;
     case TOKEN_TEST_DIFFERS:
-      return Value != Condition->Operand ? TRUE : FALSE;
+      return Value != Check.Operand ? TRUE : FALSE;
     default:
       return TRUE;
   }
 }
 
-// Issues the row's write when all its conditions hold. The write's own result is not
+// TRUE when the condition holds for the record (an unused condition always holds).
+static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
+                                   IN const TOKEN_CONDITION *Condition) {
+  return TokenCheckHolds(ReadRecordField(Record, Condition->Field), Condition->Check);
+}
+
+// Issues the row's write when its conditions hold. The write's own result is not
 // examined: a failing write does not stop the pass.
 static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP_DATA *Record,
                           IN const TOKEN_ROW *Row) {
-  for (UINTN I = 0; I < TOKEN_CONDITION_SLOTS; I++) {
-    if (!TokenConditionHolds(Record, &Row->When[I])) {
-      return;
-    }
-  }
   UINT32 Value = ReadRecordField(Record, Row->Field);
+  if (!TokenCheckHolds(Value, Row->Own) || !TokenConditionHolds(Record, &Row->When)) {
+    return;
+  }
   if (Row->Value == TOKEN_VALUE_SOC_CODE) {
     // Outside the question's range the platform keeps its own SoC voltage.
     if (Value > SOC_VOLTAGE_MAX_MILLIVOLTS) {

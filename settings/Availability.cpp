@@ -34,13 +34,13 @@ static constexpr UINT32 kGameModeClasses = ProcClassF17M30;
 static constexpr UINT32 kDramLatencyRegister = 0x5D3C4;
 static constexpr UINT32 kDramLatencyBit = 0x80000000;
 
-// ECO levels: 2 offers the 65 W mode, 1 the 45 W mode, 0 none.
+// ECO levels: 2 offers the 65 W mode, 1 the 45 W mode, 0 none. Every threshold is below 256.
 struct ECO_THRESHOLDS {
-  UINT32 Level;
-  UINT32 Power;  // token 883, W
-  UINT32 Ppt;    // token 646, W
-  UINT32 Tdc;    // token 830, A
-  UINT32 Edc;    // token 143, A
+  UINT8 Level;
+  UINT8 Power;  // token 883, W
+  UINT8 Ppt;    // token 646, W
+  UINT8 Tdc;    // token 830, A
+  UINT8 Edc;    // token 143, A
 };
 static constexpr ECO_THRESHOLDS kEcoLevels[] = {
     {2, 65, 87, 60, 90},
@@ -73,17 +73,6 @@ static UINT8 CountBits(UINT32 Value) {
     Count++;
   }
   return Count;
-}
-
-// Sets each display-control flag of the record from its table row: shown only when the row
-// is enabled and names the processor's class. Rows apply in table order, so a later row for
-// the same byte wins.
-static VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
-  UINT8 *Bytes = (UINT8 *)Record;
-  for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
-    Bytes[Entry.Offset] =
-        (Entry.Enabled == 1 && InClasses(ProcessorClass, Entry.ClassMask)) ? 1 : 0;
-  }
 }
 
 // Clears the form flags whose capability bit is missing. Capability bits only ever hide a

@@ -1,7 +1,7 @@
 #include "settings/DisplayControl.h"
 
 // Rows in processing order; rows 0..103 write bytes 221..324 in row order.
-const DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT] = {
+constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT] = {
     // Rows 0..17: page links.
     {0, offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), 0xFFFFFFFF},
     {1, offsetof(KRX_SETUP_DATA, DdrDfFormVisible), 0xFFFFFFFF},
@@ -119,3 +119,63 @@ const DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT] = {
     {1, offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSignVisible), 0x05E00000},
     {1, offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible), 0x00480000},
 };
+
+namespace {
+
+// A row as the image carries it: the class mask by its place among the table's distinct
+// masks, of which there are a dozen for 111 rows. The table above is used at compile time
+// only.
+struct DISPLAY_CONTROL_ROW {
+  UINT16 Offset;
+  UINT8 Enabled;
+  UINT8 Mask;  // index into DISPLAY_CONTROL_ROWS::ClassMasks
+};
+static_assert(sizeof(DISPLAY_CONTROL_ROW) == 4);
+
+// The number of distinct class masks of the table.
+constexpr UINTN CountClassMasks() {
+  UINTN Count = 0;
+  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+    UINTN Earlier = 0;
+    while (Earlier < Row &&
+           DisplayControlTable[Earlier].ClassMask != DisplayControlTable[Row].ClassMask) {
+      Earlier++;
+    }
+    Count += Earlier == Row ? 1 : 0;
+  }
+  return Count;
+}
+
+struct DISPLAY_CONTROL_ROWS {
+  UINT32 ClassMasks[CountClassMasks()];
+  DISPLAY_CONTROL_ROW Rows[DISPLAY_CONTROL_ENTRY_COUNT];
+};
+
+constexpr DISPLAY_CONTROL_ROWS CollectRows() {
+  DISPLAY_CONTROL_ROWS Result{};
+  UINTN Count = 0;
+  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+    const DISPLAY_CONTROL_ENTRY &Entry = DisplayControlTable[Row];
+    UINTN Mask = 0;
+    while (Mask < Count && Result.ClassMasks[Mask] != Entry.ClassMask) {
+      Mask++;
+    }
+    if (Mask == Count) {
+      Result.ClassMasks[Count++] = Entry.ClassMask;
+    }
+    Result.Rows[Row] = {Entry.Offset, Entry.Enabled, static_cast<UINT8>(Mask)};
+  }
+  return Result;
+}
+
+constexpr DISPLAY_CONTROL_ROWS DisplayControlRows = CollectRows();
+
+}  // namespace
+
+VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
+  UINT8 *Bytes = reinterpret_cast<UINT8 *>(Record);
+  for (const DISPLAY_CONTROL_ROW &Row : DisplayControlRows.Rows) {
+    const UINT32 ClassMask = DisplayControlRows.ClassMasks[Row.Mask];
+    Bytes[Row.Offset] = (Row.Enabled == 1 && (ProcessorClass & ClassMask) != 0) ? 1 : 0;
+  }
+}

@@ -17,3 +17,8 @@ static_assert(sizeof(KRX_SETUP_DATA) <= 0xFFFF);
 
 inline constexpr UINTN DISPLAY_CONTROL_ENTRY_COUNT = 111;
 extern const DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT];
+
+// Sets each display-control flag of the record from its table row: shown only when the row
+// is enabled and names the processor's class. Rows apply in table order, so a later row for
+// the same byte wins.
+VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass);

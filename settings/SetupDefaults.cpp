@@ -33,7 +33,8 @@ constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
     if (Count != 0 && Rows != NULL) {
       Rows[Count - 1] = Row;
     }
-    Row = {(UINT16)Field.Default, Field.Element.Offset, Field.Element.Width, (UINT8)Field.Count};
+    Row = {(UINT16)Field.Default, Field.Element.Offset, (UINT8)Field.Element.Width,
+           (UINT8)Field.Count};
     Count++;
   }
   if (Count != 0 && Rows != NULL) {
@@ -68,10 +69,10 @@ constexpr SETUP_DEFAULTS SetupDefaults = CollectDefaults();
 
 EFI_STATUS LoadSetupDefaults(OUT KRX_SETUP_DATA *Record) {
   for (const SETUP_DEFAULT &Default : SetupDefaults.Rows) {
-    for (UINT8 Element = 0; Element < Default.Count; Element++) {
-      WriteRecordField(Record,
-                       MakeField(Default.Offset + UINTN{Element} * Default.Width, Default.Width),
-                       Default.Value);
+    UINT8 *Element = reinterpret_cast<UINT8 *>(Record) + Default.Offset;
+    for (UINT8 Left = Default.Count; Left > 0; Left--) {
+      StoreLittleEndian(Element, Default.Width, Default.Value);
+      Element += Default.Width;
     }
   }
   return EFI_SUCCESS;

@@ -125,9 +125,8 @@ EFI_STATUS ReadSaveBase(OUT STORED_SETUP *Stored) {
 // The ECO-mode callback keeps the top byte of EcoModeCapability in step with EcoMode in the
 // browser's copy, but the browser hands back only its questions' bytes: a save that changes
 // EcoMode and not that byte brings the byte along.
-VOID FollowEcoMode(IN OUT KRX_SETUP_DATA *Saved, IN const KRX_SETUP_DATA *Before) {
-  if (Saved->EcoMode != Before->EcoMode &&
-      Saved->EcoModeCapability >> 24 == Before->EcoModeCapability >> 24) {
+VOID FollowEcoMode(IN OUT KRX_SETUP_DATA *Saved, IN UINT8 EcoModeBefore, IN UINT32 TopByteBefore) {
+  if (Saved->EcoMode != EcoModeBefore && Saved->EcoModeCapability >> 24 == TopByteBefore) {
     ApplyEcoModeCapability(Saved);
   }
 }
@@ -153,13 +152,13 @@ EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
     return Status;
   }
   KRX_SETUP_DATA *Saved = reinterpret_cast<KRX_SETUP_DATA *>(Stored.Data);
-  KRX_SETUP_DATA Before;
-  CopyMem(&Before, Saved, sizeof Before);
+  const UINT8 EcoModeBefore = Saved->EcoMode;
+  const UINT32 TopByteBefore = Saved->EcoModeCapability >> 24;
   UINTN BlockSize = KRX_SETUP_DATA_SIZE;
   Status = Private->HiiConfigRouting->ConfigToBlock(Private->HiiConfigRouting, Configuration,
                                                     Stored.Data, &BlockSize, Progress);
   if (!EFI_ERROR(Status)) {
-    FollowEcoMode(Saved, &Before);
+    FollowEcoMode(Saved, EcoModeBefore, TopByteBefore);
     Status = WriteStoredSetup(&Stored);
   }
   if (Status == EFI_SUCCESS) {

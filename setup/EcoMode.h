@@ -3,15 +3,16 @@
 
 #include "settings/SetupData.h"
 
-// Limits and controls for one ECO mode.
+// Limits and controls for one ECO mode. Every limit is below 256, so the row stores bytes;
+// the record's limit fields are 32 bits wide.
 struct ECO_MODE_RULE {
   UINT8 EcoMode;
   UINT8 NbioVNTCtl;
   UINT8 NbioVNTAdvancedCtl;
-  UINT32 NbioSocketPPTLimit;  // W
-  UINT32 NbioTDCVDDLimit;     // A
-  UINT32 NbioEDCVDDLimit;     // A
-  UINT8 CapabilityTopByte;    // the top byte of EcoModeCapability
+  UINT8 NbioSocketPPTLimit;  // W
+  UINT8 NbioTDCVDDLimit;     // A
+  UINT8 NbioEDCVDDLimit;     // A
+  UINT8 CapabilityTopByte;   // the top byte of EcoModeCapability
 };
 
 extern const ECO_MODE_RULE EcoModeRules[3];

@@ -14,13 +14,13 @@ constexpr UINT16 kVddgOverlayClasses = Pkg2ClassF17M70 | Pkg2ClassF19M20;
 }  // namespace
 
 constexpr PLATFORM_OVERLAY_ROW PlatformOverlayRows[4] = {
-    {kVddgOverlayClasses, PCD_TOKEN_VDDG_CCD_VOLTAGE, 4, 0, KRX_FIELD_OF(VddgCcdVoltage),
-     OVERLAY_CONTROL(VddgVoltageCtl)},
-    {kVddgOverlayClasses, PCD_TOKEN_VDDG_IOD_VOLTAGE, 4, 0, KRX_FIELD_OF(VddgIodVoltage),
-     OVERLAY_CONTROL(VddgVoltageCtl)},
-    {0, PCD_TOKEN_VDDP_VOLTAGE, 4, 0, KRX_FIELD_OF(VddpVoltage), OVERLAY_CONTROL(VddpVoltageCtl)},
-    {0, PCD_TOKEN_DRAM_LATENCY_ENHANCE, 1, 255, KRX_FIELD_OF(DramLatencyEnhance),
-     NO_OVERLAY_CONTROL},
+    {0, PCD_TOKEN_VDDG_CCD_VOLTAGE, kVddgOverlayClasses, KRX_FIELD_OF(VddgCcdVoltage),
+     OVERLAY_CONTROL(VddgVoltageCtl), 4},
+    {0, PCD_TOKEN_VDDG_IOD_VOLTAGE, kVddgOverlayClasses, KRX_FIELD_OF(VddgIodVoltage),
+     OVERLAY_CONTROL(VddgVoltageCtl), 4},
+    {0, PCD_TOKEN_VDDP_VOLTAGE, 0, KRX_FIELD_OF(VddpVoltage), OVERLAY_CONTROL(VddpVoltageCtl), 4},
+    {255, PCD_TOKEN_DRAM_LATENCY_ENHANCE, 0, KRX_FIELD_OF(DramLatencyEnhance), NO_OVERLAY_CONTROL,
+     1},
 };
 
 VOID ApplyPlatformOverlay(IN OUT KRX_SETUP_DATA *Record) {

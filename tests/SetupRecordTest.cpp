@@ -210,4 +210,21 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
   }
 }
 
+// The pass carries the table in a compact form; for every class, and for none, it must set
+// each flag as the table's rows say, a later row for a byte winning.
+TEST(DisplayControl, PassSetsEachFlagAsTheTableSays) {
+  for (UINT32 Class = 0; Class <= 32; Class++) {
+    const UINT32 ProcessorClass = Class < 32 ? 1u << Class : 0;
+    KRX_SETUP_DATA Expected;
+    std::memset(&Expected, 0xAA, sizeof(Expected));
+    KRX_SETUP_DATA Record = Expected;
+    for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
+      reinterpret_cast<UINT8 *>(&Expected)[Entry.Offset] =
+          Entry.Enabled == 1 && (Entry.ClassMask & ProcessorClass) != 0 ? 1 : 0;
+    }
+    ApplyDisplayControlTable(&Record, ProcessorClass);
+    EXPECT_EQ(Bytes(Record), Bytes(Expected)) << "class bit " << Class;
+  }
+}
+
 }  // namespace
