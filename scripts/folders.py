@@ -19,5 +19,11 @@ def freestanding_folders():
     return tuple(f for f, kind in folder_classes().items() if kind in FREESTANDING_CLASSES)
 
 
+def host_folders():
+    return tuple(f for f, kind in folder_classes().items() if kind not in FREESTANDING_CLASSES)
+
+
 if __name__ == "__main__":
-    print(" ".join(freestanding_folders()))
+    import sys
+
+    print(" ".join(host_folders() if sys.argv[1:] == ["--host"] else freestanding_folders()))
