@@ -16,7 +16,7 @@ cmake --preset host >/dev/null
 cmake --build --preset host -j"$jobs"
 ctest --preset host -j"$jobs"
 
-echo "== clang-tidy on the driver sources"
+echo "== clang-tidy: every check on the driver sources, the naming rules on the host sources"
 bash scripts/run-tidy.sh build/host
 
 echo "== firmware image"
