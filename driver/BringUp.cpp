@@ -59,7 +59,7 @@ VOID MigrateSetupRecord(IN OUT KRX_SETUP_DATA *Record) {
   if (Size >= KRX_SETUP_USED_SIZE) {
     return;
   }
-  CopyFreshRecordBytes((UINT8 *)Record, Size, KRX_SETUP_USED_SIZE);
+  CopyFreshRecordBytes(reinterpret_cast<UINT8 *>(Record), Size, KRX_SETUP_USED_SIZE);
   Record->RecordSize = KRX_SETUP_USED_SIZE;
 }
 
@@ -104,7 +104,7 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
 
 EFI_STATUS RunSettingsBringUp(VOID) {
   // Zero-filled, so that bytes no step writes hold 0 in a record built from defaults.
-  KRX_SETUP_DATA *Record = (KRX_SETUP_DATA *)AllocateZeroPool(sizeof(KRX_SETUP_DATA));
+  KRX_SETUP_DATA *Record = static_cast<KRX_SETUP_DATA *>(AllocateZeroPool(sizeof(KRX_SETUP_DATA)));
   if (Record == NULL) {
     return EFI_OUT_OF_RESOURCES;
   }

@@ -22,9 +22,9 @@ void Require(bool Condition) {
   }
 }
 
-sim::StartedDriver &Driver() {
-  static sim::StartedDriver *D = [] {
-    auto *Started = new sim::StartedDriver(sim::PageBoards().front());
+sim::STARTED_DRIVER &Driver() {
+  static sim::STARTED_DRIVER *D = [] {
+    auto *Started = new sim::STARTED_DRIVER(sim::PageBoards().front());
     Require(Started->Start() == EFI_SUCCESS && Started->Access != nullptr);
     StartRecord() = sim::StoredSetup(*Started->P);
     return Started;
@@ -33,10 +33,10 @@ sim::StartedDriver &Driver() {
 }
 
 std::vector<std::pair<const void *, size_t>> ResetDriver() {
-  sim::StartedDriver &D = Driver();
+  sim::STARTED_DRIVER &D = Driver();
   sim::PutStoredSetup(*D.P, StartRecord().value_or(std::vector<UINT8>()));
   D.P->ClearJournal();
-  if (auto *Tokens = D.P->FindModule<sim::TokenStore>()) {
+  if (auto *Tokens = D.P->FindModule<sim::TOKEN_STORE>()) {
     Tokens->ClearEvents();
   }
   return sim::PoolSnapshot(*D.P);
@@ -48,7 +48,7 @@ std::u16string ConfigString(const uint8_t *Data, size_t Size) {
     return Text;
   }
   const uint8_t Mode = Data[0];
-  sim::StartedDriver &D = Driver();
+  sim::STARTED_DRIVER &D = Driver();
   std::u16string Header = sim::DriverConfigHdr(*D.P, *D.Private);
   switch (Mode & 3) {
     case 1:

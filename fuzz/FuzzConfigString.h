@@ -11,7 +11,7 @@
 namespace fuzzcfg {
 
 // The started driver; aborts when the start fails.
-sim::StartedDriver &Driver();
+sim::STARTED_DRIVER &Driver();
 // Puts back the record the start stored, forgets the journal and the token events, and
 // returns the pool blocks outstanding now.
 std::vector<std::pair<const void *, size_t>> ResetDriver();

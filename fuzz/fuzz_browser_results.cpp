@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   if (Size < 2) {
     return 0;
   }
-  sim::StartedDriver &D = fuzzcfg::Driver();
+  sim::STARTED_DRIVER &D = fuzzcfg::Driver();
   const auto Before = fuzzcfg::ResetDriver();
   gMode = Data[0] & 3;
   gResults.clear();

@@ -10,7 +10,7 @@
 using fuzzcfg::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  sim::StartedDriver &D = fuzzcfg::Driver();
+  sim::STARTED_DRIVER &D = fuzzcfg::Driver();
   const auto Before = fuzzcfg::ResetDriver();
   std::u16string Request = fuzzcfg::ConfigString(Data, Size);
   // Exactly sized pool storage, as the browser would hand it over.

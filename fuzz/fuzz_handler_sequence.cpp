@@ -27,7 +27,7 @@
 
 namespace {
 
-using Bytes = std::vector<UINT8>;
+using BYTES = std::vector<UINT8>;
 
 void Require(bool Condition) {
   if (!Condition) {
@@ -36,9 +36,9 @@ void Require(bool Condition) {
 }
 
 // The input read front to back; past its end every read gives 0.
-class Input {
+class INPUT {
  public:
-  Input(const uint8_t *Data, size_t Size) : Data(Data), Size(Size) {}
+  INPUT(const uint8_t *Data, size_t Size) : Data(Data), Size(Size) {}
   bool Empty() const { return Pos >= Size; }
   UINT8 U8() { return Pos < Size ? Data[Pos++] : 0; }
   UINT16 U16() { return static_cast<UINT16>(U8() | U8() << 8); }
@@ -51,7 +51,7 @@ class Input {
 };
 
 template <typename T, size_t N>
-T Pick(Input &In, const T (&Table)[N]) {
+T Pick(INPUT &In, const T (&Table)[N]) {
   return Table[In.U8() % N];
 }
 
@@ -81,24 +81,24 @@ constexpr size_t kEcoMode = offsetof(KRX_SETUP_DATA, EcoMode);
 constexpr size_t kEcoTopByte = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
 
 // The record a first start stores on each page board, the base of the stored values.
-const Bytes &FirstBootRecord(size_t BoardIndex) {
-  static std::vector<std::optional<Bytes>> Records(sim::PageBoards().size());
+const BYTES &FirstBootRecord(size_t BoardIndex) {
+  static std::vector<std::optional<BYTES>> Records(sim::PageBoards().size());
   if (!Records[BoardIndex]) {
-    sim::StartedDriver D(sim::PageBoards()[BoardIndex]);
+    sim::STARTED_DRIVER D(sim::PageBoards()[BoardIndex]);
     D.Start();
-    Records[BoardIndex] = sim::StoredSetup(*D.P).value_or(Bytes(KRX_SETUP_DATA_SIZE, 0));
+    Records[BoardIndex] = sim::StoredSetup(*D.P).value_or(BYTES(KRX_SETUP_DATA_SIZE, 0));
   }
   return *Records[BoardIndex];
 }
 
-struct StoreState {
-  std::optional<Bytes> Data;
+struct STORE_STATE {
+  std::optional<BYTES> Data;
   UINT32 Attributes = 0;
 };
 
-StoreState ReadStore(sim::Platform &P) {
-  StoreState S;
-  if (const sim::Variable *V =
+STORE_STATE ReadStore(sim::Platform &P) {
+  STORE_STATE S;
+  if (const sim::VARIABLE *V =
           P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
     S.Data = V->Data;
     S.Attributes = V->Attributes;
@@ -106,7 +106,7 @@ StoreState ReadStore(sim::Platform &P) {
   return S;
 }
 
-bool SameStore(const StoreState &A, const StoreState &B) {
+bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
   return A.Data == B.Data && (!A.Data || A.Attributes == B.Attributes);
 }
 
@@ -121,7 +121,7 @@ std::u16string Hex(UINT32 Value) {
 }
 
 // Block elements from the input, now and then with a broken one behind them.
-std::u16string ElementsFrom(Input &In) {
+std::u16string ElementsFrom(INPUT &In) {
   std::u16string Text;
   const UINT8 Count = In.U8() % 5;
   for (UINT8 I = 0; I < Count; I++) {
@@ -140,7 +140,7 @@ std::u16string ElementsFrom(Input &In) {
 }
 
 // The save rule, for one RouteConfig with Response.
-void CheckSave(const StoreState &Before, const StoreState &After, const std::u16string &Response,
+void CheckSave(const STORE_STATE &Before, const STORE_STATE &After, const std::u16string &Response,
                EFI_STATUS Status) {
   if (Status != EFI_SUCCESS) {
     Require(SameStore(Before, After));
@@ -148,12 +148,12 @@ void CheckSave(const StoreState &Before, const StoreState &After, const std::u16
   }
   Require(After.Data.has_value() && After.Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES);
   // A byte the response addresses reads the same over zeros and over 0xFF bytes.
-  Bytes Low(KRX_SETUP_DATA_SIZE, 0x00);
-  Bytes High(KRX_SETUP_DATA_SIZE, 0xFF);
+  BYTES Low(KRX_SETUP_DATA_SIZE, 0x00);
+  BYTES High(KRX_SETUP_DATA_SIZE, 0xFF);
   Require(sim::ConvertConfigToBlock(Response, Low.data(), Low.size()).Status == EFI_SUCCESS);
   Require(sim::ConvertConfigToBlock(Response, High.data(), High.size()).Status == EFI_SUCCESS);
   const size_t BeforeSize = Before.Data ? Before.Data->size() : 0;
-  const Bytes &Now = *After.Data;
+  const BYTES &Now = *After.Data;
   Require(Now.size() == std::max(BeforeSize, KRX_SETUP_DATA_SIZE));
   for (size_t I = 0; I < Now.size(); I++) {
     const bool Addressed = I < KRX_SETUP_DATA_SIZE && Low[I] == High[I];
@@ -171,10 +171,10 @@ void CheckSave(const StoreState &Before, const StoreState &After, const std::u16
   }
 }
 
-struct Session {
-  std::unique_ptr<sim::StartedDriver> D;
-  sim::FormBrowser *Browser = nullptr;
-  sim::HiiDatabase *Database = nullptr;
+struct SESSION {
+  std::unique_ptr<sim::STARTED_DRIVER> D;
+  sim::FORM_BROWSER *Browser = nullptr;
+  sim::HII_DATABASE *Database = nullptr;
 
   sim::Platform &P() { return *D->P; }
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access() { return D->Access; }
@@ -187,7 +187,7 @@ struct Session {
     return Copy;
   }
 
-  void Extract(Input &In) {
+  void Extract(INPUT &In) {
     const std::u16string Header = sim::DriverConfigHdr(P(), *D->Private);
     std::optional<std::u16string> Request;
     switch (In.U8() % 4) {
@@ -225,7 +225,7 @@ struct Session {
   void Save(const std::u16string &Response) {
     CHAR16 *Text = PoolString(Response);
     const auto Pool = sim::PoolSnapshot(P());
-    const StoreState Before = ReadStore(P());
+    const STORE_STATE Before = ReadStore(P());
     EFI_STRING Progress = nullptr;
     const EFI_STATUS Status = Access()->RouteConfig(Access(), Text, &Progress);
     Require(Progress >= Text && Progress <= Text + Response.size());
@@ -234,7 +234,7 @@ struct Session {
     P().BootServices()->FreePool(Text);
   }
 
-  void Callback(Input &In) {
+  void Callback(INPUT &In) {
     const EFI_BROWSER_ACTION Action = Pick(In, kActions);
     const EFI_QUESTION_ID Question = (In.U8() & 1) != 0 ? Pick(In, kQuestions) : In.U16();
     const UINT8 Type = Pick(In, kTypes);
@@ -250,13 +250,13 @@ struct Session {
     Require(sim::NewPoolBlocks(P(), Pool).empty());
   }
 
-  void OpenBrowser(Input &In) {
+  void OpenBrowser(INPUT &In) {
     if (Browser == nullptr || !Browser->Installed()) {
       return;
     }
-    Bytes Contents = ReadStore(P()).Data.value_or(Bytes());
+    BYTES Contents = ReadStore(P()).Data.value_or(BYTES());
     Contents.resize(KRX_SETUP_DATA_SIZE);
-    std::optional<std::vector<sim::BlockRange>> Ranges;
+    std::optional<std::vector<sim::BLOCK_RANGE>> Ranges;
     if ((In.U8() & 1) != 0) {
       // Ranges as questions give them: a few fields of 1 to 4 bytes.
       Ranges.emplace();
@@ -270,16 +270,16 @@ struct Session {
                        sim::DriverConfigHdr(P(), *D->Private), Contents, Ranges);
   }
 
-  void ChangeBrowserCopy(Input &In) {
+  void ChangeBrowserCopy(INPUT &In) {
     if (Browser != nullptr && Browser->IsOpen() && !Browser->EditBuffer().empty()) {
-      Bytes &Copy = Browser->EditBuffer();
+      BYTES &Copy = Browser->EditBuffer();
       const size_t At = In.U16() % Copy.size();
       Copy[At] = In.U8();
     }
   }
 
-  void ChangeVariable(Input &In) {
-    StoreState S = ReadStore(P());
+  void ChangeVariable(INPUT &In) {
+    STORE_STATE S = ReadStore(P());
     switch (In.U8() % 4) {
       case 0:
         if (S.Data && !S.Data->empty()) {
@@ -309,16 +309,16 @@ struct Session {
 };
 
 // The platform before the start, as the input's head describes it.
-std::unique_ptr<sim::StartedDriver> PrepareStart(Input &In) {
+std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
   const size_t BoardIndex = In.U8() % sim::PageBoards().size();
-  sim::Board B = sim::PageBoards()[BoardIndex];
+  sim::BOARD B = sim::PageBoards()[BoardIndex];
   const UINT8 Flags = In.U8();
   const UINT8 PcdChanges = In.U8() % 4;
   for (UINT8 I = 0; I < PcdChanges; I++) {
     const UINTN Token = Pick(In, kPcdTokens);
     B.Pcd[Token] = In.U32();
   }
-  std::optional<Bytes> Stored;
+  std::optional<BYTES> Stored;
   if ((Flags & 1) != 0) {
     Stored = FirstBootRecord(BoardIndex);
     if ((Flags & 2) != 0) {
@@ -331,19 +331,19 @@ std::unique_ptr<sim::StartedDriver> PrepareStart(Input &In) {
     }
   }
   const UINT32 Attributes = (Flags & 4) != 0 ? Pick(In, kAttributes) : 7;
-  auto D = std::make_unique<sim::StartedDriver>(B);
+  auto D = std::make_unique<sim::STARTED_DRIVER>(B);
   if (Stored) {
     D->P->Variables().Put({KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID, Attributes, *Stored});
   }
   if ((Flags & 8) != 0) {
-    Bytes Flag(1 + In.U8() % 3);
+    BYTES Flag(1 + In.U8() % 3);
     for (UINT8 &Byte : Flag) {
       Byte = In.U8() % 3;
     }
     D->P->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, Flag});
   }
   if ((Flags & 16) != 0) {
-    if (auto *Db = D->P->FindModule<sim::HiiDatabase>()) {
+    if (auto *Db = D->P->FindModule<sim::HII_DATABASE>()) {
       Db->OverstateDeliveredSize(In.U8());
     }
   }
@@ -353,16 +353,16 @@ std::unique_ptr<sim::StartedDriver> PrepareStart(Input &In) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  Input In(Data, Size);
-  Session S;
+  INPUT In(Data, Size);
+  SESSION S;
   S.D = PrepareStart(In);
   if (S.D->Start() != EFI_SUCCESS || S.D->Access == nullptr) {
     return 0;
   }
-  S.Browser = S.P().FindModule<sim::FormBrowser>();
-  S.Database = S.P().FindModule<sim::HiiDatabase>();
+  S.Browser = S.P().FindModule<sim::FORM_BROWSER>();
+  S.Database = S.P().FindModule<sim::HII_DATABASE>();
   for (unsigned Step = 0; Step < 64 && !In.Empty(); Step++) {
-    const StoreState Before = ReadStore(S.P());
+    const STORE_STATE Before = ReadStore(S.P());
     const UINT8 Op = In.U8() % 9;
     switch (Op) {
       case 0:

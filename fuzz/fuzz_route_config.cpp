@@ -11,7 +11,7 @@
 using fuzzcfg::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  sim::StartedDriver &D = fuzzcfg::Driver();
+  sim::STARTED_DRIVER &D = fuzzcfg::Driver();
   const auto Before = fuzzcfg::ResetDriver();
   const auto StoredBefore = sim::StoredSetup(*D.P);
   std::u16string Response = fuzzcfg::ConfigString(Data, Size);

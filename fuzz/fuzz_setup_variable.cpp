@@ -27,8 +27,8 @@ void Require(bool Condition) {
   }
 }
 
-void BootWithStoredValue(const sim::Board &Board, const std::vector<UINT8> &Value) {
-  sim::StartedDriver D(Board);
+void BootWithStoredValue(const sim::BOARD &Board, const std::vector<UINT8> &Value) {
+  sim::STARTED_DRIVER D(Board);
   sim::PutStoredSetup(*D.P, Value);
   Require(D.Start() == EFI_SUCCESS);
   Require(sim::IsKeptByStart(sim::NewPoolBlocks(*D.P, {})));
@@ -44,14 +44,14 @@ void BootWithStoredValue(const sim::Board &Board, const std::vector<UINT8> &Valu
   Require(Record->RecordSize >= KRX_SETUP_USED_SIZE);
 
   // The next boot finds a record of its own making and stores it again as it is.
-  sim::StartedDriver Next(Board, D.P->Variables());
+  sim::STARTED_DRIVER Next(Board, D.P->Variables());
   D.P.reset();
   Require(Next.Start() == EFI_SUCCESS);
   Require(sim::StoredSetup(*Next.P) == Stored);
 }
 
-void HandlersReadStoredValue(const sim::Board &Board, const std::vector<UINT8> &Value) {
-  sim::StartedDriver D(Board);
+void HandlersReadStoredValue(const sim::BOARD &Board, const std::vector<UINT8> &Value) {
+  sim::STARTED_DRIVER D(Board);
   Require(D.Start() == EFI_SUCCESS && D.Access != nullptr);
   sim::PutStoredSetup(*D.P, Value);
   const auto Kept = sim::PoolSnapshot(*D.P);
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     return 0;
   }
   const auto &Boards = sim::PageBoards();
-  const sim::Board &Board = Boards[(Data[0] & 0x0F) % Boards.size()];
+  const sim::BOARD &Board = Boards[(Data[0] & 0x0F) % Boards.size()];
   const std::vector<UINT8> Value(Data + 1, Data + Size);
   if ((Data[0] & 0x10) == 0) {
     BootWithStoredValue(Board, Value);

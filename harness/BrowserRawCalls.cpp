@@ -28,13 +28,13 @@ std::string ProgressText(const EFI_STRING Progress, const std::u16string &Text) 
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> BrowserSession::StoredRecord() const {
-  const sim::Variable *Stored =
+std::optional<std::vector<uint8_t>> BROWSER_SESSION::StoredRecord() const {
+  const sim::VARIABLE *Stored =
       P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   return Stored != nullptr ? std::optional<std::vector<uint8_t>>(Stored->Data) : std::nullopt;
 }
 
-void BrowserSession::NoteStoredChanges(SessionStep &Step,
+void BROWSER_SESSION::NoteStoredChanges(SESSION_STEP &Step,
                                        const std::optional<std::vector<uint8_t>> &Before) {
   const auto After = StoredRecord();
   if (!After) {
@@ -43,12 +43,12 @@ void BrowserSession::NoteStoredChanges(SessionStep &Step,
   }
   const auto Differences = DiffRecordImages(Before.value_or(std::vector<uint8_t>()), *After);
   Step.Lines.push_back(Differences.empty() ? "stored record unchanged" : "stored record changes:");
-  for (const RecordDifference &D : Differences) {
+  for (const RECORD_DIFFERENCE &D : Differences) {
     Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
   }
 }
 
-EFI_HII_CONFIG_ACCESS_PROTOCOL *BrowserSession::DriverAccess(SessionStep &Step) {
+EFI_HII_CONFIG_ACCESS_PROTOCOL *BROWSER_SESSION::DriverAccess(SESSION_STEP &Step) {
   auto *Found = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
       P->FindProtocol(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID));
   if (Found == nullptr) {
@@ -57,7 +57,7 @@ EFI_HII_CONFIG_ACCESS_PROTOCOL *BrowserSession::DriverAccess(SessionStep &Step) 
   return Found;
 }
 
-std::u16string BrowserSession::ExpandHeader(const std::string &Text) {
+std::u16string BROWSER_SESSION::ExpandHeader(const std::string &Text) {
   const std::vector<EFI_HANDLE> Handles = P->HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID);
   const auto *Path = Handles.empty()
                          ? nullptr
@@ -78,7 +78,7 @@ std::u16string BrowserSession::ExpandHeader(const std::string &Text) {
   return Out;
 }
 
-void BrowserSession::Extract(SessionStep &Step, const std::optional<std::string> &Request) {
+void BROWSER_SESSION::Extract(SESSION_STEP &Step, const std::optional<std::string> &Request) {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
   if (Driver == nullptr) {
     return;
@@ -99,7 +99,7 @@ void BrowserSession::Extract(SessionStep &Step, const std::optional<std::string>
   NoteStoredChanges(Step, Before);
 }
 
-void BrowserSession::Route(SessionStep &Step, const std::string &Response) {
+void BROWSER_SESSION::Route(SESSION_STEP &Step, const std::string &Response) {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
   if (Driver == nullptr) {
     return;
@@ -114,7 +114,7 @@ void BrowserSession::Route(SessionStep &Step, const std::string &Response) {
   NoteStoredChanges(Step, Before);
 }
 
-void BrowserSession::RawCallback(SessionStep &Step, const RAW_CALLBACK &Call) {
+void BROWSER_SESSION::RawCallback(SESSION_STEP &Step, const RAW_CALLBACK &Call) {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Driver = DriverAccess(Step);
   if (Driver == nullptr) {
     return;
@@ -124,7 +124,7 @@ void BrowserSession::RawCallback(SessionStep &Step, const RAW_CALLBACK &Call) {
   std::memset(&TypeValue, 0, sizeof TypeValue);
   std::memcpy(&TypeValue, &Call.Value, Width);
   EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   const std::vector<uint8_t> Copy = IsOpen() ? Browser->EditBuffer() : std::vector<uint8_t>();
   const auto Before = StoredRecord();
   const EFI_STATUS Status =
@@ -137,7 +137,7 @@ void BrowserSession::RawCallback(SessionStep &Step, const RAW_CALLBACK &Call) {
   if (IsOpen()) {
     const auto Differences = DiffRecordImages(Copy, Browser->EditBuffer());
     Step.Lines.push_back(Differences.empty() ? "browser copy unchanged" : "browser copy changes:");
-    for (const RecordDifference &D : Differences) {
+    for (const RECORD_DIFFERENCE &D : Differences) {
       Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
     }
   }

@@ -49,40 +49,40 @@ void WriteQuestion(std::vector<uint8_t> &Copy, const QUESTION_INFO &Q, UINT64 Va
 
 }  // namespace
 
-void FailStep(SessionStep &Step, EFI_STATUS Status, const std::string &Message) {
+void FailStep(SESSION_STEP &Step, EFI_STATUS Status, const std::string &Message) {
   Step.Ok = false;
   Step.Status = Status;
   Step.Error = Message;
   Step.Lines.push_back("error: " + Message);
 }
 
-struct BrowserSession::Model : hostifr::FORM_SET_MODEL {};
+struct BROWSER_SESSION::Model : hostifr::FORM_SET_MODEL {};
 
-BrowserSession::BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store)
+BROWSER_SESSION::BROWSER_SESSION(sim::BOARD Board, std::optional<sim::VARIABLE_STORE> Store)
     : TheBoard(std::move(Board)) {
   P = Store ? std::make_unique<sim::Platform>(TheBoard, std::move(*Store))
             : std::make_unique<sim::Platform>(TheBoard);
 }
 
-BrowserSession::~BrowserSession() = default;
+BROWSER_SESSION::~BROWSER_SESSION() = default;
 
-bool BrowserSession::IsOpen() const {
+bool BROWSER_SESSION::IsOpen() const {
   return M != nullptr;
 }
 
-std::vector<uint8_t> BrowserSession::EditCopy() const {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+std::vector<uint8_t> BROWSER_SESSION::EditCopy() const {
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   return IsOpen() && Browser != nullptr ? Browser->EditBuffer() : std::vector<uint8_t>();
 }
 
-SessionStep BrowserSession::Boot() {
-  SessionStep Step;
+SESSION_STEP BROWSER_SESSION::Boot() {
+  SESSION_STEP Step;
   Step.Command = "boot";
   StartDriver(Step);
   return Step;
 }
 
-void BrowserSession::StartDriver(SessionStep &Step) {
+void BROWSER_SESSION::StartDriver(SESSION_STEP &Step) {
   const EFI_STATUS Status = sim::StartDriver(*P);
   Step.Status = Status;
   Step.Ok = !EFI_ERROR(Status);
@@ -91,8 +91,8 @@ void BrowserSession::StartDriver(SessionStep &Step) {
                        std::to_string(P->PoolBytesOutstanding()) + " bytes outstanding");
 }
 
-void BrowserSession::CloseBrowser() {
-  if (auto *Browser = P->FindModule<sim::FormBrowser>()) {
+void BROWSER_SESSION::CloseBrowser() {
+  if (auto *Browser = P->FindModule<sim::FORM_BROWSER>()) {
     Browser->CloseStore();
   }
   M.reset();
@@ -105,8 +105,8 @@ void BrowserSession::CloseBrowser() {
 
 // Finds the form set in the HII database and decodes it afresh: a form open may have
 // changed the package list.
-bool BrowserSession::RefreshModel(SessionStep &Step) {
-  auto *Db = P->FindModule<sim::HiiDatabase>();
+bool BROWSER_SESSION::RefreshModel(SESSION_STEP &Step) {
+  auto *Db = P->FindModule<sim::HII_DATABASE>();
   if (Db == nullptr) {
     FailStep(Step, EFI_NOT_FOUND, "the platform has no HII database");
     return false;
@@ -154,7 +154,7 @@ bool BrowserSession::RefreshModel(SessionStep &Step) {
   return true;
 }
 
-BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
+BROWSER_SESSION::CALLBACK_RESULT BROWSER_SESSION::CallDriver(SESSION_STEP &Step,
                                                           EFI_BROWSER_ACTION Action,
                                                           EFI_QUESTION_ID QuestionId,
                                                           uint64_t Offered) {
@@ -168,7 +168,7 @@ BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
     Type = Q->OpCode == EFI_IFR_CHECKBOX_OP ? EFI_IFR_TYPE_BOOLEAN
                                             : kTypeByWidth[std::min<size_t>(Q->Width, 8)];
   }
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   const size_t Width = Q != nullptr ? std::min<size_t>(Q->Width, sizeof(uint64_t)) : 0;
   const uint64_t Passed = Contract.Passed == PASSED_VALUE::Current && Q != nullptr
                               ? ReadQuestion(Browser->EditBuffer(), *Q)
@@ -178,7 +178,7 @@ BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
   std::memcpy(&TypeValue, &Passed, Width);
   EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
   const std::vector<uint8_t> Before = Browser->EditBuffer();
-  CallbackResult Result;
+  CALLBACK_RESULT Result;
   Result.Status = Access->Callback(Access, Action, QuestionId, Type, &TypeValue, &Request);
   Result.Succeeded = CallbackSucceeded(Contract, Result.Status);
   std::memcpy(&Result.Answer, &TypeValue, Width);
@@ -199,14 +199,14 @@ BrowserSession::CallbackResult BrowserSession::CallDriver(SessionStep &Step,
   return Result;
 }
 
-void BrowserSession::NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before) {
-  const std::vector<uint8_t> After = P->FindModule<sim::FormBrowser>()->EditBuffer();
-  for (const RecordDifference &D : DiffRecordImages(Before, After)) {
+void BROWSER_SESSION::NoteDriverChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before) {
+  const std::vector<uint8_t> After = P->FindModule<sim::FORM_BROWSER>()->EditBuffer();
+  for (const RECORD_DIFFERENCE &D : DiffRecordImages(Before, After)) {
     Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
   }
 }
 
-void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
+void BROWSER_SESSION::EnterForm(SESSION_STEP &Step, EFI_FORM_ID Form) {
   if (Form == CurrentForm) {
     return;
   }
@@ -225,7 +225,7 @@ void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
   // The form open may have changed the forms (run-time questions).
   if (!Entering.empty()) {
     const EFI_HII_HANDLE Keep = HiiHandle;
-    SessionStep Scratch;
+    SESSION_STEP Scratch;
     if (RefreshModel(Scratch)) {
       HiiHandle = Keep;
     }
@@ -235,10 +235,10 @@ void BrowserSession::EnterForm(SessionStep &Step, EFI_FORM_ID Form) {
   }
 }
 
-void BrowserSession::Open(SessionStep &Step) {
+void BROWSER_SESSION::Open(SESSION_STEP &Step) {
   CloseBrowser();
-  auto *Browser = P->FindModule<sim::FormBrowser>();
-  auto *Db = P->FindModule<sim::HiiDatabase>();
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
+  auto *Db = P->FindModule<sim::HII_DATABASE>();
   if (Browser == nullptr || Db == nullptr || !RefreshModel(Step)) {
     if (Step.Ok) {
       FailStep(Step, EFI_NOT_FOUND, "the platform has no form browser or HII database");
@@ -257,9 +257,9 @@ void BrowserSession::Open(SessionStep &Step) {
       P->FindProtocol(Driver, EFI_DEVICE_PATH_PROTOCOL_GUID));
 
   // One element per question, in package order, as the browser builds its request.
-  std::vector<sim::BlockRange> Ranges;
+  std::vector<sim::BLOCK_RANGE> Ranges;
   for (const QUESTION_INFO &Q : M->Questions) {
-    const bool Seen = std::any_of(Ranges.begin(), Ranges.end(), [&](const sim::BlockRange &R) {
+    const bool Seen = std::any_of(Ranges.begin(), Ranges.end(), [&](const sim::BLOCK_RANGE &R) {
       return R.Offset == Q.Offset && R.Width == Q.Width;
     });
     if (!Seen) {
@@ -293,7 +293,7 @@ void BrowserSession::Open(SessionStep &Step) {
   EnterForm(Step, M->FirstForm);
 }
 
-void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value) {
+void BROWSER_SESSION::Set(SESSION_STEP &Step, EFI_QUESTION_ID QuestionId, uint64_t Value) {
   const QUESTION_INFO *Found = M->Find(QuestionId);
   if (Found == nullptr) {
     FailStep(Step, EFI_NOT_FOUND,
@@ -352,7 +352,7 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
   }
 
   EnterForm(Step, Q->Form);
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   if (ReadQuestion(Browser->EditBuffer(), *Q) == Value) {
     // The browser sees no change: no callback, nothing to save.
     const std::string Text = M->OptionText(*Q, Value);
@@ -361,7 +361,7 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
     return;
   }
   if (Q->Callback) {
-    const CallbackResult Changing =
+    const CALLBACK_RESULT Changing =
         CallDriver(Step, EFI_BROWSER_ACTION_CHANGING, QuestionId, Value);
     if (!Changing.Succeeded) {
       FailStep(Step, Changing.Status, "the driver refused the change");
@@ -379,8 +379,8 @@ void BrowserSession::Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t
   }
 }
 
-void BrowserSession::Defaults(SessionStep &Step) {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+void BROWSER_SESSION::Defaults(SESSION_STEP &Step) {
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   const std::vector<uint8_t> Before = Browser->EditBuffer();
   const hostifr::PAGE_EVALUATION Evaluation = hostifr::EvaluatePage(M->Forms, Before, M->StoreId);
   size_t FromIfr = 0;
@@ -424,8 +424,8 @@ void BrowserSession::Defaults(SessionStep &Step) {
   NoteDriverChanges(Step, Before);
 }
 
-void BrowserSession::Save(SessionStep &Step) {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+void BROWSER_SESSION::Save(SESSION_STEP &Step) {
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   // Like the firmware's browser, only the questions' bytes count: what the driver's callbacks
   // wrote elsewhere in the copy is no change of the user's.
   if (Browser->ConfigResp() == CommittedResp) {
@@ -447,47 +447,47 @@ void BrowserSession::Save(SessionStep &Step) {
   CommittedResp = Browser->ConfigResp();
 }
 
-void BrowserSession::Discard(SessionStep &Step) {
-  auto *Browser = P->FindModule<sim::FormBrowser>();
+void BROWSER_SESSION::Discard(SESSION_STEP &Step) {
+  auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   const std::vector<uint8_t> Before = Browser->EditBuffer();
   Browser->EditBuffer() = Committed;
   Step.Lines.push_back("uncommitted changes dropped:");
   NoteDriverChanges(Step, Before);
 }
 
-void BrowserSession::Reboot(SessionStep &Step) {
+void BROWSER_SESSION::Reboot(SESSION_STEP &Step) {
   CloseBrowser();
-  sim::VariableStore Store = P->Variables();
+  sim::VARIABLE_STORE Store = P->Variables();
   P.reset();
   P = std::make_unique<sim::Platform>(TheBoard, std::move(Store));
   TokenWritesSeen = 0;
   StartDriver(Step);
 }
 
-void BrowserSession::Show(SessionStep &Step) {
+void BROWSER_SESSION::Show(SESSION_STEP &Step) {
   hostifr::PAGE_OPTIONS Options;
   Options.StorageName = StorageName;
   Step.Page =
       hostifr::FormatPageText(hostifr::BuildPageView(M->Forms, M->Strings, EditCopy(), Options));
 }
 
-SessionStep BrowserSession::BeginStep(size_t Line, const std::string &Command) {
-  SessionStep Step;
+SESSION_STEP BROWSER_SESSION::BeginStep(size_t Line, const std::string &Command) {
+  SESSION_STEP Step;
   Step.Line = Line;
   Step.Command = Command;
-  const auto *Tokens = P->FindModule<sim::TokenStore>();
+  const auto *Tokens = P->FindModule<sim::TOKEN_STORE>();
   TokenWritesSeen = Tokens != nullptr ? Tokens->Writes().size() : 0;
   return Step;
 }
 
-void BrowserSession::EndStep(SessionStep &Step) {
+void BROWSER_SESSION::EndStep(SESSION_STEP &Step) {
   // A reboot replaced the platform, and its token store, meanwhile.
-  const auto *Tokens = P->FindModule<sim::TokenStore>();
+  const auto *Tokens = P->FindModule<sim::TOKEN_STORE>();
   if (Tokens != nullptr) {
     const auto Writes = Tokens->Writes();
     for (size_t I = std::min(TokenWritesSeen, Writes.size()); I < Writes.size(); I++) {
       Step.TokenWrites.push_back(
-          {sim::TokenStore::KindName(Writes[I].Kind), Writes[I].TokenId, Writes[I].Value});
+          {sim::TOKEN_STORE::KindName(Writes[I].Kind), Writes[I].TokenId, Writes[I].Value});
     }
   }
   Step.Stored = StoredRecord();

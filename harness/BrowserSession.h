@@ -58,27 +58,27 @@
 namespace krx {
 
 // One configuration-token write, as the token store received it.
-struct SessionTokenWrite {
+struct SESSION_TOKEN_WRITE {
   std::string Setter;  // "TokenSetBool", "TokenSetUint8", "TokenSetUint16"
   uint32_t TokenId = 0;
   uint64_t Value = 0;
 };
 
 // What one command did.
-struct SessionStep {
+struct SESSION_STEP {
   size_t Line = 0;      // script line; 0 for the boot that precedes the script
   std::string Command;  // as written, without comment and surrounding blanks
   EFI_STATUS Status = EFI_SUCCESS;
   bool Ok = true;                  // false: refused, or a call failed
   std::string Error;               // why, when not Ok
   std::vector<std::string> Lines;  // what happened, for people
-  std::vector<SessionTokenWrite> TokenWrites;
+  std::vector<SESSION_TOKEN_WRITE> TokenWrites;
   std::optional<std::vector<uint8_t>> Stored;  // KRX_SETUP after the command, when present
   std::string Page;                            // show: the page text
 };
 
 // Marks Step failed with Status, for Message.
-void FailStep(SessionStep &Step, EFI_STATUS Status, const std::string &Message);
+void FailStep(SESSION_STEP &Step, EFI_STATUS Status, const std::string &Message);
 
 // A Callback made past the browser: the action, question and type as given, Value carrying
 // the first Width bytes of Value.
@@ -90,32 +90,32 @@ struct RAW_CALLBACK {
   uint64_t Value = 0;
 };
 
-class BrowserSession {
+class BROWSER_SESSION {
  public:
   // A platform for Board over Store (nullopt: the board's own variables); nothing runs yet.
-  BrowserSession(sim::Board Board, std::optional<sim::VariableStore> Store);
-  ~BrowserSession();
-  BrowserSession(const BrowserSession &) = delete;
-  BrowserSession &operator=(const BrowserSession &) = delete;
+  BROWSER_SESSION(sim::BOARD Board, std::optional<sim::VARIABLE_STORE> Store);
+  ~BROWSER_SESSION();
+  BROWSER_SESSION(const BROWSER_SESSION &) = delete;
+  BROWSER_SESSION &operator=(const BROWSER_SESSION &) = delete;
 
   // Starts the driver (the step before the first command).
-  SessionStep Boot();
+  SESSION_STEP Boot();
   // A step for one command: the token writes and the stored record that EndStep gives it
   // are those of what runs in between.
-  SessionStep BeginStep(size_t Line, const std::string &Command);
-  void EndStep(SessionStep &Step);
+  SESSION_STEP BeginStep(size_t Line, const std::string &Command);
+  void EndStep(SESSION_STEP &Step);
 
-  void Open(SessionStep &Step);
-  void Set(SessionStep &Step, EFI_QUESTION_ID QuestionId, uint64_t Value);
-  void Defaults(SessionStep &Step);
-  void Save(SessionStep &Step);
-  void Discard(SessionStep &Step);
-  void Reboot(SessionStep &Step);
-  void Show(SessionStep &Step);
+  void Open(SESSION_STEP &Step);
+  void Set(SESSION_STEP &Step, EFI_QUESTION_ID QuestionId, uint64_t Value);
+  void Defaults(SESSION_STEP &Step);
+  void Save(SESSION_STEP &Step);
+  void Discard(SESSION_STEP &Step);
+  void Reboot(SESSION_STEP &Step);
+  void Show(SESSION_STEP &Step);
   // Request, Response: configuration strings, HDR elements expanded.
-  void Extract(SessionStep &Step, const std::optional<std::string> &Request);
-  void Route(SessionStep &Step, const std::string &Response);
-  void RawCallback(SessionStep &Step, const RAW_CALLBACK &Call);
+  void Extract(SESSION_STEP &Step, const std::optional<std::string> &Request);
+  void Route(SESSION_STEP &Step, const std::string &Response);
+  void RawCallback(SESSION_STEP &Step, const RAW_CALLBACK &Call);
 
   // Names the storage of a question in the conditions Show prints (as `krx page` does).
   void SetStorageNames(std::function<std::string(const hostifr::IFR_OPCODE &)> Names) {
@@ -131,16 +131,16 @@ class BrowserSession {
   struct Model;
 
   // The driver's ConfigAccess, also while no form set is open; nullptr after a failure.
-  EFI_HII_CONFIG_ACCESS_PROTOCOL *DriverAccess(SessionStep &Step);
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *DriverAccess(SESSION_STEP &Step);
   std::u16string ExpandHeader(const std::string &Text);
-  void NoteStoredChanges(SessionStep &Step, const std::optional<std::vector<uint8_t>> &Before);
+  void NoteStoredChanges(SESSION_STEP &Step, const std::optional<std::vector<uint8_t>> &Before);
   std::optional<std::vector<uint8_t>> StoredRecord() const;
-  void StartDriver(SessionStep &Step);
+  void StartDriver(SESSION_STEP &Step);
   void CloseBrowser();
 
-  bool RefreshModel(SessionStep &Step);
-  void EnterForm(SessionStep &Step, EFI_FORM_ID Form);
-  struct CallbackResult {
+  bool RefreshModel(SESSION_STEP &Step);
+  void EnterForm(SESSION_STEP &Step, EFI_FORM_ID Form);
+  struct CALLBACK_RESULT {
     EFI_STATUS Status = EFI_SUCCESS;
     bool Succeeded = false;  // as the browser counts it (see CallbackContract.h)
     uint64_t Answer = 0;     // what the driver left in Value
@@ -148,11 +148,11 @@ class BrowserSession {
   // Calls the driver's Callback as the browser does for Action (harness/CallbackContract.h):
   // Value carries the question's value in the copy, or Offered where the action passes the
   // proposed or held value; an answer the browser takes is written into the copy.
-  CallbackResult CallDriver(SessionStep &Step, EFI_BROWSER_ACTION Action,
+  CALLBACK_RESULT CallDriver(SESSION_STEP &Step, EFI_BROWSER_ACTION Action,
                             EFI_QUESTION_ID QuestionId, uint64_t Offered = 0);
-  void NoteDriverChanges(SessionStep &Step, const std::vector<uint8_t> &Before);
+  void NoteDriverChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before);
 
-  sim::Board TheBoard;
+  sim::BOARD TheBoard;
   std::unique_ptr<sim::Platform> P;
   std::unique_ptr<Model> M;
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;

@@ -26,9 +26,9 @@ std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
   return std::vector<UINT8>(Bytes, Bytes + DevicePathByteLength(Path));
 }
 
-const std::vector<Board> &PageBoards() {
-  static const std::vector<Board> Boards = [] {
-    std::vector<Board> List;
+const std::vector<BOARD> &PageBoards() {
+  static const std::vector<BOARD> Boards = [] {
+    std::vector<BOARD> List;
     for (const char *Name : kPageBoardNames) {
       if (auto B = FindBuiltinBoard(Name)) {
         List.push_back(*B);
@@ -39,12 +39,12 @@ const std::vector<Board> &PageBoards() {
   return Boards;
 }
 
-StartedDriver::StartedDriver(Board B) : P(std::make_unique<Platform>(std::move(B))) {}
+STARTED_DRIVER::STARTED_DRIVER(BOARD B) : P(std::make_unique<Platform>(std::move(B))) {}
 
-StartedDriver::StartedDriver(Board B, VariableStore Store)
+STARTED_DRIVER::STARTED_DRIVER(BOARD B, VARIABLE_STORE Store)
     : P(std::make_unique<Platform>(std::move(B), std::move(Store))) {}
 
-EFI_STATUS StartedDriver::Start() {
+EFI_STATUS STARTED_DRIVER::Start() {
   Status = sim::StartDriver(*P);
   Access = nullptr;
   Private = nullptr;
@@ -57,7 +57,7 @@ EFI_STATUS StartedDriver::Start() {
 }
 
 std::optional<std::vector<UINT8>> StoredSetup(const Platform &P) {
-  const Variable *V = P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+  const VARIABLE *V = P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   if (V == nullptr) {
     return std::nullopt;
   }
@@ -81,7 +81,7 @@ std::u16string DriverConfigHdr(const Platform &P, const KRX_SETUP_PRIVATE &Priva
 
 bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
                       const std::vector<UINT8> &Contents) {
-  auto *Browser = P.FindModule<FormBrowser>();
+  auto *Browser = P.FindModule<FORM_BROWSER>();
   if (Browser == nullptr || !Browser->Installed()) {
     return false;
   }
@@ -93,7 +93,7 @@ bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
 }
 
 std::vector<UINT8> BrowserCopy(const Platform &P) {
-  const auto *Browser = P.FindModule<FormBrowser>();
+  const auto *Browser = P.FindModule<FORM_BROWSER>();
   if (Browser == nullptr || !Browser->IsOpen()) {
     return {};
   }

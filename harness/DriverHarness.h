@@ -17,11 +17,11 @@
 namespace sim {
 
 // The built-in boards whose processors get the page, in a stable order.
-const std::vector<Board> &PageBoards();
+const std::vector<BOARD> &PageBoards();
 
-struct StartedDriver {
-  explicit StartedDriver(Board B);
-  StartedDriver(Board B, VariableStore Store);
+struct STARTED_DRIVER {
+  explicit STARTED_DRIVER(BOARD B);
+  STARTED_DRIVER(BOARD B, VARIABLE_STORE Store);
   // Starts the driver and finds what it published; Access and Private stay NULL when the
   // start published nothing.
   EFI_STATUS Start();

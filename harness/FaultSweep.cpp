@@ -24,22 +24,22 @@ namespace {
 constexpr const char *kHandlerBoard = "f17m70";
 constexpr const char *kListsBoard = "f19m20";
 
-using Bytes = std::vector<UINT8>;
+using BYTES = std::vector<UINT8>;
 
-Board BoardNamed(const char *Name) {
+BOARD BoardNamed(const char *Name) {
   auto B = FindBuiltinBoard(Name);
-  return B ? *B : Board{};
+  return B ? *B : BOARD{};
 }
 
 // The record a first start stores on Board.
-Bytes FirstBootRecord(const char *BoardName) {
-  StartedDriver D(BoardNamed(BoardName));
+BYTES FirstBootRecord(const char *BoardName) {
+  STARTED_DRIVER D(BoardNamed(BoardName));
   D.Start();
-  return StoredSetup(*D.P).value_or(Bytes());
+  return StoredSetup(*D.P).value_or(BYTES());
 }
 
 // Data as a record; a shorter value (a start that stored nothing) is first made whole.
-KRX_SETUP_DATA &RecordIn(Bytes &Data) {
+KRX_SETUP_DATA &RecordIn(BYTES &Data) {
   if (Data.size() < KRX_SETUP_DATA_SIZE) {
     Data.resize(KRX_SETUP_DATA_SIZE);
   }
@@ -48,24 +48,24 @@ KRX_SETUP_DATA &RecordIn(Bytes &Data) {
 
 // The record of an earlier boot on which the user changed a memory timing, with one derived
 // byte out of date, so that the start's record differs from it.
-Bytes EarlierBootRecord() {
-  Bytes Data = FirstBootRecord(kHandlerBoard);
+BYTES EarlierBootRecord() {
+  BYTES Data = FirstBootRecord(kHandlerBoard);
   RecordIn(Data).MemOverclockDdr4 = 1;
   RecordIn(Data).MemTimingTclDdr4 = 22;
   RecordIn(Data).MemTimingTclDdr4Visible ^= 1;
   return Data;
 }
 
-Bytes FormsOf(const SweepFixture &F) {
-  const StartedDriver &D = *F.Driver;
-  const auto *Db = D.P->FindModule<HiiDatabase>();
+BYTES FormsOf(const SWEEP_FIXTURE &F) {
+  const STARTED_DRIVER &D = *F.Driver;
+  const auto *Db = D.P->FindModule<HII_DATABASE>();
   if (Db == nullptr || D.Private == nullptr || D.Private->HiiHandle == nullptr) {
     return {};
   }
   return Db->ExportedBytes(D.Private->HiiHandle);
 }
 
-std::string Compare(const Bytes &Now, const Bytes &Before, const Bytes &After) {
+std::string Compare(const BYTES &Now, const BYTES &Before, const BYTES &After) {
   if (Now == Before) {
     return "old";
   }
@@ -73,8 +73,8 @@ std::string Compare(const Bytes &Now, const Bytes &Before, const Bytes &After) {
 }
 
 // The settings bytes of a record: those of the fields the user sets.
-Bytes SettingBytes(const Bytes &Data) {
-  Bytes Out;
+BYTES SettingBytes(const BYTES &Data) {
+  BYTES Out;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     if (Field.Kind != SETUP_FIELD_SETTING) {
       continue;
@@ -91,9 +91,9 @@ Bytes SettingBytes(const Bytes &Data) {
 // Names the state of KRX_SETUP after a run: the old record, the intended new one, or one of
 // the entry's alternatives, byte for byte. Anything else is a problem: a failure may leave
 // the store as it was or finish the change, never stop half way.
-std::string ClassifyStore(const std::optional<Bytes> &Now, const std::optional<Bytes> &Old,
-                          const std::optional<Bytes> &New,
-                          const std::map<std::string, Bytes> &Alternatives, SweepRun &Run) {
+std::string ClassifyStore(const std::optional<BYTES> &Now, const std::optional<BYTES> &Old,
+                          const std::optional<BYTES> &New,
+                          const std::map<std::string, BYTES> &Alternatives, SWEEP_RUN &Run) {
   if (!Now) {
     if (Old) {
       Run.Problems.push_back("KRX_SETUP was removed");
@@ -127,9 +127,9 @@ std::string ClassifyStore(const std::optional<Bytes> &Now, const std::optional<B
   return "other";
 }
 
-std::vector<size_t> FailableCalls(const std::vector<JournalEntry> &Journal) {
+std::vector<size_t> FailableCalls(const std::vector<JOURNAL_ENTRY> &Journal) {
   std::vector<size_t> Calls;
-  for (const JournalEntry &E : Journal) {
+  for (const JOURNAL_ENTRY &E : Journal) {
     if (E.Failable) {
       Calls.push_back(E.Index);
     }
@@ -138,10 +138,10 @@ std::vector<size_t> FailableCalls(const std::vector<JournalEntry> &Journal) {
 }
 
 // Index of the last (or first) call of Service with Key in Journal; 0 when there is none.
-size_t LastCall(const std::vector<JournalEntry> &Journal, const std::string &Service,
+size_t LastCall(const std::vector<JOURNAL_ENTRY> &Journal, const std::string &Service,
                 const std::string &Key) {
   size_t Found = 0;
-  for (const JournalEntry &E : Journal) {
+  for (const JOURNAL_ENTRY &E : Journal) {
     if (E.Service == Service && E.Key.find(Key) != std::string::npos) {
       Found = E.Index;
     }
@@ -151,24 +151,24 @@ size_t LastCall(const std::vector<JournalEntry> &Journal, const std::string &Ser
 
 // ---- Set-ups ----
 
-std::function<void(SweepFixture &)> BeforeStart(const char *BoardName,
-                                                std::function<Bytes()> Stored) {
-  return [BoardName, Stored](SweepFixture &F) {
-    F.Driver = std::make_unique<StartedDriver>(BoardNamed(BoardName));
+std::function<void(SWEEP_FIXTURE &)> BeforeStart(const char *BoardName,
+                                                std::function<BYTES()> Stored) {
+  return [BoardName, Stored](SWEEP_FIXTURE &F) {
+    F.Driver = std::make_unique<STARTED_DRIVER>(BoardNamed(BoardName));
     PutStoredSetup(*F.Driver->P, Stored());
   };
 }
 
 // A started driver; Prepare then changes the store or the browser's copy.
-std::function<void(SweepFixture &)> AfterStart(
+std::function<void(SWEEP_FIXTURE &)> AfterStart(
     const char *BoardName, bool OpenBrowser,
-    std::function<void(SweepFixture &)> Prepare = nullptr) {
-  return [BoardName, OpenBrowser, Prepare](SweepFixture &F) {
-    F.Driver = std::make_unique<StartedDriver>(BoardNamed(BoardName));
+    std::function<void(SWEEP_FIXTURE &)> Prepare = nullptr) {
+  return [BoardName, OpenBrowser, Prepare](SWEEP_FIXTURE &F) {
+    F.Driver = std::make_unique<STARTED_DRIVER>(BoardNamed(BoardName));
     F.Driver->Start();
     if (OpenBrowser && F.Driver->Private != nullptr) {
       OpenBrowserStore(*F.Driver->P, *F.Driver->Private,
-                       StoredSetup(*F.Driver->P).value_or(Bytes()));
+                       StoredSetup(*F.Driver->P).value_or(BYTES()));
     }
     if (Prepare) {
       Prepare(F);
@@ -176,18 +176,18 @@ std::function<void(SweepFixture &)> AfterStart(
   };
 }
 
-FormBrowser *BrowserOf(SweepFixture &F) {
-  return F.Driver->P->FindModule<FormBrowser>();
+FORM_BROWSER *BrowserOf(SWEEP_FIXTURE &F) {
+  return F.Driver->P->FindModule<FORM_BROWSER>();
 }
 
 // ---- Runs ----
 
-EFI_STATUS RunStart(SweepFixture &F) {
+EFI_STATUS RunStart(SWEEP_FIXTURE &F) {
   return F.Driver->Start();
 }
 
-EFI_STATUS RunExtractConfig(SweepFixture &F) {
-  StartedDriver &D = *F.Driver;
+EFI_STATUS RunExtractConfig(SWEEP_FIXTURE &F) {
+  STARTED_DRIVER &D = *F.Driver;
   EFI_STRING Progress = nullptr;
   EFI_STRING Results = nullptr;
   EFI_STRING Request = F.Text.empty() ? nullptr : F.Text.data();
@@ -198,16 +198,16 @@ EFI_STATUS RunExtractConfig(SweepFixture &F) {
   return Status;
 }
 
-EFI_STATUS RunRouteConfig(SweepFixture &F) {
-  StartedDriver &D = *F.Driver;
+EFI_STATUS RunRouteConfig(SWEEP_FIXTURE &F) {
+  STARTED_DRIVER &D = *F.Driver;
   EFI_STRING Progress = nullptr;
   return D.Access->RouteConfig(D.Access, F.Text.data(), &Progress);
 }
 
-std::function<EFI_STATUS(SweepFixture &)> RunCallback(EFI_BROWSER_ACTION Action,
+std::function<EFI_STATUS(SWEEP_FIXTURE &)> RunCallback(EFI_BROWSER_ACTION Action,
                                                       EFI_QUESTION_ID QuestionId, UINT8 Value) {
-  return [Action, QuestionId, Value](SweepFixture &F) {
-    StartedDriver &D = *F.Driver;
+  return [Action, QuestionId, Value](SWEEP_FIXTURE &F) {
+    STARTED_DRIVER &D = *F.Driver;
     EFI_IFR_TYPE_VALUE TypeValue{};
     TypeValue.u8 = Value;
     EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
@@ -216,13 +216,13 @@ std::function<EFI_STATUS(SweepFixture &)> RunCallback(EFI_BROWSER_ACTION Action,
   };
 }
 
-std::function<EFI_STATUS(SweepFixture &)> RunBuilder(EFI_STATUS (*Builder)(KRX_SETUP_PRIVATE *)) {
-  return [Builder](SweepFixture &F) { return Builder(F.Driver->Private); };
+std::function<EFI_STATUS(SWEEP_FIXTURE &)> RunBuilder(EFI_STATUS (*Builder)(KRX_SETUP_PRIVATE *)) {
+  return [Builder](SWEEP_FIXTURE &F) { return Builder(F.Driver->Private); };
 }
 
 // ---- Entry-specific rules ----
 
-void Require(SweepRun &Run, bool Condition, const std::string &Problem) {
+void Require(SWEEP_RUN &Run, bool Condition, const std::string &Problem) {
   if (!Condition) {
     Run.Problems.push_back(Problem);
   }
@@ -230,7 +230,7 @@ void Require(SweepRun &Run, bool Condition, const std::string &Problem) {
 
 // The start: an unreadable flag variable stops nothing; a failed start
 // leaves no ConfigAccess installed; once the last save has happened the new record stays.
-void CheckStart(const SweepFixture &F, const std::vector<JournalEntry> &Baseline, SweepRun &Run) {
+void CheckStart(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseline, SWEEP_RUN &Run) {
   if (Run.Service == "GetVariable" && Run.Key.find("CMOSfailflag") != std::string::npos) {
     Require(Run, Run.Result == EFI_SUCCESS, "an unreadable CMOSfailflag stopped the start");
   }
@@ -249,13 +249,13 @@ void CheckStart(const SweepFixture &F, const std::vector<JournalEntry> &Baseline
 }
 
 // Handlers that never write the variable.
-void CheckStoreUntouched(const SweepFixture &, const std::vector<JournalEntry> &, SweepRun &Run) {
+void CheckStoreUntouched(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &, SWEEP_RUN &Run) {
   Require(Run, Run.Store == "old", "KRX_SETUP changed");
 }
 
 // RouteConfig: once the variable is stored, the overlay and the token pass cannot fail it.
-void CheckRouteConfig(const SweepFixture &, const std::vector<JournalEntry> &Baseline,
-                      SweepRun &Run) {
+void CheckRouteConfig(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &Baseline,
+                      SWEEP_RUN &Run) {
   const size_t Stored = LastCall(Baseline, "SetVariable", "KRX_SETUP");
   if (Stored != 0 && Run.FailedCall > Stored) {
     Require(Run, Run.Result == EFI_SUCCESS, "a failure after the variable was stored was reported");
@@ -270,7 +270,7 @@ void CheckRouteConfig(const SweepFixture &, const std::vector<JournalEntry> &Bas
 }
 
 // ExtractConfig: a variable that cannot be read is served as defaults, not as an error.
-void CheckExtractConfig(const SweepFixture &F, const std::vector<JournalEntry> &B, SweepRun &Run) {
+void CheckExtractConfig(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &B, SWEEP_RUN &Run) {
   CheckStoreUntouched(F, B, Run);
   if (Run.Service == "GetVariable" && B.front().Service == "GetVariable" &&
       Run.FailedCall == B.front().Index) {
@@ -280,7 +280,7 @@ void CheckExtractConfig(const SweepFixture &F, const std::vector<JournalEntry> &
 }
 
 // Callback: the browser's copy is written whole or not at all.
-void CheckCallback(const SweepFixture &F, const std::vector<JournalEntry> &B, SweepRun &Run) {
+void CheckCallback(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &B, SWEEP_RUN &Run) {
   CheckStoreUntouched(F, B, Run);
   if (Run.Result != EFI_SUCCESS) {
     Require(Run, Run.Browser == "old", "a failed Callback changed the browser's copy");
@@ -291,56 +291,56 @@ void CheckCallback(const SweepFixture &F, const std::vector<JournalEntry> &B, Sw
 // outcome only where nothing was stored or the defaults were forced.
 // A record of an older layout is stored twice, before and after its migration: a failure
 // of the second save leaves the first one's record, which the next start migrates again.
-std::map<std::string, Bytes> StartAlternatives(const char *BoardName, const SweepFixture &F,
+std::map<std::string, BYTES> StartAlternatives(const char *BoardName, const SWEEP_FIXTURE &F,
                                                bool DefaultsForced) {
   if (F.StoredBefore && !DefaultsForced) {
-    Bytes Stored = *F.StoredBefore;
+    BYTES Stored = *F.StoredBefore;
     if (F.StoredBefore->size() < KRX_SETUP_DATA_SIZE ||
         RecordIn(Stored).RecordSize >= KRX_SETUP_USED_SIZE) {
       return {};
     }
-    StartedDriver FirstSaveOnly(BoardNamed(BoardName));
+    STARTED_DRIVER FirstSaveOnly(BoardNamed(BoardName));
     PutStoredSetup(*FirstSaveOnly.P, *F.StoredBefore);
     FirstSaveOnly.P->FailService("SetVariable", 2, EFI_DEVICE_ERROR);
     FirstSaveOnly.Start();
-    return {{"stored, not yet migrated", StoredSetup(*FirstSaveOnly.P).value_or(Bytes())}};
+    return {{"stored, not yet migrated", StoredSetup(*FirstSaveOnly.P).value_or(BYTES())}};
   }
-  Bytes Rebuilt = FirstBootRecord(BoardName);
+  BYTES Rebuilt = FirstBootRecord(BoardName);
   if (F.StoredBefore && F.StoredBefore->size() > KRX_SETUP_DATA_SIZE) {
     Rebuilt.insert(Rebuilt.end(), F.StoredBefore->begin() + KRX_SETUP_DATA_SIZE,
                    F.StoredBefore->end());
   }
-  std::map<std::string, Bytes> Alternatives = {{"rebuilt", Rebuilt}};
+  std::map<std::string, BYTES> Alternatives = {{"rebuilt", Rebuilt}};
   // A force-defaults source that cannot be read forces nothing: the start keeps the record.
   if (F.StoredBefore && DefaultsForced) {
-    StartedDriver Unforced(BoardNamed(BoardName));
+    STARTED_DRIVER Unforced(BoardNamed(BoardName));
     PutStoredSetup(*Unforced.P, *F.StoredBefore);
     Unforced.Start();
-    Alternatives["not forced"] = StoredSetup(*Unforced.P).value_or(Bytes());
+    Alternatives["not forced"] = StoredSetup(*Unforced.P).value_or(BYTES());
   }
   return Alternatives;
 }
 
-SweepEntry StartEntry(const std::string &Name, std::function<Bytes()> Stored,
+SWEEP_ENTRY StartEntry(const std::string &Name, std::function<BYTES()> Stored,
                       bool DefaultsForced = false) {
-  SweepEntry E;
+  SWEEP_ENTRY E;
   E.Name = Name;
   E.Setup = BeforeStart(kHandlerBoard, Stored);
   E.Run = RunStart;
   E.Allowed = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_OUT_OF_RESOURCES};
-  E.Keeps = SweepKeeps::StartRecords;
+  E.Keeps = SWEEP_KEEPS::StartRecords;
   E.Check = CheckStart;
-  E.Alternatives = [DefaultsForced](const SweepFixture &F) {
+  E.Alternatives = [DefaultsForced](const SWEEP_FIXTURE &F) {
     return StartAlternatives(kHandlerBoard, F, DefaultsForced);
   };
   return E;
 }
 
-SweepEntry ExtractEntry(const std::string &Name,
-                        std::function<std::u16string(const SweepFixture &)> Request) {
-  SweepEntry E;
+SWEEP_ENTRY ExtractEntry(const std::string &Name,
+                        std::function<std::u16string(const SWEEP_FIXTURE &)> Request) {
+  SWEEP_ENTRY E;
   E.Name = Name;
-  E.Setup = AfterStart(kHandlerBoard, false, [Request](SweepFixture &F) {
+  E.Setup = AfterStart(kHandlerBoard, false, [Request](SWEEP_FIXTURE &F) {
     F.Text = Request ? Request(F) : std::u16string();
   });
   E.Run = RunExtractConfig;
@@ -349,13 +349,13 @@ SweepEntry ExtractEntry(const std::string &Name,
   return E;
 }
 
-std::u16string Header(const SweepFixture &F) {
+std::u16string Header(const SWEEP_FIXTURE &F) {
   return DriverConfigHdr(*F.Driver->P, *F.Driver->Private);
 }
 
-SweepEntry CallbackEntry(const std::string &Name, const char *BoardName, EFI_BROWSER_ACTION Action,
-                         EFI_QUESTION_ID QuestionId, std::function<void(SweepFixture &)> Prepare) {
-  SweepEntry E;
+SWEEP_ENTRY CallbackEntry(const std::string &Name, const char *BoardName, EFI_BROWSER_ACTION Action,
+                         EFI_QUESTION_ID QuestionId, std::function<void(SWEEP_FIXTURE &)> Prepare) {
+  SWEEP_ENTRY E;
   E.Name = Name;
   E.Setup = AfterStart(BoardName, true, Prepare);
   E.Run = RunCallback(Action, QuestionId, 2);
@@ -367,7 +367,7 @@ SweepEntry CallbackEntry(const std::string &Name, const char *BoardName, EFI_BRO
 }
 
 // The user picks the 65 W ECO mode in the browser's copy before the callback reports it.
-void PickEcoMode(SweepFixture &F) {
+void PickEcoMode(SWEEP_FIXTURE &F) {
   if (auto *Browser = BrowserOf(F); Browser != nullptr && Browser->IsOpen()) {
     Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, EcoMode)] = 2;
   }
@@ -375,8 +375,8 @@ void PickEcoMode(SweepFixture &F) {
 
 // The stored record has VDDIO control and an ECO mode, so restore-defaults on the VDDIO and
 // ECO-mode questions also runs the availability pass.
-void StoreVddioAndEcoMode(SweepFixture &F) {
-  Bytes Data = StoredSetup(*F.Driver->P).value_or(Bytes());
+void StoreVddioAndEcoMode(SWEEP_FIXTURE &F) {
+  BYTES Data = StoredSetup(*F.Driver->P).value_or(BYTES());
   if (Data.size() >= KRX_SETUP_DATA_SIZE) {
     RecordIn(Data).VddioVoltageCtl = 1;
     RecordIn(Data).EcoMode = 1;
@@ -397,28 +397,28 @@ EFI_STATUS InjectedStatusFor(const std::string &Service) {
   return EFI_DEVICE_ERROR;
 }
 
-std::vector<SweepEntry> StandardSweepEntries() {
-  std::vector<SweepEntry> Entries;
+std::vector<SWEEP_ENTRY> StandardSweepEntries() {
+  std::vector<SWEEP_ENTRY> Entries;
 
-  Entries.push_back(StartEntry("start, first boot", [] { return Bytes(); }));
+  Entries.push_back(StartEntry("start, first boot", [] { return BYTES(); }));
   Entries.push_back(StartEntry("start, stored record", EarlierBootRecord));
   Entries.push_back(StartEntry("start, record of an older layout", [] {
-    Bytes Data = EarlierBootRecord();
+    BYTES Data = EarlierBootRecord();
     RecordIn(Data).RecordSize = 400;
     return Data;
   }));
   Entries.push_back(StartEntry("start, record of another processor", [] {
-    Bytes Data = EarlierBootRecord();
+    BYTES Data = EarlierBootRecord();
     RecordIn(Data).ProcessorClass = ProcClassF19M20;
     return Data;
   }));
   Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord, true));
-  Entries.back().Setup = [Setup = Entries.back().Setup](SweepFixture &F) {
+  Entries.back().Setup = [Setup = Entries.back().Setup](SWEEP_FIXTURE &F) {
     Setup(F);
     F.Driver->P->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, {0, 1}});
   };
   Entries.push_back(StartEntry("start, stored value of 1500 bytes", [] {
-    Bytes Data = EarlierBootRecord();
+    BYTES Data = EarlierBootRecord();
     for (size_t I = KRX_SETUP_DATA_SIZE; I < 1500; I++) {
       Data.push_back(static_cast<UINT8>(I));
     }
@@ -427,17 +427,17 @@ std::vector<SweepEntry> StandardSweepEntries() {
 
   Entries.push_back(ExtractEntry("ExtractConfig, no request", nullptr));
   Entries.push_back(ExtractEntry("ExtractConfig, bare header", Header));
-  Entries.push_back(ExtractEntry("ExtractConfig, block elements", [](const SweepFixture &F) {
+  Entries.push_back(ExtractEntry("ExtractConfig, block elements", [](const SWEEP_FIXTURE &F) {
     return Header(F) + u"&OFFSET=48&WIDTH=1&OFFSET=4a&WIDTH=2&OFFSET=15c&WIDTH=4";
   }));
-  Entries.push_back(ExtractEntry("ExtractConfig, other store", [](const SweepFixture &) {
+  Entries.push_back(ExtractEntry("ExtractConfig, other store", [](const SWEEP_FIXTURE &) {
     return std::u16string(u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00");
   }));
 
   {
-    SweepEntry E;
+    SWEEP_ENTRY E;
     E.Name = "RouteConfig, changed Tcl";
-    E.Setup = AfterStart(kHandlerBoard, true, [](SweepFixture &F) {
+    E.Setup = AfterStart(kHandlerBoard, true, [](SWEEP_FIXTURE &F) {
       auto *Browser = BrowserOf(F);
       if (Browser == nullptr || !Browser->IsOpen()) {
         return;
@@ -452,9 +452,9 @@ std::vector<SweepEntry> StandardSweepEntries() {
     Entries.push_back(E);
   }
   {
-    SweepEntry E;
+    SWEEP_ENTRY E;
     E.Name = "RouteConfig, other store";
-    E.Setup = AfterStart(kHandlerBoard, false, [](SweepFixture &F) {
+    E.Setup = AfterStart(kHandlerBoard, false, [](SWEEP_FIXTURE &F) {
       F.Text = u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00&OFFSET=0&WIDTH=1&VALUE=00";
     });
     E.Run = RunRouteConfig;
@@ -469,7 +469,7 @@ std::vector<SweepEntry> StandardSweepEntries() {
   Entries.back().Allowed = {EFI_SUCCESS};
   Entries.push_back(
       CallbackEntry("Callback FORM_OPEN, again", kListsBoard, EFI_BROWSER_ACTION_FORM_OPEN, 1,
-                    [](SweepFixture &F) { RunCallback(EFI_BROWSER_ACTION_FORM_OPEN, 1, 0)(F); }));
+                    [](SWEEP_FIXTURE &F) { RunCallback(EFI_BROWSER_ACTION_FORM_OPEN, 1, 0)(F); }));
   Entries.back().Allowed = {EFI_SUCCESS};
   Entries.push_back(CallbackEntry("Callback FORM_CLOSE", kHandlerBoard,
                                   EFI_BROWSER_ACTION_FORM_CLOSE, 1, nullptr));
@@ -498,7 +498,7 @@ std::vector<SweepEntry> StandardSweepEntries() {
                                   nullptr));
 
   {
-    SweepEntry E;
+    SWEEP_ENTRY E;
     E.Name = "BuildCoreControlOptions";
     E.Setup = AfterStart(kListsBoard, false);
     E.Run = RunBuilder(BuildCoreControlOptions);
@@ -512,15 +512,15 @@ std::vector<SweepEntry> StandardSweepEntries() {
   return Entries;
 }
 
-SweepReport RunSweep(const SweepEntry &Entry) {
-  SweepReport Report;
+SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry) {
+  SWEEP_REPORT Report;
   Report.Entry = Entry.Name;
 
   // One run as the sweep makes them: set-up, snapshot, call (with the fault armed), checks.
-  auto RunOnce = [&Entry](size_t FailedCall, const std::vector<JournalEntry> *Baseline,
-                          const std::optional<Bytes> &NewStored, const Bytes &NewBrowser,
-                          const Bytes &NewForms, std::vector<JournalEntry> *Journal) {
-    SweepFixture F;
+  auto RunOnce = [&Entry](size_t FailedCall, const std::vector<JOURNAL_ENTRY> *Baseline,
+                          const std::optional<BYTES> &NewStored, const BYTES &NewBrowser,
+                          const BYTES &NewForms, std::vector<JOURNAL_ENTRY> *Journal) {
+    SWEEP_FIXTURE F;
     Entry.Setup(F);
     Platform &P = *F.Driver->P;
     F.StoredBefore = StoredSetup(P);
@@ -530,10 +530,10 @@ SweepReport RunSweep(const SweepEntry &Entry) {
     F.BadFreesBefore = P.BadFreeCount();
     P.ClearJournal();
 
-    SweepRun Run;
+    SWEEP_RUN Run;
     Run.FailedCall = FailedCall;
     if (FailedCall != 0) {
-      const JournalEntry &Target = (*Baseline)[FailedCall - 1];
+      const JOURNAL_ENTRY &Target = (*Baseline)[FailedCall - 1];
       Run.Service = Target.Service;
       Run.Key = Target.Key;
       Run.Injected = InjectedStatusFor(Target.Service);
@@ -554,7 +554,7 @@ SweepReport RunSweep(const SweepEntry &Entry) {
       Run.Problems.push_back("status " + StatusName(Run.Result) + " is not one the entry gives");
     }
     Run.Leaked = NewPoolBlocks(P, F.PoolBefore);
-    const bool KeepOk = Entry.Keeps == SweepKeeps::Nothing
+    const bool KeepOk = Entry.Keeps == SWEEP_KEEPS::Nothing
                             ? Run.Leaked.empty()
                             : (Run.Result == EFI_SUCCESS ? IsKeptByStart(Run.Leaked)
                                                          : IsPartOfKeptByStart(Run.Leaked));
@@ -565,13 +565,13 @@ SweepReport RunSweep(const SweepEntry &Entry) {
       }
       Run.Problems.push_back("pool left allocated: " + Sizes);
     }
-    if (Entry.Keeps == SweepKeeps::StartRecords && KeepOk) {
+    if (Entry.Keeps == SWEEP_KEEPS::StartRecords && KeepOk) {
       Run.Leaked.clear();  // what a started driver keeps is no leak
     }
     if (P.BadFreeCount() != F.BadFreesBefore) {
       Run.Problems.push_back("FreePool of a buffer the pool never handed out");
     }
-    std::map<std::string, Bytes> Alternatives;
+    std::map<std::string, BYTES> Alternatives;
     if (Entry.Alternatives) {
       Alternatives = Entry.Alternatives(F);
     }
@@ -583,16 +583,16 @@ SweepReport RunSweep(const SweepEntry &Entry) {
     if (Entry.Check && Baseline != nullptr) {
       Entry.Check(F, *Baseline, Run);
     }
-    struct Outcome {
-      SweepRun Run;
-      std::optional<Bytes> Stored;
-      Bytes Browser;
-      Bytes Forms;
+    struct OUTCOME {
+      SWEEP_RUN Run;
+      std::optional<BYTES> Stored;
+      BYTES Browser;
+      BYTES Forms;
     };
-    return Outcome{Run, StoredSetup(P), BrowserCopy(P), FormsOf(F)};
+    return OUTCOME{Run, StoredSetup(P), BrowserCopy(P), FormsOf(F)};
   };
 
-  std::vector<JournalEntry> Baseline;
+  std::vector<JOURNAL_ENTRY> Baseline;
   auto First = RunOnce(0, nullptr, std::nullopt, {}, {}, &Baseline);
   Report.Baseline = First.Run;
   Report.Calls = Baseline.size();
@@ -603,7 +603,7 @@ SweepReport RunSweep(const SweepEntry &Entry) {
     Report.Runs.push_back(Faulted.Run);
   }
 
-  for (const SweepRun &Run : Report.Runs) {
+  for (const SWEEP_RUN &Run : Report.Runs) {
     Report.Statuses[StatusName(Run.Result)]++;
     Report.Stores[Run.Store]++;
     Report.LeakingRuns += Run.Leaked.empty() ? 0 : 1;
@@ -612,7 +612,7 @@ SweepReport RunSweep(const SweepEntry &Entry) {
   return Report;
 }
 
-std::string FormatSweepTable(const std::vector<SweepReport> &Reports) {
+std::string FormatSweepTable(const std::vector<SWEEP_REPORT> &Reports) {
   auto Short = [](const std::string &Status) {
     return Status.rfind("EFI_", 0) == 0 ? Status.substr(4) : Status;
   };
@@ -620,7 +620,7 @@ std::string FormatSweepTable(const std::vector<SweepReport> &Reports) {
   Out << "| entry point | calls | faults | outcomes (status x runs) | leaks | KRX_SETUP after the "
          "runs | problems |\n";
   Out << "|---|---|---|---|---|---|---|\n";
-  for (const SweepReport &R : Reports) {
+  for (const SWEEP_REPORT &R : Reports) {
     std::string Statuses;
     for (const auto &[Status, Count] : R.Statuses) {
       Statuses += (Statuses.empty() ? "" : ", ") + Short(Status) + " x" + std::to_string(Count);
@@ -637,13 +637,13 @@ std::string FormatSweepTable(const std::vector<SweepReport> &Reports) {
   return Out.str();
 }
 
-std::string FormatSweepProblems(const std::vector<SweepReport> &Reports) {
+std::string FormatSweepProblems(const std::vector<SWEEP_REPORT> &Reports) {
   std::ostringstream Out;
-  for (const SweepReport &R : Reports) {
+  for (const SWEEP_REPORT &R : Reports) {
     for (const std::string &Problem : R.Baseline.Problems) {
       Out << R.Entry << ", no fault: " << Problem << "\n";
     }
-    for (const SweepRun &Run : R.Runs) {
+    for (const SWEEP_RUN &Run : R.Runs) {
       for (const std::string &Problem : Run.Problems) {
         Out << R.Entry << ", call " << Run.FailedCall << " " << Run.Service << " " << Run.Key
             << " -> " << StatusName(Run.Result) << ": " << Problem << "\n";

@@ -23,8 +23,8 @@
 namespace sim {
 
 // The platform an entry point runs on and what it started from.
-struct SweepFixture {
-  std::unique_ptr<StartedDriver> Driver;
+struct SWEEP_FIXTURE {
+  std::unique_ptr<STARTED_DRIVER> Driver;
   // Storage of a string the entry point is called with (ExtractConfig, RouteConfig).
   std::u16string Text;
   // Filled by the sweep after the set-up, before the run.
@@ -36,7 +36,7 @@ struct SweepFixture {
 };
 
 // One run of an entry point.
-struct SweepRun {
+struct SWEEP_RUN {
   size_t FailedCall = 0;  // 1-based index of the failing call; 0 for the run without faults
   std::string Service;    // of the failing call
   std::string Key;
@@ -50,35 +50,35 @@ struct SweepRun {
 };
 
 // What pool an entry point may keep.
-enum class SweepKeeps { Nothing, StartRecords };
+enum class SWEEP_KEEPS { Nothing, StartRecords };
 
-struct SweepEntry {
+struct SWEEP_ENTRY {
   std::string Name;
   // Builds a fresh platform, ready for the call (the driver started where the entry needs it).
-  std::function<void(SweepFixture &)> Setup;
+  std::function<void(SWEEP_FIXTURE &)> Setup;
   // Makes the call; releases what the caller owns afterwards (Results of ExtractConfig).
-  std::function<EFI_STATUS(SweepFixture &)> Run;
+  std::function<EFI_STATUS(SWEEP_FIXTURE &)> Run;
   // Statuses the entry point may return under any fault ...
   std::set<EFI_STATUS> Allowed;
   // ... and whether it may also pass on the status of the failing call.
   bool PassesOn = true;
-  SweepKeeps Keeps = SweepKeeps::Nothing;
+  SWEEP_KEEPS Keeps = SWEEP_KEEPS::Nothing;
   // Rules of this entry point beyond its statuses (what it must not have called or stored
   // once a given call failed): adds a problem to Run when broken.
-  std::function<void(const SweepFixture &, const std::vector<JournalEntry> &Baseline,
-                     SweepRun &Run)>
+  std::function<void(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &Baseline,
+                     SWEEP_RUN &Run)>
       Check;
   // Whole records, besides the old and the new one, that this entry may leave in KRX_SETUP
   // (named, e.g. "rebuilt": the start's record when the stored one cannot be read).
-  std::function<std::map<std::string, std::vector<UINT8>>(const SweepFixture &)> Alternatives;
+  std::function<std::map<std::string, std::vector<UINT8>>(const SWEEP_FIXTURE &)> Alternatives;
 };
 
-struct SweepReport {
+struct SWEEP_REPORT {
   std::string Entry;
   size_t Calls = 0;   // platform calls of the run without faults
   size_t Faults = 0;  // calls that can fail, each failed once
-  SweepRun Baseline;
-  std::vector<SweepRun> Runs;
+  SWEEP_RUN Baseline;
+  std::vector<SWEEP_RUN> Runs;
   // Summaries over Runs.
   std::map<std::string, size_t> Statuses;
   std::map<std::string, size_t> Stores;
@@ -91,14 +91,14 @@ struct SweepReport {
 EFI_STATUS InjectedStatusFor(const std::string &Service);
 
 // The entry points the sweep covers, in report order.
-std::vector<SweepEntry> StandardSweepEntries();
+std::vector<SWEEP_ENTRY> StandardSweepEntries();
 
 // Sweeps one entry point.
-SweepReport RunSweep(const SweepEntry &Entry);
+SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry);
 
 // The table of reports: entry point, calls, faults, statuses, leaks, store states, problems.
-std::string FormatSweepTable(const std::vector<SweepReport> &Reports);
+std::string FormatSweepTable(const std::vector<SWEEP_REPORT> &Reports);
 // Every problem of the reports, one line each ("entry, call 12 GetVariable KRX_SETUP: ...").
-std::string FormatSweepProblems(const std::vector<SweepReport> &Reports);
+std::string FormatSweepProblems(const std::vector<SWEEP_REPORT> &Reports);
 
 }  // namespace sim

@@ -42,9 +42,9 @@ uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size
   return Value;
 }
 
-std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
+std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
                                                const std::vector<uint8_t> &B) {
-  std::vector<RecordDifference> Differences;
+  std::vector<RECORD_DIFFERENCE> Differences;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     // Reserved ranges compare byte by byte, arrays element by element.
     const size_t Width = IsReserved(Field) ? 1 : Field.Element.Width;

@@ -22,12 +22,12 @@ uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size
 // One differing field element: "MemTimingTclDdr4", "PerCoreGlidemarkSign[3]",
 // "ReservedTail[12]" or "Trailing[0]", with both values as text ("absent" when an image
 // ends before it).
-struct RecordDifference {
+struct RECORD_DIFFERENCE {
   std::string Field;
   std::string A;
   std::string B;
 };
-std::vector<RecordDifference> DiffRecordImages(const std::vector<uint8_t> &A,
+std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
                                                const std::vector<uint8_t> &B);
 
 }  // namespace krx

@@ -108,7 +108,7 @@ static UINT32 ReadEcoLevel(VOID) {
 // Records the ECO mode and level and shows the list that level offers. The capability word
 // carries the ECO mode in its top byte and the level below.
 static VOID ApplyEcoLevel(IN OUT KRX_SETUP_DATA *Record) {
-  Record->EcoModeCapability = (UINT32)Record->EcoMode << 24;
+  Record->EcoModeCapability = static_cast<UINT32>(Record->EcoMode) << 24;
   Record->EcoModeCapability |= ReadEcoLevel();
   switch (Record->EcoModeCapability & 0x00FFFFFF) {
     case 0:
@@ -203,9 +203,9 @@ static VOID ApplyTopologyCounts(IN OUT KRX_SETUP_DATA *Record, IN UINT32 Process
   UINT8 Base = InClasses(ProcessorClass, kEightCoreComplexClasses) ? 8 : 4;
   UINT8 Disabled = CountBits(Topology->CoreDisableMask);
   // More disabled cores than a complex has leaves none, rather than a wrapped count.
-  Record->CoresPerComplex = Disabled < Base ? (UINT8)(Base - Disabled) : 0;
+  Record->CoresPerComplex = Disabled < Base ? static_cast<UINT8>(Base - Disabled) : 0;
   ApplySetupHobOverride(Record, offsetof(KRX_SETUP_DATA, CoresPerComplex));
-  Record->ComplexesPerCcd = (UINT8)ComplexCount;
+  Record->ComplexesPerCcd = static_cast<UINT8>(ComplexCount);
   ApplySetupHobOverride(Record, offsetof(KRX_SETUP_DATA, ComplexesPerCcd));
   Record->CcdCount = CountBits(Topology->CcdMask);
   ApplySetupHobOverride(Record, offsetof(KRX_SETUP_DATA, CcdCount));

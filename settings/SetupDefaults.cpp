@@ -27,14 +27,14 @@ constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
     if (Count != 0 && Row.Width == Field.Element.Width && Row.Value == Field.Default &&
         Row.Offset + Row.Width * Row.Count == Field.Element.Offset &&
         Row.Count + Field.Count <= 0xFF) {
-      Row.Count = (UINT8)(Row.Count + Field.Count);
+      Row.Count = static_cast<UINT8>(Row.Count + Field.Count);
       continue;
     }
     if (Count != 0 && Rows != NULL) {
       Rows[Count - 1] = Row;
     }
-    Row = {(UINT16)Field.Default, Field.Element.Offset, (UINT8)Field.Element.Width,
-           (UINT8)Field.Count};
+    Row = {static_cast<UINT16>(Field.Default), Field.Element.Offset, static_cast<UINT8>(Field.Element.Width),
+           static_cast<UINT8>(Field.Count)};
     Count++;
   }
   if (Count != 0 && Rows != NULL) {

@@ -304,7 +304,7 @@ inline constexpr bool SetupFieldTableIsContiguous() {
     if (Field.Element.Offset != Next) {
       return false;
     }
-    Next += (UINTN)Field.Element.Width * Field.Count;
+    Next += static_cast<UINTN>(Field.Element.Width) * Field.Count;
   }
   return Next == KRX_SETUP_DATA_SIZE;
 }

@@ -6,7 +6,7 @@
 // The first SetupOverrideHob of the HOB list and its length, or NULL. HOB headers are
 // copied out byte-wise because nothing guarantees their alignment.
 static const UINT8 *FindSetupOverrideHob(OUT UINT16 *HobLength) {
-  const UINT8 *Hob = (const UINT8 *)gHobList;
+  const UINT8 *Hob = static_cast<const UINT8 *>(gHobList);
   if (Hob == NULL) {
     return NULL;
   }
@@ -51,6 +51,6 @@ EFI_STATUS ApplySetupHobOverride(IN OUT KRX_SETUP_DATA *Record, IN UINTN Offset)
   if (Hob[SETUP_OVERRIDE_MAP_OFFSET + Offset] != 1) {
     return EFI_UNSUPPORTED;
   }
-  gBS->CopyMem((UINT8 *)Record + Offset, (VOID *)(Hob + SETUP_OVERRIDE_IMAGE_OFFSET + Offset), 1);
+  gBS->CopyMem(reinterpret_cast<UINT8 *>(Record) + Offset, (VOID *)(Hob + SETUP_OVERRIDE_IMAGE_OFFSET + Offset), 1);
   return EFI_SUCCESS;
 }

@@ -42,7 +42,7 @@ static EFI_STATUS ReadStoredValue(OUT STORED_SETUP *Stored, IN BOOLEAN BufferWhe
   }
   // The buffer always holds the whole record, and all of a longer stored value.
   const UINTN BufferSize = Exists ? MaxSize(ProbedSize, KRX_SETUP_DATA_SIZE) : KRX_SETUP_DATA_SIZE;
-  UINT8 *Data = (UINT8 *)AllocateZeroPool(BufferSize);
+  UINT8 *Data = static_cast<UINT8 *>(AllocateZeroPool(BufferSize));
   if (Data == NULL) {
     return EFI_OUT_OF_RESOURCES;
   }
@@ -93,9 +93,9 @@ EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
   if (Status == EFI_SUCCESS) {
     const UINTN Copied = MinSize(Stored.Size, KRX_SETUP_DATA_SIZE);
     CopyMem(Record, Stored.Data, Copied);
-    ZeroMem((UINT8 *)Record + Copied, KRX_SETUP_DATA_SIZE - Copied);
+    ZeroMem(reinterpret_cast<UINT8 *>(Record) + Copied, KRX_SETUP_DATA_SIZE - Copied);
     if (Copied < KRX_SETUP_DATA_SIZE && Record->RecordSize > Copied) {
-      Record->RecordSize = (UINT32)Copied;
+      Record->RecordSize = static_cast<UINT32>(Copied);
     }
   }
   FreePool(Stored.Data);

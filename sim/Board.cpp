@@ -50,21 +50,21 @@ UINT64 Number(const json &Value, const std::string &Where) {
       return *Parsed;
     }
   }
-  throw BoardError(Where + ": expected a number (integer, \"0x...\" or decimal string)");
+  throw BOARD_ERROR(Where + ": expected a number (integer, \"0x...\" or decimal string)");
 }
 
 UINT64 KeyNumber(const std::string &Key, const std::string &Where) {
   if (auto Parsed = ParseNumber(Key)) {
     return *Parsed;
   }
-  throw BoardError(Where + ": key \"" + Key + "\" is not a number");
+  throw BOARD_ERROR(Where + ": key \"" + Key + "\" is not a number");
 }
 
 template <class T>
 T Bounded(UINT64 Value, const std::string &Where) {
   const UINT64 Largest = static_cast<T>(~T{0});
   if (Value > Largest) {
-    throw BoardError(Where + ": " + std::to_string(Value) + " is out of range (at most " +
+    throw BOARD_ERROR(Where + ": " + std::to_string(Value) + " is out of range (at most " +
                      std::to_string(Largest) + ")");
   }
   return static_cast<T>(Value);
@@ -83,7 +83,7 @@ EFI_STATUS Status(const json &Value, const std::string &Where) {
       return *Parsed;
     }
   }
-  throw BoardError(Where + ": expected a status name such as \"EFI_SUCCESS\"");
+  throw BOARD_ERROR(Where + ": expected a status name such as \"EFI_SUCCESS\"");
 }
 
 std::vector<UINT8> Hex(const json &Value, const std::string &Where) {
@@ -92,7 +92,7 @@ std::vector<UINT8> Hex(const json &Value, const std::string &Where) {
       return *Parsed;
     }
   }
-  throw BoardError(Where + ": expected a string of hex digit pairs");
+  throw BOARD_ERROR(Where + ": expected a string of hex digit pairs");
 }
 
 EFI_GUID Guid(const json &Value, const std::string &Where) {
@@ -101,26 +101,26 @@ EFI_GUID Guid(const json &Value, const std::string &Where) {
       return *Parsed;
     }
   }
-  throw BoardError(Where + ": expected a GUID \"XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX\"");
+  throw BOARD_ERROR(Where + ": expected a GUID \"XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX\"");
 }
 
 const json &Object(const json &Value, const std::string &Where) {
   if (!Value.is_object()) {
-    throw BoardError(Where + ": expected an object");
+    throw BOARD_ERROR(Where + ": expected an object");
   }
   return Value;
 }
 
 const json &Array(const json &Value, const std::string &Where) {
   if (!Value.is_array()) {
-    throw BoardError(Where + ": expected an array");
+    throw BOARD_ERROR(Where + ": expected an array");
   }
   return Value;
 }
 
 std::string Text(const json &Value, const std::string &Where) {
   if (!Value.is_string()) {
-    throw BoardError(Where + ": expected a string");
+    throw BOARD_ERROR(Where + ": expected a string");
   }
   return Value.get<std::string>();
 }
@@ -128,7 +128,7 @@ std::string Text(const json &Value, const std::string &Where) {
 std::vector<UINTN> Outputs(const json &Value, size_t Count, const std::string &Where) {
   const json &List = Array(Value, Where);
   if (List.size() != Count) {
-    throw BoardError(Where + ": expected " + std::to_string(Count) + " values");
+    throw BOARD_ERROR(Where + ": expected " + std::to_string(Count) + " values");
   }
   std::vector<UINTN> Result;
   for (size_t I = 0; I < Count; I++) {
@@ -139,14 +139,14 @@ std::vector<UINTN> Outputs(const json &Value, size_t Count, const std::string &W
 
 }  // namespace
 
-Variable ParseVariableJson(const nlohmann::json &Entry, const std::string &Where) {
+VARIABLE ParseVariableJson(const nlohmann::json &Entry, const std::string &Where) {
   Object(Entry, Where);
   for (const char *Key : {"name", "guid", "attributes", "data"}) {
     if (!Entry.contains(Key)) {
-      throw BoardError(Where + ": missing \"" + Key + "\"");
+      throw BOARD_ERROR(Where + ": missing \"" + Key + "\"");
     }
   }
-  Variable V;
+  VARIABLE V;
   V.Name = ToUtf16(Text(Entry["name"], Where + ".name"));
   V.Guid = Guid(Entry["guid"], Where + ".guid");
   V.Attributes =
@@ -155,7 +155,7 @@ Variable ParseVariableJson(const nlohmann::json &Entry, const std::string &Where
   return V;
 }
 
-nlohmann::json VariableJson(const Variable &V) {
+nlohmann::json VariableJson(const VARIABLE &V) {
   return nlohmann::json{{"name", ToUtf8(V.Name)},
                         {"guid", GuidText(V.Guid)},
                         {"attributes", V.Attributes},
@@ -165,7 +165,7 @@ nlohmann::json VariableJson(const Variable &V) {
 std::vector<UINT8> MakeGuidHob(const EFI_GUID &Name, const std::vector<UINT8> &Payload) {
   size_t Length = (sizeof(EFI_HOB_GUID_TYPE) + Payload.size() + 7) & ~static_cast<size_t>(7);
   if (Length > 0xFFFF) {
-    throw BoardError("GUID HOB payload too long");
+    throw BOARD_ERROR("GUID HOB payload too long");
   }
   std::vector<UINT8> Hob(Length, 0);
   EFI_HOB_GUID_TYPE Header{};
@@ -177,24 +177,24 @@ std::vector<UINT8> MakeGuidHob(const EFI_GUID &Name, const std::vector<UINT8> &P
   return Hob;
 }
 
-Board ParseBoard(std::string_view JsonText) {
+BOARD ParseBoard(std::string_view JsonText) {
   json Root;
   try {
     Root = json::parse(JsonText);
   } catch (const json::parse_error &E) {
-    throw BoardError(std::string("board is not valid JSON: ") + E.what());
+    throw BOARD_ERROR(std::string("board is not valid JSON: ") + E.what());
   }
   Object(Root, "board");
   for (const auto &Item : Root.items()) {
     if (kKnownKeys.count(Item.key()) == 0) {
-      throw BoardError("board: unknown key \"" + Item.key() + "\"");
+      throw BOARD_ERROR("board: unknown key \"" + Item.key() + "\"");
     }
   }
   if (!Root.contains("name")) {
-    throw BoardError("board: missing \"name\"");
+    throw BOARD_ERROR("board: missing \"name\"");
   }
 
-  Board B;
+  BOARD B;
   B.Name = Text(Root["name"], "board: name");
   const std::string At = B.Name + ": ";
   if (Root.contains("description")) {
@@ -254,7 +254,7 @@ Board ParseBoard(std::string_view JsonText) {
         Known = Known || Name == K;
       }
       if (!Known) {
-        throw BoardError(W + ": unknown protocol \"" + Name + "\"");
+        throw BOARD_ERROR(W + ": unknown protocol \"" + Name + "\"");
       }
       B.Protocols.insert(Name);
     }
@@ -301,18 +301,18 @@ Board ParseBoard(std::string_view JsonText) {
         }
         B.Hobs.push_back(MakeGuidHob(Guid(Entry["guid"], W + ".guid"), Payload));
       } else {
-        throw BoardError(W + ": expected \"raw\" or \"guid\"");
+        throw BOARD_ERROR(W + ": expected \"raw\" or \"guid\"");
       }
     }
   }
   return B;
 }
 
-Board LoadBoardFile(const std::string &Path) {
+BOARD LoadBoardFile(const std::string &Path) {
   std::string Error;
   const std::optional<std::vector<UINT8>> Bytes = ReadHostFile(Path, Error);
   if (!Bytes) {
-    throw BoardError("board file: " + Error);
+    throw BOARD_ERROR("board file: " + Error);
   }
   return ParseBoard(std::string(Bytes->begin(), Bytes->end()));
 }
@@ -330,7 +330,7 @@ const std::vector<std::string> &BuiltinBoardNames() {
   return Names;
 }
 
-std::optional<Board> FindBuiltinBoard(std::string_view Name) {
+std::optional<BOARD> FindBuiltinBoard(std::string_view Name) {
   for (size_t I = 0; I < kBuiltinBoardCount; I++) {
     if (Name == kBuiltinBoardTexts[I].Name) {
       return ParseBoard(kBuiltinBoardTexts[I].Json);
@@ -339,12 +339,12 @@ std::optional<Board> FindBuiltinBoard(std::string_view Name) {
   return std::nullopt;
 }
 
-Board LoadBoard(const std::string &NameOrPath) {
+BOARD LoadBoard(const std::string &NameOrPath) {
   if (auto Builtin = FindBuiltinBoard(NameOrPath)) {
     return *Builtin;
   }
   if (NameOrPath.find('/') == std::string::npos && NameOrPath.find('.') == std::string::npos) {
-    throw BoardError("no built-in board named \"" + NameOrPath + "\" (see krx boards)");
+    throw BOARD_ERROR("no built-in board named \"" + NameOrPath + "\" (see krx boards)");
   }
   return LoadBoardFile(NameOrPath);
 }

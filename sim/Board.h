@@ -16,12 +16,12 @@
 namespace sim {
 
 // Thrown for a malformed board or variable file; the message names the offending key.
-struct BoardError : std::runtime_error {
+struct BOARD_ERROR : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 // One stored UEFI variable.
-struct Variable {
+struct VARIABLE {
   std::u16string Name;
   EFI_GUID Guid{};
   UINT32 Attributes = 0;
@@ -35,7 +35,7 @@ inline constexpr const char *kProtocolNames[] = {
     "HiiDatabase",        "HiiString",      "HiiConfigRouting", "FormBrowser2",
 };
 
-struct Board {
+struct BOARD {
   std::string Name;
   std::string Description;
   // The class the board is meant to produce ("ProcClassF17M70"), empty for none.
@@ -69,7 +69,7 @@ struct Board {
   EFI_STATUS FabricStatus = EFI_SUCCESS;
 
   // Variables the store holds when a platform starts from this board without a carried store.
-  std::vector<Variable> Variables;
+  std::vector<VARIABLE> Variables;
   // Extra HOBs, each complete with its generic header, placed between the hand-off HOB and
   // the end HOB.
   std::vector<std::vector<UINT8>> Hobs;
@@ -77,16 +77,16 @@ struct Board {
   bool Has(std::string_view Protocol) const { return Protocols.count(std::string(Protocol)) != 0; }
 };
 
-// Parses a board from JSON text. Throws BoardError.
-Board ParseBoard(std::string_view JsonText);
-// Reads a board file. Throws BoardError.
-Board LoadBoardFile(const std::string &Path);
+// Parses a board from JSON text. Throws BOARD_ERROR.
+BOARD ParseBoard(std::string_view JsonText);
+// Reads a board file. Throws BOARD_ERROR.
+BOARD LoadBoardFile(const std::string &Path);
 // Built-in board names in a stable order (the default board first).
 const std::vector<std::string> &BuiltinBoardNames();
 // A built-in board by name; nullopt when there is none.
-std::optional<Board> FindBuiltinBoard(std::string_view Name);
-// A built-in board name, or else a path to a board file. Throws BoardError.
-Board LoadBoard(const std::string &NameOrPath);
+std::optional<BOARD> FindBuiltinBoard(std::string_view Name);
+// A built-in board name, or else a path to a board file. Throws BOARD_ERROR.
+BOARD LoadBoard(const std::string &NameOrPath);
 // "f17m70".
 inline constexpr const char *kDefaultBoard = "f17m70";
 

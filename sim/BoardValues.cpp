@@ -17,7 +17,7 @@ nlohmann::json Pairs(const Map &Values) {
 
 }  // namespace
 
-nlohmann::json BoardSimulatorValues(const Board &B) {
+nlohmann::json BoardSimulatorValues(const BOARD &B) {
   nlohmann::json Protocols = nlohmann::json::array();
   for (const char *Name : kProtocolNames) {
     if (B.Has(Name)) {

@@ -13,6 +13,6 @@ namespace sim {
 //  "pcd" (each a list of [key, value] in key order), "protocols" (in kProtocolNames order),
 //  "core_ccd_mask", "core_disable_mask", "core_smt", "core_status", "fabric_outputs",
 //  "fabric2_outputs", "fabric_status"}; statuses by name, everything else a JSON number.
-nlohmann::json BoardSimulatorValues(const Board &B);
+nlohmann::json BoardSimulatorValues(const BOARD &B);
 
 }  // namespace sim

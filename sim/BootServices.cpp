@@ -42,7 +42,7 @@ bool DevicePathInUse(Platform &P, const void *Path) {
 
 EFI_STATUS EFIAPI AllocatePool(IN EFI_MEMORY_TYPE PoolType, IN UINTN Size, OUT VOID **Buffer) {
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("AllocatePool", SizeText(Size), "type " + std::to_string(PoolType));
+  CALL_TICKET T = P.BeginCall("AllocatePool", SizeText(Size), "type " + std::to_string(PoolType));
   if (Buffer == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
@@ -60,10 +60,10 @@ EFI_STATUS EFIAPI FreePool(IN VOID *Buffer) {
   auto It = Pool.find(Buffer);
   if (It == Pool.end()) {
     P.CountBadFree();
-    CallTicket T = P.BeginCall("FreePool", "unknown buffer", {}, false);
+    CALL_TICKET T = P.BeginCall("FreePool", "unknown buffer", {}, false);
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  CallTicket T = P.BeginCall("FreePool", SizeText(It->second), {}, false);
+  CALL_TICKET T = P.BeginCall("FreePool", SizeText(It->second), {}, false);
   std::free(Buffer);
   Pool.erase(It);
   return P.EndCall(T, EFI_SUCCESS);
@@ -97,7 +97,7 @@ EFI_STATUS EFIAPI InstallProtocolInterface(IN OUT EFI_HANDLE *Handle, IN EFI_GUI
                                            IN EFI_INTERFACE_TYPE InterfaceType,
                                            IN VOID *Interface) {
   Platform &P = Platform::Current();
-  CallTicket T =
+  CALL_TICKET T =
       P.BeginCall("InstallProtocolInterface", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -111,7 +111,7 @@ EFI_STATUS EFIAPI InstallProtocolInterface(IN OUT EFI_HANDLE *Handle, IN EFI_GUI
 EFI_STATUS EFIAPI ReinstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
                                              IN VOID *OldInterface, IN VOID *NewInterface) {
   Platform &P = Platform::Current();
-  CallTicket T =
+  CALL_TICKET T =
       P.BeginCall("ReinstallProtocolInterface", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -136,7 +136,7 @@ EFI_STATUS EFIAPI ReinstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *
 EFI_STATUS EFIAPI UninstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
                                              IN VOID *Interface) {
   Platform &P = Platform::Current();
-  CallTicket T =
+  CALL_TICKET T =
       P.BeginCall("UninstallProtocolInterface", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -153,7 +153,7 @@ EFI_STATUS EFIAPI UninstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *
 EFI_STATUS EFIAPI HandleProtocol(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
                                  OUT VOID **Interface) {
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("HandleProtocol", Protocol ? ProtocolName(*Protocol) : "NULL");
+  CALL_TICKET T = P.BeginCall("HandleProtocol", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (Interface != nullptr) {
     *Interface = nullptr;
   }
@@ -187,7 +187,7 @@ EFI_STATUS EFIAPI LocateHandle(IN EFI_LOCATE_SEARCH_TYPE SearchType, IN EFI_GUID
                                OUT EFI_HANDLE *Buffer) {
   (void)SearchKey;
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("LocateHandle", Protocol ? ProtocolName(*Protocol) : "all");
+  CALL_TICKET T = P.BeginCall("LocateHandle", Protocol ? ProtocolName(*Protocol) : "all");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -216,7 +216,7 @@ EFI_STATUS EFIAPI LocateHandleBuffer(IN EFI_LOCATE_SEARCH_TYPE SearchType, IN EF
                                      OUT EFI_HANDLE **Buffer) {
   (void)SearchKey;
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("LocateHandleBuffer", Protocol ? ProtocolName(*Protocol) : "all");
+  CALL_TICKET T = P.BeginCall("LocateHandleBuffer", Protocol ? ProtocolName(*Protocol) : "all");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -240,7 +240,7 @@ EFI_STATUS EFIAPI LocateProtocol(IN EFI_GUID *Protocol, IN VOID *Registration,
                                  OUT VOID **Interface) {
   (void)Registration;
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("LocateProtocol", Protocol ? ProtocolName(*Protocol) : "NULL");
+  CALL_TICKET T = P.BeginCall("LocateProtocol", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (Interface == nullptr || Protocol == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
@@ -255,14 +255,14 @@ EFI_STATUS EFIAPI LocateProtocol(IN EFI_GUID *Protocol, IN VOID *Registration,
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-struct InterfacePair {
+struct INTERFACE_PAIR {
   EFI_GUID *Guid;
   VOID *Interface;
 };
 
 // The variable part of the multiple-interface calls: GUID/interface pairs up to a null GUID.
-std::vector<InterfacePair> ReadPairs(IN OUT __builtin_ms_va_list &Args) {
-  std::vector<InterfacePair> Pairs;
+std::vector<INTERFACE_PAIR> ReadPairs(IN OUT __builtin_ms_va_list &Args) {
+  std::vector<INTERFACE_PAIR> Pairs;
   for (;;) {
     EFI_GUID *Guid = __builtin_va_arg(Args, EFI_GUID *);
     if (Guid == nullptr) {
@@ -272,7 +272,7 @@ std::vector<InterfacePair> ReadPairs(IN OUT __builtin_ms_va_list &Args) {
   }
 }
 
-std::string PairNames(const std::vector<InterfacePair> &Pairs) {
+std::string PairNames(const std::vector<INTERFACE_PAIR> &Pairs) {
   std::string Names;
   for (const auto &Pair : Pairs) {
     Names += (Names.empty() ? "" : "+") + ProtocolName(*Pair.Guid);
@@ -283,11 +283,11 @@ std::string PairNames(const std::vector<InterfacePair> &Pairs) {
 EFI_STATUS EFIAPI InstallMultipleProtocolInterfaces(IN OUT EFI_HANDLE *Handle, ...) {
   __builtin_ms_va_list Args;
   __builtin_ms_va_start(Args, Handle);
-  std::vector<InterfacePair> Pairs = ReadPairs(Args);
+  std::vector<INTERFACE_PAIR> Pairs = ReadPairs(Args);
   __builtin_ms_va_end(Args);
 
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("InstallMultipleProtocolInterfaces", PairNames(Pairs));
+  CALL_TICKET T = P.BeginCall("InstallMultipleProtocolInterfaces", PairNames(Pairs));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -320,11 +320,11 @@ EFI_STATUS EFIAPI InstallMultipleProtocolInterfaces(IN OUT EFI_HANDLE *Handle, .
 EFI_STATUS EFIAPI UninstallMultipleProtocolInterfaces(IN EFI_HANDLE Handle, ...) {
   __builtin_ms_va_list Args;
   __builtin_ms_va_start(Args, Handle);
-  std::vector<InterfacePair> Pairs = ReadPairs(Args);
+  std::vector<INTERFACE_PAIR> Pairs = ReadPairs(Args);
   __builtin_ms_va_end(Args);
 
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("UninstallMultipleProtocolInterfaces", PairNames(Pairs));
+  CALL_TICKET T = P.BeginCall("UninstallMultipleProtocolInterfaces", PairNames(Pairs));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }

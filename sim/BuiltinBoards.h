@@ -7,11 +7,11 @@
 namespace sim {
 
 // One board file: its name (the file name without ".json") and its JSON text.
-struct BuiltinBoardText {
+struct BUILTIN_BOARD_TEXT {
   const char *Name;
   const char *Json;
 };
-extern const BuiltinBoardText kBuiltinBoardTexts[];
+extern const BUILTIN_BOARD_TEXT kBuiltinBoardTexts[];
 extern const size_t kBuiltinBoardCount;
 
 }  // namespace sim

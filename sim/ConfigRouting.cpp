@@ -62,17 +62,17 @@ std::optional<uint64_t> HexNumber(std::u16string_view Digits) {
 
 // One element of the block part: its "&", the end of its <BlockName>, its range and, for a
 // <BlockConfig>, its VALUE digits.
-struct Element {
+struct ELEMENT {
   size_t Start = 0;
   size_t NameEnd = 0;
   size_t End = 0;
-  BlockRange Range;
+  BLOCK_RANGE Range;
   std::u16string_view Value;
 };
 
 // Parses the element at Pos ("&OFFSET=..&WIDTH=..", then "&VALUE=.." when WithValue).
-std::optional<Element> ParseElement(std::u16string_view Text, size_t Pos, bool WithValue) {
-  Element E;
+std::optional<ELEMENT> ParseElement(std::u16string_view Text, size_t Pos, bool WithValue) {
+  ELEMENT E;
   E.Start = Pos;
   static constexpr std::u16string_view OffsetKey = u"&OFFSET=";
   static constexpr std::u16string_view WidthKey = u"&WIDTH=";
@@ -116,14 +116,14 @@ std::optional<Element> ParseElement(std::u16string_view Text, size_t Pos, bool W
   return E;
 }
 
-bool RangeFits(const BlockRange &Range, size_t BlockSize) {
+bool RangeFits(const BLOCK_RANGE &Range, size_t BlockSize) {
   return Range.Width <= BlockSize && Range.Offset <= BlockSize - Range.Width;
 }
 
 // The element at Pos, checked against the block: Status is EFI_SUCCESS with the element,
 // EFI_INVALID_PARAMETER when it does not parse, EFI_DEVICE_ERROR when its range runs past
 // BlockSize.
-std::optional<Element> ReadElement(std::u16string_view Text, size_t Pos, bool WithValue,
+std::optional<ELEMENT> ReadElement(std::u16string_view Text, size_t Pos, bool WithValue,
                                    size_t BlockSize, OUT EFI_STATUS &Status) {
   auto E = ParseElement(Text, Pos, WithValue);
   if (!E) {
@@ -188,9 +188,9 @@ std::u16string MakeConfigHdr(const EFI_GUID &Guid, std::u16string_view Name,
 }
 
 std::u16string MakeConfigRequest(std::u16string_view Header,
-                                 const std::vector<BlockRange> &Ranges) {
+                                 const std::vector<BLOCK_RANGE> &Ranges) {
   std::u16string Out(Header);
-  for (const BlockRange &Range : Ranges) {
+  for (const BLOCK_RANGE &Range : Ranges) {
     Out += u"&OFFSET=";
     AppendHexNumber(Out, Range.Offset);
     Out += u"&WIDTH=";
@@ -200,19 +200,19 @@ std::u16string MakeConfigRequest(std::u16string_view Header,
 }
 
 size_t ConfigHdrLength(std::u16string_view Text) {
-  struct Piece {
+  struct PIECE {
     std::u16string_view Keyword;
     size_t Multiple;  // digit count must be a multiple of this
     size_t Exact;     // or exactly this many digits (0: no exact count)
     bool MayBeEmpty;  // a header for no particular device has an empty PATH
   };
-  static constexpr Piece Pieces[] = {
+  static constexpr PIECE Pieces[] = {
       {u"GUID=", 2, 32, false},
       {u"&NAME=", 4, 0, false},
       {u"&PATH=", 2, 0, true},
   };
   size_t Pos = 0;
-  for (const Piece &Part : Pieces) {
+  for (const PIECE &Part : Pieces) {
     if (!StartsWithAt(Text, Pos, Part.Keyword)) {
       return 0;
     }
@@ -227,9 +227,9 @@ size_t ConfigHdrLength(std::u16string_view Text) {
   return Pos;
 }
 
-BlockToConfigResult ConvertBlockToConfig(std::u16string_view Request, const uint8_t *Block,
+BLOCK_TO_CONFIG_RESULT ConvertBlockToConfig(std::u16string_view Request, const uint8_t *Block,
                                          size_t BlockSize) {
-  BlockToConfigResult Result;
+  BLOCK_TO_CONFIG_RESULT Result;
   size_t Pos = ConfigHdrLength(Request);
   if (Pos == 0) {
     Result.Status = EFI_INVALID_PARAMETER;
@@ -256,9 +256,9 @@ BlockToConfigResult ConvertBlockToConfig(std::u16string_view Request, const uint
   return Result;
 }
 
-ConfigToBlockResult ConvertConfigToBlock(std::u16string_view Response, uint8_t *Block,
+CONFIG_TO_BLOCK_RESULT ConvertConfigToBlock(std::u16string_view Response, uint8_t *Block,
                                          size_t BlockSize) {
-  ConfigToBlockResult Result;
+  CONFIG_TO_BLOCK_RESULT Result;
   Result.BlockSize = BlockSize;
   size_t Pos = ConfigHdrLength(Response);
   if (Pos == 0) {
@@ -293,7 +293,7 @@ ConfigToBlockResult ConvertConfigToBlock(std::u16string_view Response, uint8_t *
   return Result;
 }
 
-ConfigRouting::ConfigRouting(Platform &Owner) : P(Owner) {
+CONFIG_ROUTING::CONFIG_ROUTING(Platform &Owner) : P(Owner) {
   Instance.Owner = this;
   Instance.Protocol.ExtractConfig = ExtractConfigThunk;
   Instance.Protocol.ExportConfig = ExportConfigThunk;
@@ -307,14 +307,14 @@ ConfigRouting::ConfigRouting(Platform &Owner) : P(Owner) {
   }
 }
 
-ConfigRouting *ConfigRouting::From(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This) {
-  return reinterpret_cast<const ProtocolInstance *>(This)->Owner;
+CONFIG_ROUTING *CONFIG_ROUTING::From(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This) {
+  return reinterpret_cast<const PROTOCOL_INSTANCE *>(This)->Owner;
 }
 
-EFI_STATUS ConfigRouting::BlockToConfig(const CHAR16 *Request, const UINT8 *Block, UINTN BlockSize,
+EFI_STATUS CONFIG_ROUTING::BlockToConfig(const CHAR16 *Request, const UINT8 *Block, UINTN BlockSize,
                                         EFI_STRING *Config, EFI_STRING *Progress) {
   std::u16string_view Text = Request != nullptr ? std::u16string_view(Request) : u"";
-  CallTicket T =
+  CALL_TICKET T =
       P.BeginCall("BlockToConfig", HeaderName(Text), "block size " + std::to_string(BlockSize));
   if (Request == nullptr || Config == nullptr || Progress == nullptr) {
     if (Progress != nullptr) {
@@ -330,7 +330,7 @@ EFI_STATUS ConfigRouting::BlockToConfig(const CHAR16 *Request, const UINT8 *Bloc
   if (Block == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  BlockToConfigResult R = ConvertBlockToConfig(Text, Block, BlockSize);
+  BLOCK_TO_CONFIG_RESULT R = ConvertBlockToConfig(Text, Block, BlockSize);
   *Progress = Base + R.Progress;
   if (EFI_ERROR(R.Status)) {
     return P.EndCall(T, R.Status, "progress " + std::to_string(R.Progress));
@@ -347,10 +347,10 @@ EFI_STATUS ConfigRouting::BlockToConfig(const CHAR16 *Request, const UINT8 *Bloc
   return P.EndCall(T, EFI_SUCCESS, std::to_string(R.Config.size()) + " units");
 }
 
-EFI_STATUS ConfigRouting::ConfigToBlock(const CHAR16 *Response, UINT8 *Block, UINTN *BlockSize,
+EFI_STATUS CONFIG_ROUTING::ConfigToBlock(const CHAR16 *Response, UINT8 *Block, UINTN *BlockSize,
                                         EFI_STRING *Progress) {
   std::u16string_view Text = Response != nullptr ? std::u16string_view(Response) : u"";
-  CallTicket T =
+  CALL_TICKET T =
       P.BeginCall("ConfigToBlock", HeaderName(Text),
                   BlockSize != nullptr ? "block size " + std::to_string(*BlockSize) : "");
   if (Response == nullptr || Progress == nullptr) {
@@ -367,7 +367,7 @@ EFI_STATUS ConfigRouting::ConfigToBlock(const CHAR16 *Response, UINT8 *Block, UI
   if (Block == nullptr || BlockSize == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  ConfigToBlockResult R = ConvertConfigToBlock(Text, Block, *BlockSize);
+  CONFIG_TO_BLOCK_RESULT R = ConvertConfigToBlock(Text, Block, *BlockSize);
   *Progress = Base + R.Progress;
   if (EFI_ERROR(R.Status)) {
     return P.EndCall(T, R.Status, "progress " + std::to_string(R.Progress));
@@ -376,12 +376,12 @@ EFI_STATUS ConfigRouting::ConfigToBlock(const CHAR16 *Response, UINT8 *Block, UI
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-EFI_STATUS ConfigRouting::Unsupported(const char *Service) {
-  CallTicket T = P.BeginCall(Service, "");
+EFI_STATUS CONFIG_ROUTING::Unsupported(const char *Service) {
+  CALL_TICKET T = P.BeginCall(Service, "");
   return P.EndCall(T, EFI_UNSUPPORTED);
 }
 
-EFI_STATUS EFIAPI ConfigRouting::BlockToConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
+EFI_STATUS EFIAPI CONFIG_ROUTING::BlockToConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                                     IN CONST EFI_STRING ConfigRequest,
                                                     IN CONST UINT8 *Block, IN CONST UINTN BlockSize,
                                                     OUT EFI_STRING *Config,
@@ -389,30 +389,30 @@ EFI_STATUS EFIAPI ConfigRouting::BlockToConfigThunk(IN CONST EFI_HII_CONFIG_ROUT
   return From(This)->BlockToConfig(ConfigRequest, Block, BlockSize, Config, Progress);
 }
 
-EFI_STATUS EFIAPI ConfigRouting::ConfigToBlockThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
+EFI_STATUS EFIAPI CONFIG_ROUTING::ConfigToBlockThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                                     IN CONST EFI_STRING ConfigResp,
                                                     IN OUT UINT8 *Block, IN OUT UINTN *BlockSize,
                                                     OUT EFI_STRING *Progress) {
   return From(This)->ConfigToBlock(ConfigResp, Block, BlockSize, Progress);
 }
 
-EFI_STATUS EFIAPI ConfigRouting::ExtractConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
+EFI_STATUS EFIAPI CONFIG_ROUTING::ExtractConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                                     IN CONST EFI_STRING, OUT EFI_STRING *,
                                                     OUT EFI_STRING *) {
   return From(This)->Unsupported("RoutingExtractConfig");
 }
 
-EFI_STATUS EFIAPI ConfigRouting::ExportConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
+EFI_STATUS EFIAPI CONFIG_ROUTING::ExportConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                                    OUT EFI_STRING *) {
   return From(This)->Unsupported("RoutingExportConfig");
 }
 
-EFI_STATUS EFIAPI ConfigRouting::RouteConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
+EFI_STATUS EFIAPI CONFIG_ROUTING::RouteConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                                   IN CONST EFI_STRING, OUT EFI_STRING *) {
   return From(This)->Unsupported("RoutingRouteConfig");
 }
 
-EFI_STATUS EFIAPI ConfigRouting::GetAltConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
+EFI_STATUS EFIAPI CONFIG_ROUTING::GetAltConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                                    IN CONST EFI_STRING, IN CONST EFI_GUID *,
                                                    IN CONST EFI_STRING,
                                                    IN CONST EFI_DEVICE_PATH_PROTOCOL *,

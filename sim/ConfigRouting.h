@@ -27,7 +27,7 @@
 namespace sim {
 
 // One OFFSET/WIDTH range of a store.
-struct BlockRange {
+struct BLOCK_RANGE {
   size_t Offset = 0;
   size_t Width = 0;
 };
@@ -37,13 +37,13 @@ struct BlockRange {
 std::u16string MakeConfigHdr(const EFI_GUID &Guid, std::u16string_view Name,
                              const std::vector<uint8_t> &DevicePath);
 // Header followed by "&OFFSET=<hex>&WIDTH=<hex>" for each range.
-std::u16string MakeConfigRequest(std::u16string_view Header, const std::vector<BlockRange> &Ranges);
+std::u16string MakeConfigRequest(std::u16string_view Header, const std::vector<BLOCK_RANGE> &Ranges);
 
 // Length of the ConfigHdr at the start of Text (up to the "&" that ends the PATH value, or the
 // end of the text); 0 when Text does not start with a well-formed ConfigHdr.
 size_t ConfigHdrLength(std::u16string_view Text);
 
-struct BlockToConfigResult {
+struct BLOCK_TO_CONFIG_RESULT {
   EFI_STATUS Status = EFI_SUCCESS;
   // Index into the request: its end on success, the "&" of the failing element, or 0 for a
   // malformed header.
@@ -53,10 +53,10 @@ struct BlockToConfigResult {
 };
 // EFI_INVALID_PARAMETER for a malformed header or an element that is not a <BlockName> with a
 // non-zero width; EFI_DEVICE_ERROR when a range runs past BlockSize.
-BlockToConfigResult ConvertBlockToConfig(std::u16string_view Request, const uint8_t *Block,
+BLOCK_TO_CONFIG_RESULT ConvertBlockToConfig(std::u16string_view Request, const uint8_t *Block,
                                          size_t BlockSize);
 
-struct ConfigToBlockResult {
+struct CONFIG_TO_BLOCK_RESULT {
   EFI_STATUS Status = EFI_SUCCESS;
   // Index into the response: its end on success, the "&" of the failing element, or 0 for a
   // malformed header.
@@ -67,15 +67,15 @@ struct ConfigToBlockResult {
 // Writes each element into Block in order. EFI_INVALID_PARAMETER for a malformed header or
 // element (a VALUE longer than 2 * WIDTH digits included); EFI_DEVICE_ERROR when a range runs
 // past BlockSize. Elements before the failing one stay written.
-ConfigToBlockResult ConvertConfigToBlock(std::u16string_view Response, uint8_t *Block,
+CONFIG_TO_BLOCK_RESULT ConvertConfigToBlock(std::u16string_view Response, uint8_t *Block,
                                          size_t BlockSize);
 
-class ConfigRouting : public Module {
+class CONFIG_ROUTING : public MODULE {
  public:
   // Installs the protocol when the board lists "HiiConfigRouting".
-  explicit ConfigRouting(Platform &P);
-  ConfigRouting(const ConfigRouting &) = delete;
-  ConfigRouting &operator=(const ConfigRouting &) = delete;
+  explicit CONFIG_ROUTING(Platform &P);
+  CONFIG_ROUTING(const CONFIG_ROUTING &) = delete;
+  CONFIG_ROUTING &operator=(const CONFIG_ROUTING &) = delete;
 
   // Whether the board has the protocol and the platform carries it.
   bool Installed() const { return IsInstalled; }
@@ -83,12 +83,12 @@ class ConfigRouting : public Module {
   EFI_HII_CONFIG_ROUTING_PROTOCOL *Protocol() { return &Instance.Protocol; }
 
  private:
-  struct ProtocolInstance {
+  struct PROTOCOL_INSTANCE {
     EFI_HII_CONFIG_ROUTING_PROTOCOL Protocol;
-    ConfigRouting *Owner;
+    CONFIG_ROUTING *Owner;
   };
 
-  static ConfigRouting *From(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This);
+  static CONFIG_ROUTING *From(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This);
   static EFI_STATUS EFIAPI BlockToConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
                                               IN CONST EFI_STRING ConfigRequest,
                                               IN CONST UINT8 *Block, IN CONST UINTN BlockSize,
@@ -117,7 +117,7 @@ class ConfigRouting : public Module {
   EFI_STATUS Unsupported(const char *Service);
 
   Platform &P;
-  ProtocolInstance Instance;
+  PROTOCOL_INSTANCE Instance;
   bool IsInstalled = false;
 };
 

@@ -22,10 +22,10 @@ int main(int Argc, char **Argv) {
   nlohmann::json Boards = nlohmann::json::array();
   std::map<std::string, std::string> FileOfName;
   for (const std::string &Path : Paths) {
-    sim::Board B;
+    sim::BOARD B;
     try {
       B = sim::LoadBoardFile(Path);
-    } catch (const sim::BoardError &E) {
+    } catch (const sim::BOARD_ERROR &E) {
       std::cerr << "krx_board_dump: " << Path << ": " << E.what() << "\n";
       return 1;
     }

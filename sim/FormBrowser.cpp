@@ -6,7 +6,7 @@
 
 namespace sim {
 
-FormBrowser::FormBrowser(Platform &Owner) : P(Owner) {
+FORM_BROWSER::FORM_BROWSER(Platform &Owner) : P(Owner) {
   Instance.Owner = this;
   Instance.Protocol.SendForm = SendFormThunk;
   Instance.Protocol.BrowserCallback = BrowserCallbackThunk;
@@ -16,13 +16,13 @@ FormBrowser::FormBrowser(Platform &Owner) : P(Owner) {
   }
 }
 
-FormBrowser *FormBrowser::From(const EFI_FORM_BROWSER2_PROTOCOL *This) {
-  return reinterpret_cast<const ProtocolInstance *>(This)->Owner;
+FORM_BROWSER *FORM_BROWSER::From(const EFI_FORM_BROWSER2_PROTOCOL *This) {
+  return reinterpret_cast<const PROTOCOL_INSTANCE *>(This)->Owner;
 }
 
-void FormBrowser::OpenStore(const EFI_GUID &Guid, std::u16string Name, std::u16string ConfigHdr,
+void FORM_BROWSER::OpenStore(const EFI_GUID &Guid, std::u16string Name, std::u16string ConfigHdr,
                             std::vector<uint8_t> Contents,
-                            std::optional<std::vector<BlockRange>> StoreRanges) {
+                            std::optional<std::vector<BLOCK_RANGE>> StoreRanges) {
   Open = true;
   StoreGuid = Guid;
   StoreName = std::move(Name);
@@ -31,48 +31,48 @@ void FormBrowser::OpenStore(const EFI_GUID &Guid, std::u16string Name, std::u16s
   Ranges = std::move(StoreRanges);
 }
 
-void FormBrowser::CloseStore() {
+void FORM_BROWSER::CloseStore() {
   Open = false;
 }
 
-std::vector<BlockRange> FormBrowser::ExchangedRanges() const {
+std::vector<BLOCK_RANGE> FORM_BROWSER::ExchangedRanges() const {
   if (Ranges) {
     return *Ranges;
   }
-  return {BlockRange{0, Buffer.size()}};
+  return {BLOCK_RANGE{0, Buffer.size()}};
 }
 
-std::u16string FormBrowser::ConfigRequest() const {
+std::u16string FORM_BROWSER::ConfigRequest() const {
   return MakeConfigRequest(Header, ExchangedRanges());
 }
 
-std::u16string FormBrowser::ConfigResp() const {
-  BlockToConfigResult R = ConvertBlockToConfig(ConfigRequest(), Buffer.data(), Buffer.size());
+std::u16string FORM_BROWSER::ConfigResp() const {
+  BLOCK_TO_CONFIG_RESULT R = ConvertBlockToConfig(ConfigRequest(), Buffer.data(), Buffer.size());
   return EFI_ERROR(R.Status) ? std::u16string() : R.Config;
 }
 
-std::u16string FormBrowser::ConfigBody() const {
+std::u16string FORM_BROWSER::ConfigBody() const {
   std::u16string Resp = ConfigResp();
   return Resp.size() > Header.size() + 1 ? Resp.substr(Header.size() + 1) : std::u16string();
 }
 
-EFI_STATUS FormBrowser::TakeConfigResp(std::u16string_view Response) {
+EFI_STATUS FORM_BROWSER::TakeConfigResp(std::u16string_view Response) {
   std::vector<uint8_t> Copy = Buffer;
-  ConfigToBlockResult R = ConvertConfigToBlock(Response, Copy.data(), Copy.size());
+  CONFIG_TO_BLOCK_RESULT R = ConvertConfigToBlock(Response, Copy.data(), Copy.size());
   if (!EFI_ERROR(R.Status)) {
     Buffer = std::move(Copy);
   }
   return R.Status;
 }
 
-bool FormBrowser::NamesOpenStore(const EFI_GUID *VariableGuid, const CHAR16 *VariableName) const {
+bool FORM_BROWSER::NamesOpenStore(const EFI_GUID *VariableGuid, const CHAR16 *VariableName) const {
   if (VariableGuid != nullptr && !GuidEquals(*VariableGuid, StoreGuid)) {
     return false;
   }
   return VariableName == nullptr || std::u16string_view(VariableName) == StoreName;
 }
 
-EFI_STATUS FormBrowser::BrowserCallback(UINTN *ResultsDataSize, EFI_STRING ResultsData,
+EFI_STATUS FORM_BROWSER::BrowserCallback(UINTN *ResultsDataSize, EFI_STRING ResultsData,
                                         BOOLEAN RetrieveData, const EFI_GUID *VariableGuid,
                                         const CHAR16 *VariableName) {
   std::string Name = VariableName != nullptr ? ToUtf8(VariableName) : std::string();
@@ -80,7 +80,7 @@ EFI_STATUS FormBrowser::BrowserCallback(UINTN *ResultsDataSize, EFI_STRING Resul
   if (ResultsDataSize != nullptr) {
     Detail += " size " + std::to_string(*ResultsDataSize);
   }
-  CallTicket T = P.BeginCall("BrowserCallback", Name, Detail);
+  CALL_TICKET T = P.BeginCall("BrowserCallback", Name, Detail);
   if (ResultsDataSize == nullptr || ResultsData == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
@@ -119,16 +119,16 @@ EFI_STATUS FormBrowser::BrowserCallback(UINTN *ResultsDataSize, EFI_STRING Resul
   return P.EndCall(T, Status);
 }
 
-EFI_STATUS EFIAPI FormBrowser::SendFormThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
+EFI_STATUS EFIAPI FORM_BROWSER::SendFormThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
                                              IN EFI_HII_HANDLE *, IN UINTN, IN EFI_GUID *,
                                              IN EFI_FORM_ID, IN CONST EFI_SCREEN_DESCRIPTOR *,
                                              OUT EFI_BROWSER_ACTION_REQUEST *) {
-  FormBrowser *Self = From(This);
-  CallTicket T = Self->P.BeginCall("SendForm", "");
+  FORM_BROWSER *Self = From(This);
+  CALL_TICKET T = Self->P.BeginCall("SendForm", "");
   return Self->P.EndCall(T, EFI_UNSUPPORTED);
 }
 
-EFI_STATUS EFIAPI FormBrowser::BrowserCallbackThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
+EFI_STATUS EFIAPI FORM_BROWSER::BrowserCallbackThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
                                                     IN OUT UINTN *ResultsDataSize,
                                                     IN OUT EFI_STRING ResultsData,
                                                     IN BOOLEAN RetrieveData,

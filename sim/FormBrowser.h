@@ -23,12 +23,12 @@
 
 namespace sim {
 
-class FormBrowser : public Module {
+class FORM_BROWSER : public MODULE {
  public:
   // Installs the protocol when the board lists "FormBrowser2".
-  explicit FormBrowser(Platform &P);
-  FormBrowser(const FormBrowser &) = delete;
-  FormBrowser &operator=(const FormBrowser &) = delete;
+  explicit FORM_BROWSER(Platform &P);
+  FORM_BROWSER(const FORM_BROWSER &) = delete;
+  FORM_BROWSER &operator=(const FORM_BROWSER &) = delete;
 
   // Whether the board has the protocol and the platform carries it.
   bool Installed() const { return IsInstalled; }
@@ -41,7 +41,7 @@ class FormBrowser : public Module {
   // one range.
   void OpenStore(const EFI_GUID &Guid, std::u16string Name, std::u16string ConfigHdr,
                  std::vector<uint8_t> Contents,
-                 std::optional<std::vector<BlockRange>> Ranges = std::nullopt);
+                 std::optional<std::vector<BLOCK_RANGE>> Ranges = std::nullopt);
   // Ends the session; BrowserCallback answers EFI_NOT_FOUND until the next OpenStore.
   void CloseStore();
   bool IsOpen() const { return Open; }
@@ -51,7 +51,7 @@ class FormBrowser : public Module {
   const std::vector<uint8_t> &EditBuffer() const { return Buffer; }
   const std::u16string &ConfigHdr() const { return Header; }
   // The ranges exchanged: the given ones, or the whole store.
-  std::vector<BlockRange> ExchangedRanges() const;
+  std::vector<BLOCK_RANGE> ExchangedRanges() const;
   // The ConfigRequest of the exchanged ranges (for the driver's ExtractConfig).
   std::u16string ConfigRequest() const;
   // The ConfigResp of the copy over the exchanged ranges (for the driver's RouteConfig).
@@ -64,12 +64,12 @@ class FormBrowser : public Module {
   const std::vector<std::u16string> &Taken() const { return TakenLog; }
 
  private:
-  struct ProtocolInstance {
+  struct PROTOCOL_INSTANCE {
     EFI_FORM_BROWSER2_PROTOCOL Protocol;
-    FormBrowser *Owner;
+    FORM_BROWSER *Owner;
   };
 
-  static FormBrowser *From(const EFI_FORM_BROWSER2_PROTOCOL *This);
+  static FORM_BROWSER *From(const EFI_FORM_BROWSER2_PROTOCOL *This);
   static EFI_STATUS EFIAPI SendFormThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
                                          IN EFI_HII_HANDLE *Handle, IN UINTN HandleCount,
                                          IN EFI_GUID *FormSetGuid, IN EFI_FORM_ID FormId,
@@ -88,14 +88,14 @@ class FormBrowser : public Module {
   std::u16string ConfigBody() const;
 
   Platform &P;
-  ProtocolInstance Instance;
+  PROTOCOL_INSTANCE Instance;
   bool IsInstalled = false;
   bool Open = false;
   EFI_GUID StoreGuid{};
   std::u16string StoreName;
   std::u16string Header;
   std::vector<uint8_t> Buffer;
-  std::optional<std::vector<BlockRange>> Ranges;
+  std::optional<std::vector<BLOCK_RANGE>> Ranges;
   std::vector<std::u16string> RetrievedLog;
   std::vector<std::u16string> TakenLog;
 };

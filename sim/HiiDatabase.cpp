@@ -78,7 +78,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SplitPackageList(const uint8_t 
   return std::nullopt;
 }
 
-HiiDatabase::HiiDatabase(Platform &Owner) : P(Owner) {
+HII_DATABASE::HII_DATABASE(Platform &Owner) : P(Owner) {
   std::memset(&Instance.Protocol, 0, sizeof Instance.Protocol);
   Instance.Protocol.NewPackageList = NewPackageListThunk;
   Instance.Protocol.RemovePackageList = RemovePackageListThunk;
@@ -95,63 +95,63 @@ HiiDatabase::HiiDatabase(Platform &Owner) : P(Owner) {
   }
 }
 
-HiiDatabase *HiiDatabase::From(const EFI_HII_DATABASE_PROTOCOL *This) {
+HII_DATABASE *HII_DATABASE::From(const EFI_HII_DATABASE_PROTOCOL *This) {
   if (This == nullptr) {
     return nullptr;
   }
-  return BASE_CR(const_cast<EFI_HII_DATABASE_PROTOCOL *>(This), ProtocolInstance, Protocol)->Owner;
+  return BASE_CR(const_cast<EFI_HII_DATABASE_PROTOCOL *>(This), PROTOCOL_INSTANCE, Protocol)->Owner;
 }
 
-EFI_STATUS EFIAPI HiiDatabase::NewPackageListThunk(
+EFI_STATUS EFIAPI HII_DATABASE::NewPackageListThunk(
     IN CONST EFI_HII_DATABASE_PROTOCOL *This, IN CONST EFI_HII_PACKAGE_LIST_HEADER *PackageList,
     IN EFI_HANDLE DriverHandle, OUT EFI_HII_HANDLE *Handle) {
-  HiiDatabase *Self = From(This);
+  HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER
                          : Self->NewPackageList(PackageList, DriverHandle, Handle);
 }
 
-EFI_STATUS EFIAPI HiiDatabase::RemovePackageListThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
+EFI_STATUS EFIAPI HII_DATABASE::RemovePackageListThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
                                                       IN EFI_HII_HANDLE Handle) {
-  HiiDatabase *Self = From(This);
+  HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER : Self->RemovePackageList(Handle);
 }
 
-EFI_STATUS EFIAPI HiiDatabase::UpdatePackageListThunk(
+EFI_STATUS EFIAPI HII_DATABASE::UpdatePackageListThunk(
     IN CONST EFI_HII_DATABASE_PROTOCOL *This, IN EFI_HII_HANDLE Handle,
     IN CONST EFI_HII_PACKAGE_LIST_HEADER *PackageList) {
-  HiiDatabase *Self = From(This);
+  HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER : Self->UpdatePackageList(Handle, PackageList);
 }
 
-EFI_STATUS EFIAPI HiiDatabase::ListPackageListsThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
+EFI_STATUS EFIAPI HII_DATABASE::ListPackageListsThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
                                                      IN UINT8 PackageType,
                                                      IN CONST EFI_GUID *PackageGuid,
                                                      IN OUT UINTN *HandleBufferLength,
                                                      OUT EFI_HII_HANDLE *Handle) {
-  HiiDatabase *Self = From(This);
+  HII_DATABASE *Self = From(This);
   return Self == nullptr
              ? EFI_INVALID_PARAMETER
              : Self->ListPackageLists(PackageType, PackageGuid, HandleBufferLength, Handle);
 }
 
-EFI_STATUS EFIAPI HiiDatabase::ExportPackageListsThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
+EFI_STATUS EFIAPI HII_DATABASE::ExportPackageListsThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
                                                        IN EFI_HII_HANDLE Handle,
                                                        IN OUT UINTN *BufferSize,
                                                        OUT EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
-  HiiDatabase *Self = From(This);
+  HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER
                          : Self->ExportPackageLists(Handle, BufferSize, Buffer);
 }
 
-EFI_STATUS EFIAPI HiiDatabase::GetPackageListHandleThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
+EFI_STATUS EFIAPI HII_DATABASE::GetPackageListHandleThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
                                                          IN EFI_HII_HANDLE PackageListHandle,
                                                          OUT EFI_HANDLE *DriverHandle) {
-  HiiDatabase *Self = From(This);
+  HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER
                          : Self->GetPackageListHandle(PackageListHandle, DriverHandle);
 }
 
-HiiDatabase::PackageList *HiiDatabase::Find(EFI_HII_HANDLE Handle) {
+HII_DATABASE::PACKAGE_LIST *HII_DATABASE::Find(EFI_HII_HANDLE Handle) {
   for (auto &List : Lists) {
     if (List.get() == Handle) {
       return List.get();
@@ -160,13 +160,13 @@ HiiDatabase::PackageList *HiiDatabase::Find(EFI_HII_HANDLE Handle) {
   return nullptr;
 }
 
-const HiiDatabase::PackageList *HiiDatabase::Find(EFI_HII_HANDLE Handle) const {
-  return const_cast<HiiDatabase *>(this)->Find(Handle);
+const HII_DATABASE::PACKAGE_LIST *HII_DATABASE::Find(EFI_HII_HANDLE Handle) const {
+  return const_cast<HII_DATABASE *>(this)->Find(Handle);
 }
 
-EFI_STATUS HiiDatabase::NewPackageList(const EFI_HII_PACKAGE_LIST_HEADER *List,
+EFI_STATUS HII_DATABASE::NewPackageList(const EFI_HII_PACKAGE_LIST_HEADER *List,
                                        EFI_HANDLE DriverHandle, EFI_HII_HANDLE *Handle) {
-  const CallTicket T =
+  const CALL_TICKET T =
       P.BeginCall("NewPackageList", List == nullptr ? "NULL" : GuidText(List->PackageListGuid),
                   List == nullptr ? "" : "length " + std::to_string(List->PackageLength));
   if (T.Injected) {
@@ -185,7 +185,7 @@ EFI_STATUS HiiDatabase::NewPackageList(const EFI_HII_PACKAGE_LIST_HEADER *List,
   if (!Packages) {
     return P.EndCall(T, EFI_INVALID_PARAMETER, "malformed package list");
   }
-  auto Entry = std::make_unique<PackageList>();
+  auto Entry = std::make_unique<PACKAGE_LIST>();
   Entry->Number = ++Registrations;
   Entry->Guid = List->PackageListGuid;
   Entry->DriverHandle = DriverHandle;
@@ -210,8 +210,8 @@ EFI_STATUS HiiDatabase::NewPackageList(const EFI_HII_PACKAGE_LIST_HEADER *List,
   return P.EndCall(T, EFI_SUCCESS, "-> " + HandleName(*Handle));
 }
 
-EFI_STATUS HiiDatabase::RemovePackageList(EFI_HII_HANDLE Handle) {
-  const CallTicket T = P.BeginCall("RemovePackageList", HandleName(Handle));
+EFI_STATUS HII_DATABASE::RemovePackageList(EFI_HII_HANDLE Handle) {
+  const CALL_TICKET T = P.BeginCall("RemovePackageList", HandleName(Handle));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -224,9 +224,9 @@ EFI_STATUS HiiDatabase::RemovePackageList(EFI_HII_HANDLE Handle) {
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-EFI_STATUS HiiDatabase::UpdatePackageList(EFI_HII_HANDLE Handle,
+EFI_STATUS HII_DATABASE::UpdatePackageList(EFI_HII_HANDLE Handle,
                                           const EFI_HII_PACKAGE_LIST_HEADER *List) {
-  const CallTicket T =
+  const CALL_TICKET T =
       P.BeginCall("UpdatePackageList", HandleName(Handle),
                   List == nullptr ? "" : "length " + std::to_string(List->PackageLength));
   if (T.Injected) {
@@ -235,7 +235,7 @@ EFI_STATUS HiiDatabase::UpdatePackageList(EFI_HII_HANDLE Handle,
   if (List == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  PackageList *Target = Find(Handle);
+  PACKAGE_LIST *Target = Find(Handle);
   if (Target == nullptr) {
     return P.EndCall(T, EFI_NOT_FOUND);
   }
@@ -245,7 +245,7 @@ EFI_STATUS HiiDatabase::UpdatePackageList(EFI_HII_HANDLE Handle,
   }
   // Every package of a kind that the new list carries is removed, then the new packages are
   // added.
-  std::erase_if(Target->Packages, [&](const Package &Old) {
+  std::erase_if(Target->Packages, [&](const PACKAGE &Old) {
     return std::any_of(Packages->begin(), Packages->end(),
                        [&](const auto &New) { return SameKind(Old.Bytes, New); });
   });
@@ -256,9 +256,9 @@ EFI_STATUS HiiDatabase::UpdatePackageList(EFI_HII_HANDLE Handle,
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-EFI_STATUS HiiDatabase::ListPackageLists(UINT8 PackageType, const EFI_GUID *PackageGuid,
+EFI_STATUS HII_DATABASE::ListPackageLists(UINT8 PackageType, const EFI_GUID *PackageGuid,
                                          UINTN *HandleBufferLength, EFI_HII_HANDLE *Handle) {
-  const CallTicket T = P.BeginCall("ListPackageLists", "type " + std::to_string(PackageType));
+  const CALL_TICKET T = P.BeginCall("ListPackageLists", "type " + std::to_string(PackageType));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -270,7 +270,7 @@ EFI_STATUS HiiDatabase::ListPackageLists(UINT8 PackageType, const EFI_GUID *Pack
   for (const auto &List : Lists) {
     const bool Match =
         PackageType == EFI_HII_PACKAGE_TYPE_ALL ||
-        std::any_of(List->Packages.begin(), List->Packages.end(), [&](const Package &Item) {
+        std::any_of(List->Packages.begin(), List->Packages.end(), [&](const PACKAGE &Item) {
           if (Item.Type != PackageType) {
             return false;
           }
@@ -294,17 +294,17 @@ EFI_STATUS HiiDatabase::ListPackageLists(UINT8 PackageType, const EFI_GUID *Pack
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-std::vector<uint8_t> HiiDatabase::Serialize(const PackageList &List) {
-  std::vector<const Package *> Ordered;
+std::vector<uint8_t> HII_DATABASE::Serialize(const PACKAGE_LIST &List) {
+  std::vector<const PACKAGE *> Ordered;
   for (const auto &Package : List.Packages) {
     Ordered.push_back(&Package);
   }
-  std::stable_sort(Ordered.begin(), Ordered.end(), [](const Package *A, const Package *B) {
+  std::stable_sort(Ordered.begin(), Ordered.end(), [](const PACKAGE *A, const PACKAGE *B) {
     return ExportRank(A->Type) < ExportRank(B->Type);
   });
   std::vector<uint8_t> Bytes(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
   std::memcpy(Bytes.data(), &List.Guid, sizeof List.Guid);
-  for (const Package *Package : Ordered) {
+  for (const PACKAGE *Package : Ordered) {
     Bytes.insert(Bytes.end(), Package->Bytes.begin(), Package->Bytes.end());
   }
   const auto End = MakePackage(EFI_HII_PACKAGE_END, nullptr, 0);
@@ -314,9 +314,9 @@ std::vector<uint8_t> HiiDatabase::Serialize(const PackageList &List) {
   return Bytes;
 }
 
-EFI_STATUS HiiDatabase::ExportPackageLists(EFI_HII_HANDLE Handle, UINTN *BufferSize,
+EFI_STATUS HII_DATABASE::ExportPackageLists(EFI_HII_HANDLE Handle, UINTN *BufferSize,
                                            EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
-  const CallTicket T =
+  const CALL_TICKET T =
       P.BeginCall("ExportPackageLists", Handle == nullptr ? "all" : HandleName(Handle),
                   BufferSize == nullptr ? "" : "size " + std::to_string(*BufferSize));
   if (T.Injected) {
@@ -333,7 +333,7 @@ EFI_STATUS HiiDatabase::ExportPackageLists(EFI_HII_HANDLE Handle, UINTN *BufferS
       Bytes.insert(Bytes.end(), One.begin(), One.end());
     }
   } else {
-    const PackageList *List = Find(Handle);
+    const PACKAGE_LIST *List = Find(Handle);
     if (List == nullptr) {
       return P.EndCall(T, EFI_NOT_FOUND);
     }
@@ -348,15 +348,15 @@ EFI_STATUS HiiDatabase::ExportPackageLists(EFI_HII_HANDLE Handle, UINTN *BufferS
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-EFI_STATUS HiiDatabase::GetPackageListHandle(EFI_HII_HANDLE Handle, EFI_HANDLE *DriverHandle) {
-  const CallTicket T = P.BeginCall("GetPackageListHandle", HandleName(Handle));
+EFI_STATUS HII_DATABASE::GetPackageListHandle(EFI_HII_HANDLE Handle, EFI_HANDLE *DriverHandle) {
+  const CALL_TICKET T = P.BeginCall("GetPackageListHandle", HandleName(Handle));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
   if (DriverHandle == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  const PackageList *List = Find(Handle);
+  const PACKAGE_LIST *List = Find(Handle);
   if (List == nullptr) {
     return P.EndCall(T, EFI_NOT_FOUND);
   }
@@ -364,7 +364,7 @@ EFI_STATUS HiiDatabase::GetPackageListHandle(EFI_HII_HANDLE Handle, EFI_HANDLE *
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-std::vector<EFI_HII_HANDLE> HiiDatabase::Handles() const {
+std::vector<EFI_HII_HANDLE> HII_DATABASE::Handles() const {
   std::vector<EFI_HII_HANDLE> Result;
   for (const auto &List : Lists) {
     Result.push_back(List.get());
@@ -372,28 +372,28 @@ std::vector<EFI_HII_HANDLE> HiiDatabase::Handles() const {
   return Result;
 }
 
-std::optional<EFI_HANDLE> HiiDatabase::DriverHandleOf(EFI_HII_HANDLE Handle) const {
-  const PackageList *List = Find(Handle);
+std::optional<EFI_HANDLE> HII_DATABASE::DriverHandleOf(EFI_HII_HANDLE Handle) const {
+  const PACKAGE_LIST *List = Find(Handle);
   if (List == nullptr) {
     return std::nullopt;
   }
   return List->DriverHandle;
 }
 
-std::vector<uint8_t> HiiDatabase::RegisteredBytes(EFI_HII_HANDLE Handle) const {
-  const PackageList *List = Find(Handle);
+std::vector<uint8_t> HII_DATABASE::RegisteredBytes(EFI_HII_HANDLE Handle) const {
+  const PACKAGE_LIST *List = Find(Handle);
   return List == nullptr ? std::vector<uint8_t>() : List->Registered;
 }
 
-std::vector<uint8_t> HiiDatabase::ExportedBytes(EFI_HII_HANDLE Handle) const {
-  const PackageList *List = Find(Handle);
+std::vector<uint8_t> HII_DATABASE::ExportedBytes(EFI_HII_HANDLE Handle) const {
+  const PACKAGE_LIST *List = Find(Handle);
   return List == nullptr ? std::vector<uint8_t>() : Serialize(*List);
 }
 
-std::vector<std::vector<uint8_t>> HiiDatabase::PackagesOfType(EFI_HII_HANDLE Handle,
+std::vector<std::vector<uint8_t>> HII_DATABASE::PackagesOfType(EFI_HII_HANDLE Handle,
                                                               uint8_t Type) const {
   std::vector<std::vector<uint8_t>> Result;
-  if (const PackageList *List = Find(Handle)) {
+  if (const PACKAGE_LIST *List = Find(Handle)) {
     for (const auto &Package : List->Packages) {
       if (Package.Type == Type) {
         Result.push_back(Package.Bytes);
@@ -403,8 +403,8 @@ std::vector<std::vector<uint8_t>> HiiDatabase::PackagesOfType(EFI_HII_HANDLE Han
   return Result;
 }
 
-std::string HiiDatabase::HandleName(EFI_HII_HANDLE Handle) const {
-  const PackageList *List = Find(Handle);
+std::string HII_DATABASE::HandleName(EFI_HII_HANDLE Handle) const {
+  const PACKAGE_LIST *List = Find(Handle);
   return List == nullptr ? "HiiHandle ?" : "HiiHandle " + std::to_string(List->Number);
 }
 

@@ -28,14 +28,14 @@ typedef EFI_STATUS(EFIAPI *EFI_HII_DATABASE_GET_PACK_HANDLE)(
     IN CONST EFI_HII_DATABASE_PROTOCOL *This, IN EFI_HII_HANDLE PackageListHandle,
     OUT EFI_HANDLE *DriverHandle);
 
-class HiiDatabase : public Module {
+class HII_DATABASE : public MODULE {
  public:
   // Installs EFI_HII_DATABASE_PROTOCOL on a handle of its own when the board lists
   // "HiiDatabase". A driver handle's device path, when it has one, is looked up in the
   // platform's protocol database.
-  explicit HiiDatabase(Platform &P);
-  HiiDatabase(const HiiDatabase &) = delete;
-  HiiDatabase &operator=(const HiiDatabase &) = delete;
+  explicit HII_DATABASE(Platform &P);
+  HII_DATABASE(const HII_DATABASE &) = delete;
+  HII_DATABASE &operator=(const HII_DATABASE &) = delete;
 
   EFI_HII_DATABASE_PROTOCOL *Protocol() { return &Instance.Protocol; }
 
@@ -56,23 +56,23 @@ class HiiDatabase : public Module {
   void OverstateDeliveredSize(size_t Extra) { DeliveredSizeExtra = Extra; }
 
  private:
-  struct Package {
+  struct PACKAGE {
     uint8_t Type;
     std::vector<uint8_t> Bytes;  // header included
   };
-  struct PackageList {
+  struct PACKAGE_LIST {
     size_t Number;
     EFI_GUID Guid;
     EFI_HANDLE DriverHandle;
     std::vector<uint8_t> Registered;
-    std::vector<Package> Packages;  // no end package
+    std::vector<PACKAGE> Packages;  // no end package
   };
-  struct ProtocolInstance {
+  struct PROTOCOL_INSTANCE {
     EFI_HII_DATABASE_PROTOCOL Protocol;
-    HiiDatabase *Owner;
+    HII_DATABASE *Owner;
   };
 
-  static HiiDatabase *From(const EFI_HII_DATABASE_PROTOCOL *This);
+  static HII_DATABASE *From(const EFI_HII_DATABASE_PROTOCOL *This);
   static EFI_STATUS EFIAPI NewPackageListThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
                                                IN CONST EFI_HII_PACKAGE_LIST_HEADER *PackageList,
                                                IN EFI_HANDLE DriverHandle,
@@ -105,13 +105,13 @@ class HiiDatabase : public Module {
                                 EFI_HII_PACKAGE_LIST_HEADER *Buffer);
   EFI_STATUS GetPackageListHandle(EFI_HII_HANDLE Handle, EFI_HANDLE *DriverHandle);
 
-  PackageList *Find(EFI_HII_HANDLE Handle);
-  const PackageList *Find(EFI_HII_HANDLE Handle) const;
-  static std::vector<uint8_t> Serialize(const PackageList &List);
+  PACKAGE_LIST *Find(EFI_HII_HANDLE Handle);
+  const PACKAGE_LIST *Find(EFI_HII_HANDLE Handle) const;
+  static std::vector<uint8_t> Serialize(const PACKAGE_LIST &List);
 
   Platform &P;
-  ProtocolInstance Instance;
-  std::vector<std::unique_ptr<PackageList>> Lists;
+  PROTOCOL_INSTANCE Instance;
+  std::vector<std::unique_ptr<PACKAGE_LIST>> Lists;
   size_t DeliveredSizeExtra = 0;
   size_t Registrations = 0;
 };

@@ -5,7 +5,7 @@
 
 namespace sim {
 
-HiiString::HiiString(Platform &P) {
+HII_STRING::HII_STRING(Platform &P) {
   Instance.NewString = UnexpectedCall;
   Instance.GetString = UnexpectedCall;
   Instance.SetString = UnexpectedCall;
@@ -16,7 +16,7 @@ HiiString::HiiString(Platform &P) {
   }
 }
 
-VOID EFIAPI HiiString::UnexpectedCall(VOID) {
+VOID EFIAPI HII_STRING::UnexpectedCall(VOID) {
   std::fprintf(stderr, "HiiStringProtocol: the driver only locates this protocol, yet called it\n");
   std::abort();
 }

@@ -8,11 +8,11 @@
 
 namespace sim {
 
-class HiiString : public Module {
+class HII_STRING : public MODULE {
  public:
-  explicit HiiString(Platform &P);
-  HiiString(const HiiString &) = delete;
-  HiiString &operator=(const HiiString &) = delete;
+  explicit HII_STRING(Platform &P);
+  HII_STRING(const HII_STRING &) = delete;
+  HII_STRING &operator=(const HII_STRING &) = delete;
 
   EFI_HII_STRING_PROTOCOL *Protocol() { return &Instance; }
 

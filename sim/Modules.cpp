@@ -14,13 +14,13 @@
 namespace sim {
 
 void InstallModules(Platform &P) {
-  P.AddModule(std::make_unique<PcdService>(P));
-  P.AddModule(std::make_unique<SiliconServices>(P));
-  P.AddModule(std::make_unique<TokenStore>(P));
-  P.AddModule(std::make_unique<ConfigRouting>(P));
-  P.AddModule(std::make_unique<FormBrowser>(P));
-  P.AddModule(std::make_unique<HiiDatabase>(P));
-  P.AddModule(std::make_unique<HiiString>(P));
+  P.AddModule(std::make_unique<PCD_SERVICE>(P));
+  P.AddModule(std::make_unique<SILICON_SERVICES>(P));
+  P.AddModule(std::make_unique<TOKEN_STORE>(P));
+  P.AddModule(std::make_unique<CONFIG_ROUTING>(P));
+  P.AddModule(std::make_unique<FORM_BROWSER>(P));
+  P.AddModule(std::make_unique<HII_DATABASE>(P));
+  P.AddModule(std::make_unique<HII_STRING>(P));
 }
 
 }  // namespace sim

@@ -10,7 +10,7 @@
 
 namespace sim {
 
-std::optional<VariableStore> LoadNvramFile(const std::string &Path) {
+std::optional<VARIABLE_STORE> LoadNvramFile(const std::string &Path) {
   struct stat Info {};
   if (::stat(Path.c_str(), &Info) != 0 && errno == ENOENT) {
     return std::nullopt;
@@ -18,27 +18,27 @@ std::optional<VariableStore> LoadNvramFile(const std::string &Path) {
   std::string Error;
   const std::optional<std::vector<uint8_t>> Bytes = ReadHostFile(Path, Error);
   if (!Bytes) {
-    throw BoardError(Error);
+    throw BOARD_ERROR(Error);
   }
   nlohmann::json Root;
   try {
     Root = nlohmann::json::parse(Bytes->begin(), Bytes->end());
   } catch (const nlohmann::json::parse_error &E) {
-    throw BoardError(Path + ": not valid JSON: " + E.what());
+    throw BOARD_ERROR(Path + ": not valid JSON: " + E.what());
   }
   if (!Root.is_object() || !Root.contains("variables") || !Root["variables"].is_array()) {
-    throw BoardError(Path + ": expected {\"variables\": [...]}");
+    throw BOARD_ERROR(Path + ": expected {\"variables\": [...]}");
   }
-  VariableStore Store;
+  VARIABLE_STORE Store;
   for (size_t I = 0; I < Root["variables"].size(); I++) {
     const std::string Where = Path + ": variables[" + std::to_string(I) + "]";
-    Variable V = ParseVariableJson(Root["variables"][I], Where);
+    VARIABLE V = ParseVariableJson(Root["variables"][I], Where);
     // A second entry would silently replace the first, and the rewrite would lose it. Every
     // earlier entry was new, so the store's J-th variable is the file's J-th entry.
     for (size_t J = 0; J < Store.All().size(); J++) {
-      const Variable &Earlier = Store.All()[J];
+      const VARIABLE &Earlier = Store.All()[J];
       if (Earlier.Name == V.Name && GuidEquals(Earlier.Guid, V.Guid)) {
-        throw BoardError(Where + ": " + ToUtf8(V.Name) + " " + GuidText(V.Guid) +
+        throw BOARD_ERROR(Where + ": " + ToUtf8(V.Name) + " " + GuidText(V.Guid) +
                          " is already given in variables[" + std::to_string(J) + "]");
       }
     }
@@ -47,7 +47,7 @@ std::optional<VariableStore> LoadNvramFile(const std::string &Path) {
   return Store;
 }
 
-void SaveNvramFile(const std::string &Path, const VariableStore &Store) {
+void SaveNvramFile(const std::string &Path, const VARIABLE_STORE &Store) {
   nlohmann::json List = nlohmann::json::array();
   for (const auto &V : Store.All()) {
     List.push_back(VariableJson(V));
@@ -55,7 +55,7 @@ void SaveNvramFile(const std::string &Path, const VariableStore &Store) {
   const std::string Text = nlohmann::json{{"variables", List}}.dump(2) + "\n";
   std::string Error;
   if (!WriteHostFileReplacing(Path, Text, Error)) {
-    throw BoardError(Error);
+    throw BOARD_ERROR(Error);
   }
 }
 

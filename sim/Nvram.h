@@ -12,11 +12,11 @@
 
 namespace sim {
 
-// The store in the file; nullopt when the file does not exist. Throws BoardError when the
+// The store in the file; nullopt when the file does not exist. Throws BOARD_ERROR when the
 // file cannot be read, is malformed or gives a variable (name and GUID) twice.
-std::optional<VariableStore> LoadNvramFile(const std::string &Path);
+std::optional<VARIABLE_STORE> LoadNvramFile(const std::string &Path);
 // Writes the store to the file (created or replaced through a temporary file beside it, so a
-// failed write leaves the old file whole). Throws BoardError on an I/O failure.
-void SaveNvramFile(const std::string &Path, const VariableStore &Store);
+// failed write leaves the old file whole). Throws BOARD_ERROR on an I/O failure.
+void SaveNvramFile(const std::string &Path, const VARIABLE_STORE &Store);
 
 }  // namespace sim

@@ -55,7 +55,7 @@ SIM_TRAP(PcdOtherMember)
 
 }  // namespace
 
-PcdService::PcdService(Platform &P) {
+PCD_SERVICE::PCD_SERVICE(Platform &P) {
   if (!P.GetBoard().Has("Pcd")) {
     return;
   }

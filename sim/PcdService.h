@@ -8,11 +8,11 @@
 
 namespace sim {
 
-class PcdService : public Module {
+class PCD_SERVICE : public MODULE {
  public:
-  explicit PcdService(Platform &P);
-  PcdService(const PcdService &) = delete;
-  PcdService &operator=(const PcdService &) = delete;
+  explicit PCD_SERVICE(Platform &P);
+  PCD_SERVICE(const PCD_SERVICE &) = delete;
+  PCD_SERVICE &operator=(const PCD_SERVICE &) = delete;
 
  private:
   PCD_PROTOCOL Protocol{};

@@ -43,8 +43,8 @@ std::vector<UINT8> EndHob() {
   return Hob;
 }
 
-VariableStore StoreOf(const Board &B) {
-  VariableStore Store;
+VARIABLE_STORE StoreOf(const BOARD &B) {
+  VARIABLE_STORE Store;
   for (const auto &V : B.Variables) {
     Store.Put(V);
   }
@@ -53,9 +53,9 @@ VariableStore StoreOf(const Board &B) {
 
 }  // namespace
 
-// ---- VariableStore ----
+// ---- VARIABLE_STORE ----
 
-const Variable *VariableStore::Find(std::u16string_view Name, const EFI_GUID &Guid) const {
+const VARIABLE *VARIABLE_STORE::Find(std::u16string_view Name, const EFI_GUID &Guid) const {
   for (const auto &V : Entries) {
     if (V.Name == Name && GuidEquals(V.Guid, Guid)) {
       return &V;
@@ -64,19 +64,19 @@ const Variable *VariableStore::Find(std::u16string_view Name, const EFI_GUID &Gu
   return nullptr;
 }
 
-Variable *VariableStore::Find(std::u16string_view Name, const EFI_GUID &Guid) {
-  return const_cast<Variable *>(std::as_const(*this).Find(Name, Guid));
+VARIABLE *VARIABLE_STORE::Find(std::u16string_view Name, const EFI_GUID &Guid) {
+  return const_cast<VARIABLE *>(std::as_const(*this).Find(Name, Guid));
 }
 
-void VariableStore::Put(Variable Value) {
-  if (Variable *Existing = Find(Value.Name, Value.Guid)) {
+void VARIABLE_STORE::Put(VARIABLE Value) {
+  if (VARIABLE *Existing = Find(Value.Name, Value.Guid)) {
     *Existing = std::move(Value);
   } else {
     Entries.push_back(std::move(Value));
   }
 }
 
-bool VariableStore::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
+bool VARIABLE_STORE::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
   for (auto It = Entries.begin(); It != Entries.end(); ++It) {
     if (It->Name == Name && GuidEquals(It->Guid, Guid)) {
       Entries.erase(It);
@@ -88,9 +88,9 @@ bool VariableStore::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
 
 // ---- Platform ----
 
-Platform::Platform(Board B) : Platform(B, StoreOf(B)) {}
+Platform::Platform(BOARD B) : Platform(B, StoreOf(B)) {}
 
-Platform::Platform(Board B, VariableStore Carried)
+Platform::Platform(BOARD B, VARIABLE_STORE Carried)
     : TheBoard(std::move(B)), Store(std::move(Carried)) {
   Build();
 }
@@ -204,9 +204,9 @@ void Platform::ClearFaults() {
   Faults.clear();
 }
 
-CallTicket Platform::BeginCall(std::string_view Service, std::string Key, std::string Detail,
+CALL_TICKET Platform::BeginCall(std::string_view Service, std::string Key, std::string Detail,
                                bool Failable) {
-  JournalEntry E;
+  JOURNAL_ENTRY E;
   E.Index = Calls.size() + 1;
   E.Service = std::string(Service);
   E.Key = std::move(Key);
@@ -214,7 +214,7 @@ CallTicket Platform::BeginCall(std::string_view Service, std::string Key, std::s
   E.Failable = Failable;
   size_t NthOfService = ++ServiceCalls[E.Service];
 
-  CallTicket Ticket;
+  CALL_TICKET Ticket;
   Ticket.Index = E.Index;
   for (const auto &F : Faults) {
     bool Hit = F.Service.empty() ? F.N == E.Index : (F.Service == E.Service && F.N == NthOfService);
@@ -229,8 +229,8 @@ CallTicket Platform::BeginCall(std::string_view Service, std::string Key, std::s
   return Ticket;
 }
 
-EFI_STATUS Platform::EndCall(const CallTicket &Ticket, EFI_STATUS Status, std::string MoreDetail) {
-  JournalEntry &E = Calls.at(Ticket.Index - 1);
+EFI_STATUS Platform::EndCall(const CALL_TICKET &Ticket, EFI_STATUS Status, std::string MoreDetail) {
+  JOURNAL_ENTRY &E = Calls.at(Ticket.Index - 1);
   E.Status = Status;
   if (!MoreDetail.empty()) {
     E.Detail += E.Detail.empty() ? MoreDetail : " " + MoreDetail;
@@ -422,7 +422,7 @@ void Platform::RecordReset(EFI_RESET_TYPE Type) {
   LastReset = Type;
 }
 
-void Platform::AddModule(std::unique_ptr<Module> M) {
+void Platform::AddModule(std::unique_ptr<MODULE> M) {
   Modules.push_back(std::move(M));
 }
 

@@ -22,7 +22,7 @@
 namespace sim {
 
 // One platform call as the driver made it.
-struct JournalEntry {
+struct JOURNAL_ENTRY {
   size_t Index = 0;     // 1-based position among all calls of this platform
   std::string Service;  // "GetVariable", "LocateProtocol", "PcdGetBool", "ReadIoPort8", ...
   std::string Key;      // main argument: variable name, protocol name, token, port, code ...
@@ -33,19 +33,19 @@ struct JournalEntry {
 };
 
 // The variable store: names, GUIDs, attributes and data, in creation order.
-class VariableStore {
+class VARIABLE_STORE {
  public:
-  const Variable *Find(std::u16string_view Name, const EFI_GUID &Guid) const;
-  Variable *Find(std::u16string_view Name, const EFI_GUID &Guid);
+  const VARIABLE *Find(std::u16string_view Name, const EFI_GUID &Guid) const;
+  VARIABLE *Find(std::u16string_view Name, const EFI_GUID &Guid);
   // Replaces a variable of the same name and GUID, or appends a new one.
-  void Put(Variable Value);
+  void Put(VARIABLE Value);
   // True when a variable was removed.
   bool Erase(std::u16string_view Name, const EFI_GUID &Guid);
-  const std::vector<Variable> &All() const { return Entries; }
+  const std::vector<VARIABLE> &All() const { return Entries; }
   bool Empty() const { return Entries.empty(); }
 
  private:
-  std::vector<Variable> Entries;
+  std::vector<VARIABLE> Entries;
 };
 
 class Platform;
@@ -53,9 +53,9 @@ class Platform;
 // A sim module plugs protocols into a platform (silicon services, PCD, HII database, token
 // store, ...). Modules are created by InstallModules (sim/Modules.cpp) after the platform's
 // own tables exist, and destroyed before them.
-class Module {
+class MODULE {
  public:
-  virtual ~Module() = default;
+  virtual ~MODULE() = default;
 };
 
 // Adds every sim module to a new platform; each module reads the board to decide what it
@@ -63,7 +63,7 @@ class Module {
 void InstallModules(Platform &P);
 
 // Handed out by BeginCall; passed back to EndCall.
-struct CallTicket {
+struct CALL_TICKET {
   size_t Index = 0;
   bool Injected = false;          // the call must fail ...
   EFI_STATUS InjectedStatus = 0;  // ... with this status
@@ -72,10 +72,10 @@ struct CallTicket {
 class Platform {
  public:
   // A platform whose variable store holds the board's variables.
-  explicit Platform(Board B);
+  explicit Platform(BOARD B);
   // A platform over a carried variable store (the next boot of the same machine); the
   // board's own variables are not added.
-  Platform(Board B, VariableStore Store);
+  Platform(BOARD B, VARIABLE_STORE Store);
   ~Platform();
   Platform(const Platform &) = delete;
   Platform &operator=(const Platform &) = delete;
@@ -84,10 +84,10 @@ class Platform {
   static Platform &Current();
   static Platform *CurrentOrNull();
 
-  const Board &GetBoard() const { return TheBoard; }
+  const BOARD &GetBoard() const { return TheBoard; }
   // Values read at call time (CPUID, MSRs, registers, capabilities, PCD tokens, topology)
   // may be changed here between calls; protocol presence is fixed at construction.
-  Board &MutableBoard() { return TheBoard; }
+  BOARD &MutableBoard() { return TheBoard; }
 
   EFI_SYSTEM_TABLE *SystemTable() { return &St; }
   EFI_BOOT_SERVICES *BootServices() { return &Bs; }
@@ -95,7 +95,7 @@ class Platform {
   EFI_HANDLE ImageHandle() const { return TheImageHandle; }
 
   // ---- Journal ----
-  const std::vector<JournalEntry> &Journal() const { return Calls; }
+  const std::vector<JOURNAL_ENTRY> &Journal() const { return Calls; }
   size_t CallCount() const { return Calls.size(); }
   size_t Count(std::string_view Service) const;
   size_t Count(std::string_view Service, std::string_view Key) const;
@@ -114,11 +114,11 @@ class Platform {
 
   // ---- Call recording, for sim modules ----
   // Journals the start of a call and says whether it is to fail.
-  CallTicket BeginCall(std::string_view Service, std::string Key, std::string Detail = {},
+  CALL_TICKET BeginCall(std::string_view Service, std::string Key, std::string Detail = {},
                        bool Failable = true);
   // Records the returned status (and extra detail) of a call begun with BeginCall; returns
   // Status so that a service can end with `return P.EndCall(T, Status);`.
-  EFI_STATUS EndCall(const CallTicket &Ticket, EFI_STATUS Status, std::string MoreDetail = {});
+  EFI_STATUS EndCall(const CALL_TICKET &Ticket, EFI_STATUS Status, std::string MoreDetail = {});
   // A call that cannot fail (CPUID, PCD reads, CopyMem ...): journaled only.
   void NoteCall(std::string_view Service, std::string Key, std::string Detail = {});
 
@@ -144,8 +144,8 @@ class Platform {
   bool IsHandle(EFI_HANDLE Handle) const;
 
   // ---- Variables ----
-  VariableStore &Variables() { return Store; }
-  const VariableStore &Variables() const { return Store; }
+  VARIABLE_STORE &Variables() { return Store; }
+  const VARIABLE_STORE &Variables() const { return Store; }
 
   // ---- HOB list and configuration table ----
   // Replaces the whole HOB list with raw bytes (copied to 8-byte aligned storage); the
@@ -163,7 +163,7 @@ class Platform {
   EFI_RESET_TYPE LastResetType() const { return LastReset; }
 
   // ---- Modules ----
-  void AddModule(std::unique_ptr<Module> M);
+  void AddModule(std::unique_ptr<MODULE> M);
   template <class T>
   T *FindModule() const {
     for (const auto &M : Modules) {
@@ -175,15 +175,15 @@ class Platform {
   }
 
   // ---- Used by the service implementations (sim/BootServices.cpp etc.) ----
-  struct Interface {
+  struct INTERFACE {
     EFI_GUID Guid;
     void *Pointer;
   };
-  struct HandleRecord {
+  struct HANDLE_RECORD {
     EFI_HANDLE Handle;
-    std::vector<Interface> Interfaces;
+    std::vector<INTERFACE> Interfaces;
   };
-  std::vector<HandleRecord> &HandleDatabase() { return HandleRecords; }
+  std::vector<HANDLE_RECORD> &HandleDatabase() { return HandleRecords; }
   std::map<const void *, size_t> &PoolBlocks() { return Pool; }
   void CountBadFree() { BadFrees++; }
   void RecordReset(EFI_RESET_TYPE Type);
@@ -191,7 +191,7 @@ class Platform {
   UINT8 &CmosIndexLatch() { return CmosIndex; }
 
  private:
-  struct Fault {
+  struct FAULT {
     std::string Service;  // empty: counted over all calls
     size_t N;
     EFI_STATUS Status;
@@ -200,27 +200,27 @@ class Platform {
   void Build();
   void PublishHobList();
 
-  Board TheBoard;
-  VariableStore Store;
+  BOARD TheBoard;
+  VARIABLE_STORE Store;
   EFI_SYSTEM_TABLE St{};
   EFI_BOOT_SERVICES Bs{};
   EFI_RUNTIME_SERVICES Rt{};
   std::vector<EFI_CONFIGURATION_TABLE> ConfigTable;
   EFI_HANDLE TheImageHandle = nullptr;
   UINTN NextHandle = 1;
-  std::vector<HandleRecord> HandleRecords;
+  std::vector<HANDLE_RECORD> HandleRecords;
   std::map<const void *, size_t> Pool;
   size_t BadFrees = 0;
-  std::vector<JournalEntry> Calls;
+  std::vector<JOURNAL_ENTRY> Calls;
   std::map<std::string, size_t, std::less<>> ServiceCalls;
-  std::vector<Fault> Faults;
+  std::vector<FAULT> Faults;
   std::vector<UINT8> HobBytes;
   std::vector<UINT64> HobStorage;
   std::map<UINT8, UINT8> CmosBytes;
   UINT8 CmosIndex = 0;
   size_t Resets = 0;
   EFI_RESET_TYPE LastReset = 0;
-  std::vector<std::unique_ptr<Module>> Modules;
+  std::vector<std::unique_ptr<MODULE>> Modules;
 };
 
 // The GUID of a protocol named in kProtocolNames (or "DevicePath", "HiiConfigAccess");

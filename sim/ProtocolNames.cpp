@@ -11,12 +11,12 @@ namespace sim {
 
 namespace {
 
-struct ProtocolNameEntry {
+struct PROTOCOL_NAME_ENTRY {
   const char *Name;
   EFI_GUID Guid;
 };
 
-constexpr ProtocolNameEntry kProtocols[] = {
+constexpr PROTOCOL_NAME_ENTRY kProtocols[] = {
     {"SiliconServices", SILICON_SERVICES_PROTOCOL_GUID},
     {"TokenServices", TOKEN_SERVICES_PROTOCOL_GUID},
     {"CoreTopologyF19", CORE_TOPOLOGY_F19_PROTOCOL_GUID},

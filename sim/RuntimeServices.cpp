@@ -40,14 +40,14 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   auto Name = NameOf(VariableName);
   std::string Detail = VendorGuid ? GuidText(*VendorGuid) : "NULL";
   Detail += DataSize ? " size " + std::to_string(*DataSize) : " size NULL";
-  CallTicket T = P.BeginCall("GetVariable", KeyOf(Name), Detail);
+  CALL_TICKET T = P.BeginCall("GetVariable", KeyOf(Name), Detail);
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
   if (!Name || VendorGuid == nullptr || DataSize == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  const Variable *V = P.Variables().Find(*Name, *VendorGuid);
+  const VARIABLE *V = P.Variables().Find(*Name, *VendorGuid);
   if (V == nullptr) {
     return P.EndCall(T, EFI_NOT_FOUND);
   }
@@ -71,7 +71,7 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
 EFI_STATUS EFIAPI GetNextVariableName(IN OUT UINTN *VariableNameSize, IN OUT CHAR16 *VariableName,
                                       IN OUT EFI_GUID *VendorGuid) {
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("GetNextVariableName", KeyOf(NameOf(VariableName)));
+  CALL_TICKET T = P.BeginCall("GetNextVariableName", KeyOf(NameOf(VariableName)));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -82,7 +82,7 @@ EFI_STATUS EFIAPI GetNextVariableName(IN OUT UINTN *VariableNameSize, IN OUT CHA
   const auto &All = P.Variables().All();
   size_t Next = 0;
   if (!Name->empty()) {
-    const Variable *Current = P.Variables().Find(*Name, *VendorGuid);
+    const VARIABLE *Current = P.Variables().Find(*Name, *VendorGuid);
     if (Current == nullptr) {
       return P.EndCall(T, EFI_INVALID_PARAMETER);
     }
@@ -91,7 +91,7 @@ EFI_STATUS EFIAPI GetNextVariableName(IN OUT UINTN *VariableNameSize, IN OUT CHA
   if (Next >= All.size()) {
     return P.EndCall(T, EFI_NOT_FOUND);
   }
-  const Variable &V = All[Next];
+  const VARIABLE &V = All[Next];
   UINTN Needed = (V.Name.size() + 1) * sizeof(CHAR16);
   if (*VariableNameSize < Needed) {
     *VariableNameSize = Needed;
@@ -109,7 +109,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   auto Name = NameOf(VariableName);
   std::string Detail = VendorGuid ? GuidText(*VendorGuid) : "NULL";
   Detail += " attributes " + std::to_string(Attributes) + " size " + std::to_string(DataSize);
-  CallTicket T = P.BeginCall("SetVariable", KeyOf(Name), Detail);
+  CALL_TICKET T = P.BeginCall("SetVariable", KeyOf(Name), Detail);
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -122,7 +122,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
       (Attributes & EFI_VARIABLE_BOOTSERVICE_ACCESS) == 0) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  Variable *Existing = P.Variables().Find(*Name, *VendorGuid);
+  VARIABLE *Existing = P.Variables().Find(*Name, *VendorGuid);
   // A zero size, or no access attribute, deletes the variable.
   if (DataSize == 0 ||
       (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0) {

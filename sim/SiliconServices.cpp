@@ -18,7 +18,7 @@ std::string Hex(UINT64 Value) {
 EFI_STATUS EFIAPI ServiceRequest(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instance, IN UINT32 Code,
                                  IN UINT32 *Arguments, OUT UINT32 *Results) {
   Platform &P = Platform::Current();
-  CallTicket T =
+  CALL_TICKET T =
       P.BeginCall("ServiceRequest", std::to_string(Code), "instance " + std::to_string(Instance));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -38,7 +38,7 @@ EFI_STATUS EFIAPI ServiceRequest(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instan
 EFI_STATUS EFIAPI ReadRegister(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instance, IN UINT32 Address,
                                OUT UINT32 *Value) {
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("ReadRegister", Hex(Address), "instance " + std::to_string(Instance));
+  CALL_TICKET T = P.BeginCall("ReadRegister", Hex(Address), "instance " + std::to_string(Instance));
   // A failed read leaves the caller's value as it was.
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -55,14 +55,14 @@ EFI_STATUS EFIAPI ReadRegister(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instance
 EFI_STATUS CoreTopology(const char *Protocol, UINT32 *CcdMask, UINT32 *CoreDisableMask,
                         UINT8 *Smt) {
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("GetCoreTopology", Protocol);
+  CALL_TICKET T = P.BeginCall("GetCoreTopology", Protocol);
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
   if (CcdMask == nullptr || CoreDisableMask == nullptr || Smt == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
-  const Board &B = P.GetBoard();
+  const BOARD &B = P.GetBoard();
   if (EFI_ERROR(B.CoreStatus)) {
     return P.EndCall(T, B.CoreStatus);
   }
@@ -92,12 +92,12 @@ EFI_STATUS EFIAPI GetCoreTopologyF17M18(IN CORE_TOPOLOGY_F17M18_PROTOCOL *, OUT 
 EFI_STATUS FabricInfo(const char *Protocol, UINTN Socket, UINTN Die, UINTN *const *Outputs,
                       size_t Count) {
   Platform &P = Platform::Current();
-  CallTicket T = P.BeginCall("GetFabricInfo", Protocol,
+  CALL_TICKET T = P.BeginCall("GetFabricInfo", Protocol,
                              "socket " + std::to_string(Socket) + " die " + std::to_string(Die));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
-  const Board &B = P.GetBoard();
+  const BOARD &B = P.GetBoard();
   const std::vector<UINTN> &Values = Count == 4 ? B.Fabric2Outputs : B.FabricOutputs;
   std::string Written;
   for (size_t I = 0; I < Count; I++) {
@@ -133,8 +133,8 @@ SIM_TRAP(CoreTopologyMember1)
 
 }  // namespace
 
-SiliconServices::SiliconServices(Platform &P) {
-  const Board &B = P.GetBoard();
+SILICON_SERVICES::SILICON_SERVICES(Platform &P) {
+  const BOARD &B = P.GetBoard();
   if (B.Has("SiliconServices")) {
     Silicon.Member0 = TrapSiliconMember0;
     Silicon.Member1 = TrapSiliconMember1;

@@ -9,11 +9,11 @@
 
 namespace sim {
 
-class SiliconServices : public Module {
+class SILICON_SERVICES : public MODULE {
  public:
-  explicit SiliconServices(Platform &P);
-  SiliconServices(const SiliconServices &) = delete;
-  SiliconServices &operator=(const SiliconServices &) = delete;
+  explicit SILICON_SERVICES(Platform &P);
+  SILICON_SERVICES(const SILICON_SERVICES &) = delete;
+  SILICON_SERVICES &operator=(const SILICON_SERVICES &) = delete;
 
  private:
   SILICON_SERVICES_PROTOCOL Silicon{};

@@ -14,7 +14,7 @@ std::string Hex32(uint32_t Value) {
 
 }  // namespace
 
-TokenStore::TokenStore(Platform &Owner) : P(Owner) {
+TOKEN_STORE::TOKEN_STORE(Platform &Owner) : P(Owner) {
   Instance.Owner = this;
   TOKEN_SERVICES_PROTOCOL &Tokens = Instance.Protocol;
   EFI_UNUSED_SERVICE *Slots = reinterpret_cast<EFI_UNUSED_SERVICE *>(&Tokens);
@@ -34,44 +34,44 @@ TokenStore::TokenStore(Platform &Owner) : P(Owner) {
   }
 }
 
-const char *TokenStore::KindName(EventKind Kind) {
+const char *TOKEN_STORE::KindName(EVENT_KIND Kind) {
   switch (Kind) {
-    case EventKind::Begin:
+    case EVENT_KIND::Begin:
       return "TokenBegin";
-    case EventKind::SelectStore:
+    case EVENT_KIND::SelectStore:
       return "TokenSelectStore";
-    case EventKind::SetBool:
+    case EVENT_KIND::SetBool:
       return "TokenSetBool";
-    case EventKind::SetUint8:
+    case EVENT_KIND::SetUint8:
       return "TokenSetUint8";
-    case EventKind::SetUint16:
+    case EVENT_KIND::SetUint16:
       return "TokenSetUint16";
-    case EventKind::Commit:
+    case EVENT_KIND::Commit:
       return "TokenCommit";
-    case EventKind::End:
+    case EVENT_KIND::End:
       return "TokenEnd";
   }
   return "?";
 }
 
-std::vector<TokenStore::Event> TokenStore::Writes() const {
-  std::vector<Event> Out;
-  for (const Event &E : Log) {
-    if (E.Kind == EventKind::SetBool || E.Kind == EventKind::SetUint8 ||
-        E.Kind == EventKind::SetUint16) {
+std::vector<TOKEN_STORE::EVENT> TOKEN_STORE::Writes() const {
+  std::vector<EVENT> Out;
+  for (const EVENT &E : Log) {
+    if (E.Kind == EVENT_KIND::SetBool || E.Kind == EVENT_KIND::SetUint8 ||
+        E.Kind == EVENT_KIND::SetUint16) {
       Out.push_back(E);
     }
   }
   return Out;
 }
 
-const TokenStore::TokenValue *TokenStore::Committed(uint8_t Store, uint32_t TokenId) const {
+const TOKEN_STORE::TOKEN_VALUE *TOKEN_STORE::Committed(uint8_t Store, uint32_t TokenId) const {
   auto It = Values.find({Store, TokenId});
   return It == Values.end() ? nullptr : &It->second;
 }
 
-EFI_STATUS TokenStore::Record(Event E, std::string Key, std::string Detail) {
-  CallTicket T = P.BeginCall(KindName(E.Kind), std::move(Key), std::move(Detail));
+EFI_STATUS TOKEN_STORE::Record(EVENT E, std::string Key, std::string Detail) {
+  CALL_TICKET T = P.BeginCall(KindName(E.Kind), std::move(Key), std::move(Detail));
   if (T.Injected) {
     E.Status = T.InjectedStatus;
   }
@@ -80,10 +80,10 @@ EFI_STATUS TokenStore::Record(Event E, std::string Key, std::string Detail) {
   return P.EndCall(T, E.Status);
 }
 
-EFI_STATUS TokenStore::Step(EventKind Kind) {
-  Event E;
+EFI_STATUS TOKEN_STORE::Step(EVENT_KIND Kind) {
+  EVENT E;
   E.Kind = Kind;
-  if (Kind == EventKind::Begin) {
+  if (Kind == EVENT_KIND::Begin) {
     E.Status = InPass ? EFI_ALREADY_STARTED : BeginStatus;
   } else if (!InPass) {
     E.Status = EFI_NOT_READY;
@@ -92,32 +92,32 @@ EFI_STATUS TokenStore::Step(EventKind Kind) {
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  if (Kind == EventKind::Begin) {
+  if (Kind == EVENT_KIND::Begin) {
     InPass = true;
     Staged.clear();
-  } else if (Kind == EventKind::Commit) {
-    for (const Event &W : Staged) {
-      Values[{W.Store, W.TokenId}] = TokenValue{W.Width, W.Value};
+  } else if (Kind == EVENT_KIND::Commit) {
+    for (const EVENT &W : Staged) {
+      Values[{W.Store, W.TokenId}] = TOKEN_VALUE{W.Width, W.Value};
     }
     Staged.clear();
-  } else if (Kind == EventKind::End) {
+  } else if (Kind == EVENT_KIND::End) {
     InPass = false;
     Staged.clear();
   }
   return Status;
 }
 
-EFI_STATUS TokenStore::SelectStore(uint8_t Store) {
-  Event E;
-  E.Kind = EventKind::SelectStore;
+EFI_STATUS TOKEN_STORE::SelectStore(uint8_t Store) {
+  EVENT E;
+  E.Kind = EVENT_KIND::SelectStore;
   E.Store = Store;
   E.Status = InPass ? EFI_SUCCESS : EFI_NOT_READY;
   return Record(E, std::to_string(Store), "");
 }
 
-EFI_STATUS TokenStore::Write(EventKind Kind, uint8_t Store, uint32_t TokenId, unsigned Width,
+EFI_STATUS TOKEN_STORE::Write(EVENT_KIND Kind, uint8_t Store, uint32_t TokenId, unsigned Width,
                              uint64_t Value) {
-  Event E;
+  EVENT E;
   E.Kind = Kind;
   E.Store = Store;
   E.TokenId = TokenId;
@@ -132,42 +132,42 @@ EFI_STATUS TokenStore::Write(EventKind Kind, uint8_t Store, uint32_t TokenId, un
   return Status;
 }
 
-TokenStore *TokenStore::From(TOKEN_SERVICES_PROTOCOL *This) {
-  return reinterpret_cast<ProtocolInstance *>(This)->Owner;
+TOKEN_STORE *TOKEN_STORE::From(TOKEN_SERVICES_PROTOCOL *This) {
+  return reinterpret_cast<PROTOCOL_INSTANCE *>(This)->Owner;
 }
 
-EFI_STATUS EFIAPI TokenStore::BeginThunk(IN TOKEN_SERVICES_PROTOCOL *This) {
-  return From(This)->Step(EventKind::Begin);
+EFI_STATUS EFIAPI TOKEN_STORE::BeginThunk(IN TOKEN_SERVICES_PROTOCOL *This) {
+  return From(This)->Step(EVENT_KIND::Begin);
 }
 
-EFI_STATUS EFIAPI TokenStore::CommitThunk(IN TOKEN_SERVICES_PROTOCOL *This) {
-  return From(This)->Step(EventKind::Commit);
+EFI_STATUS EFIAPI TOKEN_STORE::CommitThunk(IN TOKEN_SERVICES_PROTOCOL *This) {
+  return From(This)->Step(EVENT_KIND::Commit);
 }
 
-EFI_STATUS EFIAPI TokenStore::EndThunk(IN TOKEN_SERVICES_PROTOCOL *This) {
-  return From(This)->Step(EventKind::End);
+EFI_STATUS EFIAPI TOKEN_STORE::EndThunk(IN TOKEN_SERVICES_PROTOCOL *This) {
+  return From(This)->Step(EVENT_KIND::End);
 }
 
-EFI_STATUS EFIAPI TokenStore::SelectStoreThunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store) {
+EFI_STATUS EFIAPI TOKEN_STORE::SelectStoreThunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store) {
   return From(This)->SelectStore(Store);
 }
 
-EFI_STATUS EFIAPI TokenStore::SetBoolThunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
+EFI_STATUS EFIAPI TOKEN_STORE::SetBoolThunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
                                            IN UINT32 TokenId, IN BOOLEAN Value) {
-  return From(This)->Write(EventKind::SetBool, Store, TokenId, sizeof(BOOLEAN), Value);
+  return From(This)->Write(EVENT_KIND::SetBool, Store, TokenId, sizeof(BOOLEAN), Value);
 }
 
-EFI_STATUS EFIAPI TokenStore::SetUint8Thunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
+EFI_STATUS EFIAPI TOKEN_STORE::SetUint8Thunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
                                             IN UINT32 TokenId, IN UINT8 Value) {
-  return From(This)->Write(EventKind::SetUint8, Store, TokenId, sizeof(UINT8), Value);
+  return From(This)->Write(EVENT_KIND::SetUint8, Store, TokenId, sizeof(UINT8), Value);
 }
 
-EFI_STATUS EFIAPI TokenStore::SetUint16Thunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
+EFI_STATUS EFIAPI TOKEN_STORE::SetUint16Thunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
                                              IN UINT32 TokenId, IN UINT16 Value) {
-  return From(This)->Write(EventKind::SetUint16, Store, TokenId, sizeof(UINT16), Value);
+  return From(This)->Write(EVENT_KIND::SetUint16, Store, TokenId, sizeof(UINT16), Value);
 }
 
-VOID EFIAPI TokenStore::UnexpectedSlot(VOID) {
+VOID EFIAPI TOKEN_STORE::UnexpectedSlot(VOID) {
   std::fprintf(stderr, "TokenServicesProtocol: a member the driver must not call was called\n");
   std::abort();
 }

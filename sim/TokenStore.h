@@ -17,13 +17,13 @@
 
 namespace sim {
 
-class TokenStore : public Module {
+class TOKEN_STORE : public MODULE {
  public:
-  enum class EventKind { Begin, SelectStore, SetBool, SetUint8, SetUint16, Commit, End };
+  enum class EVENT_KIND { Begin, SelectStore, SetBool, SetUint8, SetUint16, Commit, End };
 
-  struct Event {
+  struct EVENT {
     size_t Order = 0;  // 1-based position among all events
-    EventKind Kind = EventKind::Begin;
+    EVENT_KIND Kind = EVENT_KIND::Begin;
     uint8_t Store = 0;     // SelectStore and writes
     uint32_t TokenId = 0;  // writes
     unsigned Width = 0;    // writes: bytes of the value (1 for BOOLEAN and UINT8, 2 for UINT16)
@@ -31,15 +31,15 @@ class TokenStore : public Module {
     EFI_STATUS Status = EFI_SUCCESS;
   };
 
-  struct TokenValue {
+  struct TOKEN_VALUE {
     unsigned Width = 0;
     uint64_t Value = 0;
   };
 
   // Installs the protocol when the board lists "TokenServices".
-  explicit TokenStore(Platform &P);
-  TokenStore(const TokenStore &) = delete;
-  TokenStore &operator=(const TokenStore &) = delete;
+  explicit TOKEN_STORE(Platform &P);
+  TOKEN_STORE(const TOKEN_STORE &) = delete;
+  TOKEN_STORE &operator=(const TOKEN_STORE &) = delete;
 
   // Whether the board has the protocol and the platform carries it.
   bool Installed() const { return IsInstalled; }
@@ -49,25 +49,25 @@ class TokenStore : public Module {
   // Every later TokenBegin answers Status (EFI_SUCCESS restores normal service).
   void SetBeginStatus(EFI_STATUS Status) { BeginStatus = Status; }
 
-  const std::vector<Event> &Events() const { return Log; }
+  const std::vector<EVENT> &Events() const { return Log; }
   // Only the writes, in order.
-  std::vector<Event> Writes() const;
+  std::vector<EVENT> Writes() const;
   // The committed value of a token of a store, if any.
-  const TokenValue *Committed(uint8_t Store, uint32_t TokenId) const;
-  const std::map<std::pair<uint8_t, uint32_t>, TokenValue> &CommittedValues() const {
+  const TOKEN_VALUE *Committed(uint8_t Store, uint32_t TokenId) const;
+  const std::map<std::pair<uint8_t, uint32_t>, TOKEN_VALUE> &CommittedValues() const {
     return Values;
   }
   void ClearEvents() { Log.clear(); }
 
-  static const char *KindName(EventKind Kind);  // "TokenBegin", "TokenSetUint8", ...
+  static const char *KindName(EVENT_KIND Kind);  // "TokenBegin", "TokenSetUint8", ...
 
  private:
-  struct ProtocolInstance {
+  struct PROTOCOL_INSTANCE {
     TOKEN_SERVICES_PROTOCOL Protocol;
-    TokenStore *Owner;
+    TOKEN_STORE *Owner;
   };
 
-  static TokenStore *From(TOKEN_SERVICES_PROTOCOL *This);
+  static TOKEN_STORE *From(TOKEN_SERVICES_PROTOCOL *This);
   static EFI_STATUS EFIAPI BeginThunk(IN TOKEN_SERVICES_PROTOCOL *This);
   static EFI_STATUS EFIAPI CommitThunk(IN TOKEN_SERVICES_PROTOCOL *This);
   static EFI_STATUS EFIAPI EndThunk(IN TOKEN_SERVICES_PROTOCOL *This);
@@ -80,19 +80,19 @@ class TokenStore : public Module {
                                           IN UINT32 TokenId, IN UINT16 Value);
   static VOID EFIAPI UnexpectedSlot(VOID);
 
-  EFI_STATUS Step(EventKind Kind);
+  EFI_STATUS Step(EVENT_KIND Kind);
   EFI_STATUS SelectStore(uint8_t Store);
-  EFI_STATUS Write(EventKind Kind, uint8_t Store, uint32_t TokenId, unsigned Width, uint64_t Value);
-  EFI_STATUS Record(Event E, std::string Key, std::string Detail);
+  EFI_STATUS Write(EVENT_KIND Kind, uint8_t Store, uint32_t TokenId, unsigned Width, uint64_t Value);
+  EFI_STATUS Record(EVENT E, std::string Key, std::string Detail);
 
   Platform &P;
-  ProtocolInstance Instance;
+  PROTOCOL_INSTANCE Instance;
   bool IsInstalled = false;
   EFI_STATUS BeginStatus = EFI_SUCCESS;
   bool InPass = false;
-  std::vector<Event> Log;
-  std::vector<Event> Staged;
-  std::map<std::pair<uint8_t, uint32_t>, TokenValue> Values;
+  std::vector<EVENT> Log;
+  std::vector<EVENT> Staged;
+  std::map<std::pair<uint8_t, uint32_t>, TOKEN_VALUE> Values;
 };
 
 }  // namespace sim

@@ -9,8 +9,8 @@
 
 namespace sim {
 
-// Throws BoardError naming Where when the entry is malformed.
-Variable ParseVariableJson(const nlohmann::json &Entry, const std::string &Where);
-nlohmann::json VariableJson(const Variable &V);
+// Throws BOARD_ERROR naming Where when the entry is malformed.
+VARIABLE ParseVariableJson(const nlohmann::json &Entry, const std::string &Where);
+nlohmann::json VariableJson(const VARIABLE &V);
 
 }  // namespace sim

@@ -182,7 +182,7 @@ TEST_F(AvailabilityTest, EcoLevelComparisonsAreStrictAndStopAtTheFirstFailure) {
     ApplyAvailability(&Record);
     EXPECT_EQ(Record.EcoModeCapability, Case.Level);
     std::vector<std::string> Reads;
-    for (const sim::JournalEntry &E : Platform->Journal()) {
+    for (const sim::JOURNAL_ENTRY &E : Platform->Journal()) {
       if (E.Service == "PcdGet32" &&
           (E.Key == "883" || E.Key == "646" || E.Key == "830" || E.Key == "143")) {
         Reads.push_back(E.Key);

@@ -17,23 +17,23 @@
 
 namespace drivertest {
 
-inline sim::Board Board(const std::string &Name) {
+inline sim::BOARD Board(const std::string &Name) {
   auto Found = sim::FindBuiltinBoard(Name);
   EXPECT_TRUE(Found.has_value()) << Name;
-  return Found.value_or(sim::Board{});
+  return Found.value_or(sim::BOARD{});
 }
 
-struct BootedDriver : sim::StartedDriver {
-  explicit BootedDriver(sim::Board B) : sim::StartedDriver(std::move(B)) { Start(); }
-  explicit BootedDriver(const std::string &Name) : BootedDriver(Board(Name)) {}
+struct BOOTED_DRIVER : sim::STARTED_DRIVER {
+  explicit BOOTED_DRIVER(sim::BOARD B) : sim::STARTED_DRIVER(std::move(B)) { Start(); }
+  explicit BOOTED_DRIVER(const std::string &Name) : BOOTED_DRIVER(Board(Name)) {}
 
-  sim::Variable *StoredVariable() {
+  sim::VARIABLE *StoredVariable() {
     return P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   }
   // The stored record (first 1020 bytes), for reading and changing fields. A missing or
   // short value fails the test and stands as an empty record instead of being read past.
   KRX_SETUP_DATA &Stored() {
-    sim::Variable *V = StoredVariable();
+    sim::VARIABLE *V = StoredVariable();
     if (V == nullptr || V->Data.size() < KRX_SETUP_DATA_SIZE) {
       ADD_FAILURE() << "KRX_SETUP is " << (V == nullptr ? "missing" : "short");
       Missing = KRX_SETUP_DATA{};
@@ -42,7 +42,7 @@ struct BootedDriver : sim::StartedDriver {
     return *reinterpret_cast<KRX_SETUP_DATA *>(V->Data.data());
   }
   KRX_SETUP_DATA &Working() { return *reinterpret_cast<KRX_SETUP_DATA *>(Private->SetupBuffer); }
-  sim::HiiDatabase &Database() { return *P->FindModule<sim::HiiDatabase>(); }
+  sim::HII_DATABASE &Database() { return *P->FindModule<sim::HII_DATABASE>(); }
 
   // The registered form package as the database holds it now.
   std::vector<uint8_t> FormPackage() {

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BYTES = std::vector<uint8_t>;
 
 constexpr uint32_t kOverclockToken = 0x593292BE;
 constexpr uint32_t kTclToken = 0xB2D12C4E;
@@ -27,23 +27,23 @@ const char *const kPageClassBoards[] = {"f17m18",     "f17m18id60", "f17m30", "f
                                         "f17m60",     "f19m50pkg2", "f19m20", "f19m50pkg0",
                                         "f19m40pkg1", "f19m00pkg7"};
 
-struct Session {
-  explicit Session(const std::string &BoardName)
+struct SESSION {
+  explicit SESSION(const std::string &BoardName)
       : Board(*sim::FindBuiltinBoard(BoardName)), Browser(Board, std::nullopt) {}
-  std::vector<krx::SessionStep> Run(const std::string &Script) {
+  std::vector<krx::SESSION_STEP> Run(const std::string &Script) {
     return krx::RunScript(Browser, Script);
   }
-  sim::Board Board;
-  krx::BrowserSession Browser;
+  sim::BOARD Board;
+  krx::BROWSER_SESSION Browser;
 };
 
-const KRX_SETUP_DATA &AsRecord(const Bytes &Image) {
+const KRX_SETUP_DATA &AsRecord(const BYTES &Image) {
   return *reinterpret_cast<const KRX_SETUP_DATA *>(Image.data());
 }
 
-std::vector<std::string> Fields(const std::vector<krx::RecordDifference> &Differences) {
+std::vector<std::string> Fields(const std::vector<krx::RECORD_DIFFERENCE> &Differences) {
   std::vector<std::string> Names;
-  for (const krx::RecordDifference &D : Differences) {
+  for (const krx::RECORD_DIFFERENCE &D : Differences) {
     Names.push_back(D.Field + " " + D.A + " -> " + D.B);
   }
   return Names;
@@ -51,10 +51,10 @@ std::vector<std::string> Fields(const std::vector<krx::RecordDifference> &Differ
 
 TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
   for (const char *Name : kPageClassBoards) {
-    Session S(Name);
+    SESSION S(Name);
     const auto Steps = S.Run("open\nset 165 1   # Overclock: Enabled\nset 168 20\nsave\n");
     ASSERT_EQ(Steps.size(), 5u) << Name;
-    for (const krx::SessionStep &Step : Steps) {
+    for (const krx::SESSION_STEP &Step : Steps) {
       EXPECT_TRUE(Step.Ok) << Name << ": " << Step.Command << " "
                            << (Step.Lines.empty() ? "" : Step.Lines.back());
     }
@@ -64,7 +64,7 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
     EXPECT_EQ(Fields(krx::DiffRecordImages(*Steps[0].Stored, *Steps[4].Stored)),
               (std::vector<std::string>{"MemOverclockDdr4 255 -> 1", "MemTimingTclDdr4 255 -> 20"}))
         << Name;
-    const sim::Variable *Stored =
+    const sim::VARIABLE *Stored =
         S.Browser.Platform().Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
     ASSERT_NE(Stored, nullptr);
     EXPECT_EQ(Stored->Attributes, 7u);
@@ -79,9 +79,9 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
     EXPECT_EQ(Writes[1].Setter, "TokenSetUint8");
     EXPECT_EQ(Writes[1].TokenId, kTclToken);
     EXPECT_EQ(Writes[1].Value, 20u);
-    Session Without(Name);
+    SESSION Without(Name);
     const auto Plain = Without.Run("open\nset 165 1\nsave\n");
-    std::vector<krx::SessionTokenWrite> Expected = Plain.back().TokenWrites;
+    std::vector<krx::SESSION_TOKEN_WRITE> Expected = Plain.back().TokenWrites;
     ASSERT_FALSE(Expected.empty()) << Name;
     Expected.insert(Expected.begin() + 1, Writes[1]);
     ASSERT_EQ(Writes.size(), Expected.size()) << Name;
@@ -90,13 +90,13 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
       EXPECT_EQ(Writes[I].Value, Expected[I].Value) << Name << " write " << I;
     }
     // One pass, opened and committed.
-    const auto &Events = S.Browser.Platform().FindModule<sim::TokenStore>()->Events();
+    const auto &Events = S.Browser.Platform().FindModule<sim::TOKEN_STORE>()->Events();
     ASSERT_GE(Events.size(), 4u);
-    EXPECT_EQ(Events.front().Kind, sim::TokenStore::EventKind::Begin);
-    EXPECT_EQ(Events[1].Kind, sim::TokenStore::EventKind::SelectStore);
+    EXPECT_EQ(Events.front().Kind, sim::TOKEN_STORE::EVENT_KIND::Begin);
+    EXPECT_EQ(Events[1].Kind, sim::TOKEN_STORE::EVENT_KIND::SelectStore);
     EXPECT_EQ(Events[1].Store, 2);
-    EXPECT_EQ(Events[Events.size() - 2].Kind, sim::TokenStore::EventKind::Commit);
-    EXPECT_EQ(Events.back().Kind, sim::TokenStore::EventKind::End);
+    EXPECT_EQ(Events[Events.size() - 2].Kind, sim::TOKEN_STORE::EVENT_KIND::Commit);
+    EXPECT_EQ(Events.back().Kind, sim::TOKEN_STORE::EVENT_KIND::End);
 
     // Nothing leaked: the private record and its working copy are all the driver keeps.
     EXPECT_EQ(S.Browser.Platform().PoolBlocksOutstanding(), 2u) << Name;
@@ -114,7 +114,7 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
 }
 
 TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
-  Session S("f17m70");
+  SESSION S("f17m70");
   ASSERT_TRUE(S.Browser.Boot().Ok);
   // One command at a time: a refused command leaves the session as it was.
   const struct {
@@ -145,7 +145,7 @@ TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
     EXPECT_EQ(Step->Ok, Case.Ok) << Case.Command;
     EXPECT_EQ(Step->Status, Case.Status) << Case.Command;
   }
-  const Bytes Edit = S.Browser.EditCopy();
+  const BYTES Edit = S.Browser.EditCopy();
   const KRX_SETUP_DATA &Copy = AsRecord(Edit);
   EXPECT_EQ(Copy.MemOverclockDdr4, 255);
   EXPECT_EQ(Copy.MemTimingTclDdr4, 255);
@@ -153,7 +153,7 @@ TEST(BrowserSession, RefusesWhatTheBrowserWouldRefuse) {
 }
 
 TEST(BrowserSession, ScriptStopsAtItsFirstFailure) {
-  Session S("f17m70");
+  SESSION S("f17m70");
   const auto Steps = S.Run("open\nset 165 1\nset 168 300\nsave\n");
   ASSERT_EQ(Steps.size(), 4u) << "the save after the refused set does not run";
   EXPECT_FALSE(Steps.back().Ok);
@@ -178,7 +178,7 @@ TEST(BrowserSession, ScriptWithAMistakeRunsNothing) {
       {"callback CHANGING 2003 u8\n", "callback takes 4 (callback ACTION QID TYPE VALUE), not 3"},
   };
   for (const auto &Case : Cases) {
-    Session S("f17m70");
+    SESSION S("f17m70");
     const auto Steps = S.Run(Case.Script);
     ASSERT_EQ(Steps.size(), 1u) << Case.Script;
     EXPECT_FALSE(Steps[0].Ok);
@@ -189,7 +189,7 @@ TEST(BrowserSession, ScriptWithAMistakeRunsNothing) {
 }
 
 TEST(BrowserSession, EcoModeEditsAndTheirSave) {
-  Session S("f17m70");
+  SESSION S("f17m70");
   const auto Steps = S.Run("open\nset 2003 2\nsave\n");
   ASSERT_EQ(Steps.size(), 4u);
   ASSERT_TRUE(Steps[2].Ok) << Steps[2].Lines.back();
@@ -207,7 +207,7 @@ TEST(BrowserSession, EcoModeEditsAndTheirSave) {
   EXPECT_EQ(P.Count("UpdatePackageList"), 1u) << "one CCD: only Core control";
   auto Back = krx::Execute(S.Browser, 1, "set 2003 0");
   ASSERT_TRUE(Back && Back->Ok);
-  const Bytes Edit = S.Browser.EditCopy();
+  const BYTES Edit = S.Browser.EditCopy();
   const KRX_SETUP_DATA &Copy = AsRecord(Edit);
   EXPECT_EQ(Copy.NbioVNTCtl, 15);
   EXPECT_EQ(Copy.NbioVNTAdvancedCtl, 15);
@@ -217,13 +217,13 @@ TEST(BrowserSession, EcoModeEditsAndTheirSave) {
 }
 
 TEST(BrowserSession, DefaultsDiscardAndNothingToSave) {
-  Session S("f17m70");
+  SESSION S("f17m70");
   const auto Steps = S.Run(
       "open\nset 165 1\nset 168 20\nsave\n"
       "set 168 22\ndiscard\nsave\n"  // dropped: nothing left to save
       "defaults\nsave\n");
   ASSERT_EQ(Steps.size(), 10u);
-  for (const krx::SessionStep &Step : Steps) {
+  for (const krx::SESSION_STEP &Step : Steps) {
     EXPECT_TRUE(Step.Ok) << Step.Command;
   }
   EXPECT_EQ(AsRecord(*Steps[6].Stored).MemTimingTclDdr4, 20);
@@ -294,7 +294,7 @@ TEST(BrowserSession, CallbackAnswersAreTakenAsTheFirmwareBrowserTakesThem) {
        true, 0},
   };
   for (const CASE &C : Cases) {
-    Session S("f17m70");
+    SESSION S("f17m70");
     const auto Before = S.Run("open\nset 2003 2\nsave\nopen\n");
     ASSERT_TRUE(Before.back().Ok) << C.Name;
     auto *Access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(
@@ -308,7 +308,7 @@ TEST(BrowserSession, CallbackAnswersAreTakenAsTheFirmwareBrowserTakesThem) {
     gHook = nullptr;
     ASSERT_TRUE(Step.has_value());
     EXPECT_EQ(Step->Ok, C.Ok) << C.Name;
-    const Bytes Copy = S.Browser.EditCopy();
+    const BYTES Copy = S.Browser.EditCopy();
     ASSERT_EQ(Copy.size(), KRX_SETUP_DATA_SIZE) << C.Name;
     EXPECT_EQ(AsRecord(Copy).EcoMode, C.EcoMode) << C.Name;
     // F9 passes the value the question showed; a change passes the value chosen.
@@ -343,7 +343,7 @@ TEST(BrowserSession, RawHandlerCommandsReportWhatTheHandlersDid) {
       {"callback OPEN 2003 u8 0", EFI_INVALID_PARAMETER, false,
        "error: usage: callback ACTION QID TYPE VALUE"},
   };
-  Session S("f17m70");
+  SESSION S("f17m70");
   S.Run("");
   for (const CASE &C : Cases) {
     const auto Step = krx::Execute(S.Browser, 1, C.Command);
@@ -359,7 +359,7 @@ TEST(BrowserSession, RawHandlerCommandsReportWhatTheHandlersDid) {
 }
 
 TEST(BrowserSession, JsonReportsEveryCommand) {
-  Session S("f17m70");
+  SESSION S("f17m70");
   const auto Steps = S.Run("# a comment line\n\nopen\nset 165 1\nset 168 20\nsave\nshow\n");
   const nlohmann::ordered_json Doc = krx::SessionJson("f17m70", Steps);
   ASSERT_EQ(Doc["commands"].size(), 6u);

@@ -18,8 +18,8 @@
 
 namespace {
 
-sim::Board BrowserBoard(bool WithBrowser) {
-  sim::Board B;
+sim::BOARD BrowserBoard(bool WithBrowser) {
+  sim::BOARD B;
   B.Name = "browser";
   B.Protocols = {"HiiConfigRouting"};
   if (WithBrowser) {
@@ -51,12 +51,12 @@ class BrowserSettings : public ::testing::Test {
  protected:
   explicit BrowserSettings(bool WithBrowser = true) : P(BrowserBoard(WithBrowser)) {
     sim::BindDriver(P);
-    gHiiConfigRouting = P.FindModule<sim::ConfigRouting>()->Protocol();
-    Browser = P.FindModule<sim::FormBrowser>();
+    gHiiConfigRouting = P.FindModule<sim::CONFIG_ROUTING>()->Protocol();
+    Browser = P.FindModule<sim::FORM_BROWSER>();
   }
 
   void OpenStore(std::vector<uint8_t> Contents,
-                 std::optional<std::vector<sim::BlockRange>> Ranges = std::nullopt) {
+                 std::optional<std::vector<sim::BLOCK_RANGE>> Ranges = std::nullopt) {
     Browser->OpenStore(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME,
                        sim::MakeConfigHdr(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME,
                                           {0x7F, 0xFF, 0x04, 0x00}),
@@ -64,7 +64,7 @@ class BrowserSettings : public ::testing::Test {
   }
 
   sim::Platform P;
-  sim::FormBrowser *Browser = nullptr;
+  sim::FORM_BROWSER *Browser = nullptr;
 };
 
 TEST_F(BrowserSettings, ReadTakesTheWholeCopy) {
@@ -79,7 +79,7 @@ TEST_F(BrowserSettings, ReadTakesTheWholeCopy) {
 }
 
 TEST_F(BrowserSettings, ReadOfQuestionRangesKeepsTheOtherBytes) {
-  OpenStore(PatternRecord(3), std::vector<sim::BlockRange>{{74, 1}, {97, 2}, {335, 4}});
+  OpenStore(PatternRecord(3), std::vector<sim::BLOCK_RANGE>{{74, 1}, {97, 2}, {335, 4}});
   std::vector<uint8_t> Before = PatternRecord(100);
   KRX_SETUP_DATA Record = RecordOf(Before);
   ASSERT_TRUE(ReadBrowserSettings(&Record));
@@ -117,7 +117,7 @@ TEST_F(BrowserSettings, RoundTripThroughTheBrowser) {
 // A browser with nothing to report answers the size probe with success; the response is then
 // the placeholder header and "&" alone, which is no valid ConfigResp.
 TEST_F(BrowserSettings, ReadWithNoResultsReportsTheConversion) {
-  OpenStore(PatternRecord(3), std::vector<sim::BlockRange>{});
+  OpenStore(PatternRecord(3), std::vector<sim::BLOCK_RANGE>{});
   KRX_SETUP_DATA Record = RecordOf(PatternRecord(5));
   EXPECT_FALSE(ReadBrowserSettings(&Record));
   EXPECT_EQ(P.Count("BrowserCallback"), 1u);
@@ -133,7 +133,7 @@ TEST_F(BrowserSettings, NoOpenFormSet) {
   EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
 }
 
-struct FailureCase {
+struct FAILURE_CASE {
   const char *Name;
   const char *Service;
   size_t Call;
@@ -141,7 +141,7 @@ struct FailureCase {
   bool WriteSucceeds;
 };
 
-const FailureCase FailureCases[] = {
+const FAILURE_CASE FailureCases[] = {
     {"ProbeFails", "BrowserCallback", 1, false, false},
     {"FetchFails", "BrowserCallback", 2, false, true},
     {"ConfigToBlockFails", "ConfigToBlock", 1, false, true},
@@ -151,7 +151,7 @@ const FailureCase FailureCases[] = {
 };
 
 class BrowserSettingsFailure : public BrowserSettings,
-                               public ::testing::WithParamInterface<FailureCase> {};
+                               public ::testing::WithParamInterface<FAILURE_CASE> {};
 
 TEST_P(BrowserSettingsFailure, ReportsFalseAndReleasesEverything) {
   OpenStore(PatternRecord(3));
@@ -190,7 +190,7 @@ TEST_F(BrowserSettings, BrowserIsLocatedOnce) {
 
 // A browser that fills exactly the size it reported, without a terminator: the results the
 // driver sees end there.
-struct UnterminatedBrowser {
+struct UNTERMINATED_BROWSER {
   EFI_FORM_BROWSER2_PROTOCOL Protocol{};
   static constexpr std::u16string_view Body = u"OFFSET=0&WIDTH=1&VALUE=7f";
 
@@ -211,12 +211,12 @@ struct UnterminatedBrowser {
 };
 
 TEST_F(BrowserSettingsWithoutBrowser, ResultsWithoutTerminatorStayInTheBuffer) {
-  UnterminatedBrowser Fake;
-  Fake.Protocol.BrowserCallback = UnterminatedBrowser::Callback;
+  UNTERMINATED_BROWSER Fake;
+  Fake.Protocol.BrowserCallback = UNTERMINATED_BROWSER::Callback;
   P.InstallProtocol(EFI_FORM_BROWSER2_PROTOCOL_GUID, &Fake.Protocol);
   CHAR16 *Results = ExchangeBrowserResults(nullptr);
   ASSERT_NE(Results, nullptr);
-  EXPECT_EQ(std::u16string(Results), UnterminatedBrowser::Body);
+  EXPECT_EQ(std::u16string(Results), UNTERMINATED_BROWSER::Body);
   FreePool(Results);
   gFormBrowser2 = nullptr;
 }
@@ -232,7 +232,7 @@ TEST_F(BrowserSettings, ExchangeSetModeReturnsTheGivenString) {
 
 // The browser side of BrowserCallback on its own.
 TEST_F(BrowserSettings, BrowserCallbackSizesAndSelectsTheStore) {
-  OpenStore(PatternRecord(0), std::vector<sim::BlockRange>{{0, 2}});
+  OpenStore(PatternRecord(0), std::vector<sim::BLOCK_RANGE>{{0, 2}});
   EFI_FORM_BROWSER2_PROTOCOL *Protocol = Browser->Protocol();
   CHAR16 Buffer[64] = {};
   UINTN Size = 0;

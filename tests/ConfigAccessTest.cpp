@@ -24,8 +24,8 @@
 namespace {
 
 using drivertest::Board;
-using drivertest::BootedDriver;
-using Bytes = std::vector<uint8_t>;
+using drivertest::BOOTED_DRIVER;
+using BYTES = std::vector<uint8_t>;
 
 const std::u16string kHeader =
     u"GUID=c05dd15eefed614191516014c4cc630c&NAME=004b00520058005f00530045005400550050"
@@ -36,14 +36,14 @@ const std::u16string kOtherStoreHeader =
 
 const std::u16string kWholeRecord = u"&OFFSET=0&WIDTH=00000000000003FC&VALUE=";
 
-Bytes RecordBytes(const KRX_SETUP_DATA &Record) {
+BYTES RecordBytes(const KRX_SETUP_DATA &Record) {
   const auto *Raw = reinterpret_cast<const uint8_t *>(&Record);
-  return Bytes(Raw, Raw + sizeof Record);
+  return BYTES(Raw, Raw + sizeof Record);
 }
 
 // The bytes a ConfigResp carries, laid over a copy of Base.
-Bytes Convert(const std::u16string &Response, Bytes Base) {
-  const sim::ConfigToBlockResult R = sim::ConvertConfigToBlock(Response, Base.data(), Base.size());
+BYTES Convert(const std::u16string &Response, BYTES Base) {
+  const sim::CONFIG_TO_BLOCK_RESULT R = sim::ConvertConfigToBlock(Response, Base.data(), Base.size());
   EXPECT_EQ(R.Status, EFI_SUCCESS);
   return Base;
 }
@@ -55,14 +55,14 @@ class Handlers : public ::testing::Test {
     EXPECT_NE(D.Private, nullptr);
   }
 
-  struct Extracted {
+  struct EXTRACTED {
     EFI_STATUS Status;
     EFI_STRING Progress;
     std::u16string Results;
   };
   // ExtractConfig; Request is passed as given (nullptr for none).
-  Extracted Extract(CHAR16 *Request) {
-    Extracted E{};
+  EXTRACTED Extract(CHAR16 *Request) {
+    EXTRACTED E{};
     E.Progress = reinterpret_cast<EFI_STRING>(0x1);
     EFI_STRING Results = nullptr;
     E.Status = D.Access->ExtractConfig(D.Access, Request, &E.Progress, &Results);
@@ -73,7 +73,7 @@ class Handlers : public ::testing::Test {
     return E;
   }
   std::u16string WholeRecordResponse() {
-    Extracted E = Extract(nullptr);
+    EXTRACTED E = Extract(nullptr);
     EXPECT_EQ(E.Status, EFI_SUCCESS);
     return E.Results;
   }
@@ -83,8 +83,8 @@ class Handlers : public ::testing::Test {
                                  Progress != nullptr ? Progress : &Local);
   }
 
-  sim::FormBrowser &Browser() { return *D.P->FindModule<sim::FormBrowser>(); }
-  sim::TokenStore &Tokens() { return *D.P->FindModule<sim::TokenStore>(); }
+  sim::FORM_BROWSER &Browser() { return *D.P->FindModule<sim::FORM_BROWSER>(); }
+  sim::TOKEN_STORE &Tokens() { return *D.P->FindModule<sim::TOKEN_STORE>(); }
   // The browser holds the stored record as its uncommitted copy, exchanged whole.
   void OpenBrowser() {
     Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
@@ -107,47 +107,47 @@ class Handlers : public ::testing::Test {
     return D.Access->Callback(D.Access, Action, Question, Type, &V, &Request);
   }
 
-  BootedDriver D;
+  BOOTED_DRIVER D;
 };
 
 // ---- ExtractConfig ----
 
 TEST_F(Handlers, ExtractWithoutRequestConvertsTheWholeRecord) {
-  const Extracted E = Extract(nullptr);
+  const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Progress, nullptr);
   const std::u16string Request = kHeader + kWholeRecord;
   EXPECT_EQ(E.Results.substr(0, Request.size()), Request);
-  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
+  EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
   EXPECT_EQ(RecordBytes(D.Working()), RecordBytes(D.Stored()));
   EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u) << "the built request is released";
 }
 
 TEST_F(Handlers, ExtractWithABareHeaderConvertsTheWholeRecord) {
   std::u16string Request = kHeader;
-  const Extracted E = Extract(Request.data());
+  const EXTRACTED E = Extract(Request.data());
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Progress, Request.data() + Request.size());
   EXPECT_EQ(E.Results.substr(0, kHeader.size() + kWholeRecord.size()), kHeader + kWholeRecord);
-  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
+  EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
 }
 
 TEST_F(Handlers, ExtractPassesBlockRequestsOnUnchanged) {
   std::u16string One = kHeader + u"&OFFSET=48&WIDTH=1";
-  const Extracted E = Extract(One.data());
+  const EXTRACTED E = Extract(One.data());
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results, One + u"&VALUE=ff");  // MemOverclockDdr4 at 72 is Auto
   EXPECT_EQ(E.Progress, One.data() + One.size());
 
   // A failing element: Progress is where the conversion stopped.
   std::u16string Past = kHeader + u"&OFFSET=48&WIDTH=1&OFFSET=3fc&WIDTH=4";
-  const Extracted F = Extract(Past.data());
+  const EXTRACTED F = Extract(Past.data());
   EXPECT_EQ(F.Status, EFI_DEVICE_ERROR);
   EXPECT_EQ(F.Progress, Past.data() + kHeader.size() + 18);
 
   // No OFFSET, but more after the PATH: passed on as well; the conversion fails at "&Field".
   std::u16string Named = kHeader + u"&Field";
-  const Extracted G = Extract(Named.data());
+  const EXTRACTED G = Extract(Named.data());
   EXPECT_TRUE(EFI_ERROR(G.Status));
   EXPECT_EQ(G.Progress, Named.data() + kHeader.size());
 }
@@ -157,11 +157,11 @@ TEST_F(Handlers, AFailedExtractKeepsProgressShortOfTheEnd) {
   std::u16string Bare = kHeader;
   D.P->ClearJournal();
   D.P->FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
-  const Extracted E = Extract(Bare.data());
+  const EXTRACTED E = Extract(Bare.data());
   EXPECT_EQ(E.Status, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(E.Progress, Bare.data()) << "the failure lies in the elements built behind it";
   D.P->ClearFaults();
-  const Extracted F = Extract(Bare.data());
+  const EXTRACTED F = Extract(Bare.data());
   EXPECT_EQ(F.Status, EFI_SUCCESS);
   EXPECT_EQ(F.Progress, Bare.data() + Bare.size());
 }
@@ -171,7 +171,7 @@ TEST_F(Handlers, ExtractRefusesOtherStoresAfterRefilling) {
   std::u16string Upper = kHeader;
   Upper[5] = u'C';  // "c05d..." written "C05d...": not the store's header
   for (std::u16string Request : {kOtherStoreHeader, Upper, std::u16string(u"GUID=")}) {
-    const Extracted E = Extract(Request.data());
+    const EXTRACTED E = Extract(Request.data());
     EXPECT_EQ(E.Status, EFI_NOT_FOUND);
     EXPECT_EQ(E.Progress, Request.data());
     EXPECT_TRUE(E.Results.empty());
@@ -191,11 +191,11 @@ TEST_F(Handlers, AShortStoredValueGivesItsOwnWidth) {
   D.StoredVariable()->Data.resize(600);
   std::memset(D.Private->SetupBuffer, 0xA5, KRX_SETUP_DATA_SIZE);
   const std::u16string Width = u"&OFFSET=0&WIDTH=0000000000000258&VALUE=";
-  const Extracted E = Extract(nullptr);
+  const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results.substr(kHeader.size(), Width.size()), Width);
   std::u16string Bare = kHeader;
-  const Extracted F = Extract(Bare.data());
+  const EXTRACTED F = Extract(Bare.data());
   ASSERT_EQ(F.Status, EFI_SUCCESS);
   EXPECT_EQ(F.Results.substr(kHeader.size(), Width.size()), Width);
   // The bytes after the stored ones stay as they were.
@@ -208,23 +208,23 @@ TEST_F(Handlers, ALongStoredValueShowsItsFirst1020Bytes) {
   // them, not defaults that a save would store over them.
   D.Stored().MemTimingTclDdr4 = 20;
   D.Stored().MemOverclockDdr4 = 1;
-  const Bytes First = RecordBytes(D.Stored());
+  const BYTES First = RecordBytes(D.Stored());
   D.StoredVariable()->Data.resize(1500, 0x77);
-  const Extracted E = Extract(nullptr);
+  const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
-  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0)), First);
+  EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0)), First);
   EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u) << "the staging buffer is released";
 }
 
 TEST_F(Handlers, AMissingVariableServesTheDefaults) {
   // The start derived its record from the defaults on this fresh board.
-  const Bytes Derived = RecordBytes(D.Stored());
+  const BYTES Derived = RecordBytes(D.Stored());
   D.P->Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
-  const Extracted E = Extract(nullptr);
+  const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
-  EXPECT_EQ(Convert(E.Results, Bytes(KRX_SETUP_DATA_SIZE, 0)), Derived);
+  EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0)), Derived);
 }
 
 // ---- RouteConfig ----
@@ -232,7 +232,7 @@ TEST_F(Handlers, AMissingVariableServesTheDefaults) {
 // Keys of the PCD reads after the last SetVariable, in order.
 std::vector<std::string> PcdReadsAfterSave(const sim::Platform &P) {
   std::vector<std::string> Keys;
-  for (const sim::JournalEntry &E : P.Journal()) {
+  for (const sim::JOURNAL_ENTRY &E : P.Journal()) {
     if (E.Service == "SetVariable") {
       Keys.clear();
     } else if (E.Service.rfind("PcdGet", 0) == 0) {
@@ -247,7 +247,7 @@ TEST_F(Handlers, SaveStoresTheUsersValuesAndOverlaysTheWorkingCopy) {
   D.P->MutableBoard().Pcd[204] = 950;
   D.P->MutableBoard().Pcd[227] = 0;
   D.Stored().DramLatencyEnhance = 1;
-  const Bytes Saved = RecordBytes(D.Stored());
+  const BYTES Saved = RecordBytes(D.Stored());
   const UINT32 IodBefore = D.Stored().VddgIodVoltage;
   const std::u16string Response = WholeRecordResponse();
 
@@ -267,13 +267,13 @@ TEST_F(Handlers, SaveStoresTheUsersValuesAndOverlaysTheWorkingCopy) {
 }
 
 TEST(SaveOverlay, OnlyThePackage2ClassesReadTheVddgTokens) {
-  BootedDriver D("f17m18");
+  BOOTED_DRIVER D("f17m18");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
   D.P->MutableBoard().Pcd[204] = 950;
   D.P->MutableBoard().Pcd[658] = 1100;
   D.P->MutableBoard().Pcd[452] = 0;
   D.Stored().DramLatencyEnhance = 1;
-  const Bytes Saved = RecordBytes(D.Stored());
+  const BYTES Saved = RecordBytes(D.Stored());
   EFI_STRING Progress = nullptr;
   EFI_STRING Results = nullptr;
   ASSERT_EQ(D.Access->ExtractConfig(D.Access, nullptr, &Progress, &Results), EFI_SUCCESS);
@@ -323,7 +323,7 @@ TEST_F(Handlers, AFailedTokenPassStillReportsTheSave) {
 
 // ---- What a save stores ----
 
-std::vector<size_t> ChangedOffsets(const Bytes &Before, const Bytes &After) {
+std::vector<size_t> ChangedOffsets(const BYTES &Before, const BYTES &After) {
   std::vector<size_t> Changed;
   for (size_t I = 0; I < std::min(Before.size(), After.size()); I++) {
     if (Before[I] != After[I]) {
@@ -352,9 +352,9 @@ TEST(SaveBytes, ASaveChangesExactlyTheBytesItsResponseAddresses) {
       {u"&OFFSET=153&WIDTH=1&VALUE=02", {kEcoMode, kEcoTopByte}},
   };
   for (const auto &C : Cases) {
-    BootedDriver D("f17m70");
+    BOOTED_DRIVER D("f17m70");
     ASSERT_EQ(D.Status, EFI_SUCCESS);
-    const Bytes Before = D.StoredVariable()->Data;
+    const BYTES Before = D.StoredVariable()->Data;
     std::u16string Response = kHeader + C.Elements;
     EFI_STRING Progress = nullptr;
     ASSERT_EQ(D.Access->RouteConfig(D.Access, Response.data(), &Progress), EFI_SUCCESS)
@@ -372,7 +372,7 @@ TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
   D.P->MutableBoard().Pcd[658] = 1100;
   D.P->MutableBoard().Pcd[452] = 0;
   D.Stored().DramLatencyEnhance = 1;
-  Bytes Expected = RecordBytes(D.Stored());
+  BYTES Expected = RecordBytes(D.Stored());
   ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS);
   EXPECT_EQ(D.Working().VddpVoltage, 1100u) << "the token pass saw the overlay";
   ASSERT_EQ(Route(kHeader + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
@@ -384,7 +384,7 @@ TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
 // A rejected response stores nothing, and its good elements do not ride along with the
 // next save.
 TEST_F(Handlers, ARejectedResponseChangesNothing) {
-  const Bytes Before = RecordBytes(D.Stored());
+  const BYTES Before = RecordBytes(D.Stored());
   const size_t Saves = D.P->Count("SetVariable");
   EXPECT_TRUE(
       EFI_ERROR(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e&OFFSET=3fc&WIDTH=4&VALUE=0")));
@@ -397,18 +397,18 @@ TEST_F(Handlers, ARejectedResponseChangesNothing) {
 // The record a save starts from when the stored value is not a whole record: a longer one
 // keeps its tail, a shorter or missing one is completed from the record a start stores.
 TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
-  const Bytes Fresh = RecordBytes(D.Stored());
-  Bytes Longer = Fresh;
+  const BYTES Fresh = RecordBytes(D.Stored());
+  BYTES Longer = Fresh;
   for (size_t I = KRX_SETUP_DATA_SIZE; I < 1200; I++) {
     Longer.push_back(static_cast<uint8_t>(I));
   }
   const struct {
     const char *Name;
-    std::optional<Bytes> Stored;
-    Bytes Expected;
+    std::optional<BYTES> Stored;
+    BYTES Expected;
   } Cases[] = {
       {"longer", Longer, Longer},
-      {"shorter", Bytes(Fresh.begin(), Fresh.begin() + 400), Fresh},
+      {"shorter", BYTES(Fresh.begin(), Fresh.begin() + 400), Fresh},
       {"missing", std::nullopt, Fresh},
   };
   for (const auto &C : Cases) {
@@ -418,7 +418,7 @@ TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
       D.P->Variables().Erase(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
     }
     ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS) << C.Name;
-    Bytes Expected = C.Expected;
+    BYTES Expected = C.Expected;
     Expected[kTcl] = 0x0e;
     ASSERT_NE(D.StoredVariable(), nullptr);
     EXPECT_EQ(D.StoredVariable()->Data, Expected) << C.Name;
@@ -427,7 +427,7 @@ TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
 
 // A stored value that cannot be read now is not saved over.
 TEST_F(Handlers, AnUnreadableStoredValueFailsTheSave) {
-  const Bytes Before = RecordBytes(D.Stored());
+  const BYTES Before = RecordBytes(D.Stored());
   for (size_t Call : {1, 2}) {
     D.P->ClearFaults();
     D.P->ClearJournal();
@@ -439,7 +439,7 @@ TEST_F(Handlers, AnUnreadableStoredValueFailsTheSave) {
 
 // ---- Callback ----
 
-struct EcoCase {
+struct ECO_CASE {
   UINT8 EcoMode;
   UINT8 VntCtl;
   UINT8 VntAdvancedCtl;
@@ -451,7 +451,7 @@ struct EcoCase {
 
 TEST_F(Handlers, EcoModeRulesRewriteTheBrowsersCopy) {
   // Limits 11/22/33 and capability 0xAB123456 stand for "unchanged".
-  const EcoCase Cases[] = {
+  const ECO_CASE Cases[] = {
       {0, 15, 15, 0, 0, 0, 0x00123456},    {1, 2, 2, 60, 45, 65, 0x01123456},
       {2, 2, 2, 87, 60, 90, 0x02123456},   {3, 2, 2, 11, 22, 33, 0xAB123456},
       {255, 2, 2, 11, 22, 33, 0xAB123456},
@@ -459,7 +459,7 @@ TEST_F(Handlers, EcoModeRulesRewriteTheBrowsersCopy) {
   OpenBrowser();
   for (EFI_QUESTION_ID Question : {2003, 2004}) {
     for (EFI_BROWSER_ACTION Action : {EFI_BROWSER_ACTION_CHANGING, EFI_BROWSER_ACTION_CHANGED}) {
-      for (const EcoCase &C : Cases) {
+      for (const ECO_CASE &C : Cases) {
         Copy().EcoMode = C.EcoMode;
         Copy().NbioVNTCtl = 7;
         Copy().NbioVNTAdvancedCtl = 7;
@@ -485,7 +485,7 @@ TEST_F(Handlers, EcoModeRulesRewriteTheBrowsersCopy) {
 TEST_F(Handlers, OtherQuestionsAndActionsChangeNothing) {
   OpenBrowser();
   Copy().EcoMode = 2;
-  const Bytes Before = Browser().EditBuffer();
+  const BYTES Before = Browser().EditBuffer();
   const struct {
     EFI_BROWSER_ACTION Action;
     EFI_QUESTION_ID Question;
@@ -524,7 +524,7 @@ TEST_F(Handlers, CallbackArgumentChecks) {
   EXPECT_EQ(Call(EFI_BROWSER_ACTION_CHANGED, 2003, 1), EFI_NOT_FOUND);
 }
 
-struct DefaultsCase {
+struct DEFAULTS_CASE {
   EFI_QUESTION_ID Question;
   UINT8 StoredVddioCtl;
   UINT8 StoredEcoMode;
@@ -532,12 +532,12 @@ struct DefaultsCase {
 };
 
 TEST_F(Handlers, RestoreDefaultsRecomputesDerivedFieldsUnlessGuarded) {
-  const DefaultsCase Cases[] = {
+  const DEFAULTS_CASE Cases[] = {
       {2001, 0, 0, false}, {2002, 1, 0, false}, {2003, 0, 1, false}, {2004, 0, 2, false},
       {2003, 1, 1, true},  {2001, 1, 2, true},  {2004, 3, 1, true},  {18, 0, 0, true},
   };
   OpenBrowser();
-  for (const DefaultsCase &C : Cases) {
+  for (const DEFAULTS_CASE &C : Cases) {
     D.Stored().VddioVoltageCtl = C.StoredVddioCtl;
     D.Stored().EcoMode = C.StoredEcoMode;
     Copy().MemTimingTclDdr4 = 20;  // a setting: the defaults reset it
@@ -592,7 +592,7 @@ TEST_F(Handlers, RestoreDefaultsAnswersTheQuestionsDefaultInValue) {
       {EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING, 165},
   };
   Copy().EcoMode = 2;
-  const Bytes Before = Browser().EditBuffer();
+  const BYTES Before = Browser().EditBuffer();
   for (const auto &C : Declined) {
     const size_t Taken = Browser().Taken().size();
     EFI_IFR_TYPE_VALUE Value{};
@@ -633,14 +633,14 @@ TEST(CallbackQuestionTable, MatchesTheCatalogue) {
 
 TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
   // Without a fabric topology protocol the availability pass fails.
-  sim::Board B = Board("f17m70");
+  sim::BOARD B = Board("f17m70");
   B.Protocols.erase("FabricTopology2");
-  BootedDriver D(B);
+  BOOTED_DRIVER D(B);
   ASSERT_EQ(D.Status, EFI_SUCCESS);
-  auto &Browser = *D.P->FindModule<sim::FormBrowser>();
+  auto &Browser = *D.P->FindModule<sim::FORM_BROWSER>();
   Browser.OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
   Browser.EditBuffer()[74] = 20;
-  const Bytes Before = Browser.EditBuffer();
+  const BYTES Before = Browser.EditBuffer();
   EFI_IFR_TYPE_VALUE Value{};
   EFI_BROWSER_ACTION_REQUEST Request = 0;
   EXPECT_TRUE(EFI_ERROR(D.Access->Callback(D.Access, EFI_BROWSER_ACTION_DEFAULT_STANDARD, 18,

@@ -24,7 +24,7 @@ const std::u16string DriverHeader =
 
 class ConfigHeader : public ::testing::Test {
  protected:
-  ConfigHeader() : P(sim::Board{}) { sim::BindDriver(P); }
+  ConfigHeader() : P(sim::BOARD{}) { sim::BindDriver(P); }
 
   // Takes a string the driver allocated and releases it.
   std::u16string Take(CHAR16 *String) {
@@ -91,7 +91,7 @@ TEST_F(ConfigHeader, WholeRecordRequest) {
             std::u16string(PlaceholderConfigHdr) + u"&OFFSET=0&WIDTH=0000000000000238");
 }
 
-struct MatchCase {
+struct MATCH_CASE {
   const char *Name;
   std::u16string Configuration;
   bool Matches;
@@ -100,7 +100,7 @@ struct MatchCase {
 const std::u16string GuidPart = u"GUID=" + StoreGuidValue;
 const std::u16string NamePart = u"&NAME=" + StoreNameValue;
 
-const MatchCase MatchCases[] = {
+const MATCH_CASE MatchCases[] = {
     {"DriverHeader", DriverHeader, true},
     {"AnyPath", GuidPart + NamePart + u"&PATH=00", true},
     {"EmptyPath", GuidPart + NamePart + u"&PATH=", true},
@@ -118,7 +118,7 @@ const MatchCase MatchCases[] = {
      u"GUID=00000000000000000000000000000000" + NamePart + u"&PATH=00&" + DriverHeader, false},
 };
 
-class ConfigHeaderMatch : public ConfigHeader, public ::testing::WithParamInterface<MatchCase> {};
+class ConfigHeaderMatch : public ConfigHeader, public ::testing::WithParamInterface<MATCH_CASE> {};
 
 TEST_P(ConfigHeaderMatch, AgainstTheStoreGuid) {
   EXPECT_EQ(MatchesSettingsConfigHdr(GetParam().Configuration.c_str(), &KRX_SETUP_VARIABLE_GUID),
@@ -141,13 +141,13 @@ TEST_F(ConfigHeader, MatchFailsWhenTheReferenceCannotBeBuilt) {
   EXPECT_FALSE(MatchesSettingsConfigHdr(nullptr, &KRX_SETUP_VARIABLE_GUID));
 }
 
-struct PathCase {
+struct PATH_CASE {
   const char *Name;
   std::vector<UINT8> Bytes;
   UINTN Length;
 };
 
-const PathCase PathCases[] = {
+const PATH_CASE PathCases[] = {
     {"EndOnly", {0x7F, 0xFF, 0x04, 0x00}, 4},
     {"VendorNode",
      {0x01, 0x04, 0x14, 0x00, 0x31, 0xC6, 0x9A, 0xE3, 0xED, 0x48, 0x5E, 0x44,
@@ -169,7 +169,7 @@ const PathCase PathCases[] = {
      10},
 };
 
-class DevicePathLength : public ::testing::TestWithParam<PathCase> {};
+class DevicePathLength : public ::testing::TestWithParam<PATH_CASE> {};
 
 TEST_P(DevicePathLength, OfPath) {
   std::vector<UINT8> Bytes = GetParam().Bytes;

@@ -28,10 +28,10 @@ class ConfigRoutingProtocol : public ::testing::Test {
  protected:
   ConfigRoutingProtocol() : P(Board()) {
     sim::BindDriver(P);
-    Routing = P.FindModule<sim::ConfigRouting>()->Protocol();
+    Routing = P.FindModule<sim::CONFIG_ROUTING>()->Protocol();
   }
-  static sim::Board Board() {
-    sim::Board B;
+  static sim::BOARD Board() {
+    sim::BOARD B;
     B.Protocols = {"HiiConfigRouting"};
     return B;
   }
@@ -149,7 +149,7 @@ TEST_F(ConfigRoutingProtocol, InjectedFaultsLeaveProgressAtTheStart) {
   EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
 }
 
-struct SyntaxCase {
+struct SYNTAX_CASE {
   const char *Name;
   std::u16string Text;  // see Full
   EFI_STATUS Status;
@@ -164,7 +164,7 @@ std::u16string Full(const std::u16string &Text) {
   return Text.rfind(u"&", 0) == 0 ? Header + Text : Text;
 }
 
-size_t ExpectedProgress(const SyntaxCase &C) {
+size_t ExpectedProgress(const SYNTAX_CASE &C) {
   std::u16string Text = Full(C.Text);
   return C.Progress == AtEnd ? Text.size() : C.Progress;
 }
@@ -172,7 +172,7 @@ size_t ExpectedProgress(const SyntaxCase &C) {
 const size_t H = Header.size();
 
 // Responses for ConfigToBlock into a 16-byte block.
-const SyntaxCase ResponseCases[] = {
+const SYNTAX_CASE ResponseCases[] = {
     {"Empty", u"", EFI_INVALID_PARAMETER, 0},
     {"NoElements", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AtEnd},
     {"OneElement", u"&OFFSET=0&WIDTH=1&VALUE=01", EFI_SUCCESS, AtEnd},
@@ -209,7 +209,7 @@ const SyntaxCase ResponseCases[] = {
 };
 
 class ConfigToBlockSyntax : public ConfigRoutingProtocol,
-                            public ::testing::WithParamInterface<SyntaxCase> {};
+                            public ::testing::WithParamInterface<SYNTAX_CASE> {};
 
 TEST_P(ConfigToBlockSyntax, StatusAndProgress) {
   std::u16string Text = Full(GetParam().Text);
@@ -236,7 +236,7 @@ TEST_F(ConfigRoutingProtocol, ElementsBeforeAFailureStayWritten) {
 }
 
 // Requests for BlockToConfig from a 16-byte block.
-const SyntaxCase RequestCases[] = {
+const SYNTAX_CASE RequestCases[] = {
     {"BareHeader", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AtEnd},
     {"EmptyPath", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=&OFFSET=0&WIDTH=1",
      EFI_SUCCESS, AtEnd},
@@ -249,7 +249,7 @@ const SyntaxCase RequestCases[] = {
 };
 
 class BlockToConfigSyntax : public ConfigRoutingProtocol,
-                            public ::testing::WithParamInterface<SyntaxCase> {};
+                            public ::testing::WithParamInterface<SYNTAX_CASE> {};
 
 TEST_P(BlockToConfigSyntax, StatusAndProgress) {
   std::u16string Text = Full(GetParam().Text);

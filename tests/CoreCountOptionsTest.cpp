@@ -21,8 +21,8 @@
 namespace {
 
 using drivertest::Board;
-using drivertest::BootedDriver;
-using Bytes = std::vector<uint8_t>;
+using drivertest::BOOTED_DRIVER;
+using BYTES = std::vector<uint8_t>;
 
 struct OPTION {
   EFI_STRING_ID Text;
@@ -48,7 +48,7 @@ bool IsLabel(const hostifr::IFR_OPCODE &Op, UINT16 Number) {
 }
 
 // The opcodes between a label pair of form 25, or nullopt when the pair is not found there.
-std::optional<std::vector<hostifr::IFR_OPCODE>> BetweenLabels(const Bytes &FormPackage,
+std::optional<std::vector<hostifr::IFR_OPCODE>> BetweenLabels(const BYTES &FormPackage,
                                                               UINT16 Start, UINT16 End) {
   const hostifr::IFR_DECODE Forms = hostifr::DecodeFormPackage(FormPackage);
   EXPECT_TRUE(Forms.Ok());
@@ -112,7 +112,7 @@ SPLICED_QUESTION ReadSplicedQuestion(const std::vector<hostifr::IFR_OPCODE> &Ops
 }
 
 // A booted driver whose stored record claims the given topology and class.
-struct TopologyCase {
+struct TOPOLOGY_CASE {
   UINT8 ComplexesPerCcd;
   UINT8 CoresPerComplex;
   UINT32 ProcessorClass;
@@ -120,7 +120,7 @@ struct TopologyCase {
 };
 
 TEST(CoreControlOptions, ListsForEveryCountAndClass) {
-  const TopologyCase Cases[] = {
+  const TOPOLOGY_CASE Cases[] = {
       {1, 8, ProcClassF19M20, {ONE, TWO_2_0, FOUR_4_0, SIX_6_0}},
       {1, 8, ProcClassF17M70, {TWO_2_0, THREE, FOUR_4_0, FIVE, SIX_6_0, SEVEN}},
       {1, 8, ProcClassF17M60, {TWO_2_0, THREE, FOUR_4_0, FIVE, SIX_6_0, SEVEN}},
@@ -139,11 +139,11 @@ TEST(CoreControlOptions, ListsForEveryCountAndClass) {
       // Any complex count but 1 reads the two-complex table, 0 included.
       {0, 8, ProcClassF19M20, {TWO_1_1, FOUR_2_2, SIX_3_3}},
   };
-  for (const TopologyCase &C : Cases) {
+  for (const TOPOLOGY_CASE &C : Cases) {
     const std::string Name = std::to_string(C.ComplexesPerCcd) + " complexes, " +
                              std::to_string(C.CoresPerComplex) + " cores, class 0x" +
                              std::to_string(C.ProcessorClass);
-    BootedDriver D("f17m70");
+    BOOTED_DRIVER D("f17m70");
     ASSERT_EQ(D.Status, EFI_SUCCESS);
     D.Stored().ComplexesPerCcd = C.ComplexesPerCcd;
     D.Stored().CoresPerComplex = C.CoresPerComplex;
@@ -176,7 +176,7 @@ TEST(CcdControlOptions, ListsForEveryCount) {
       {12, {CCD_1, CCD_2, CCD_3, CCD_4, CCD_6}},
   };
   for (const auto &[Count, Options] : Cases) {
-    BootedDriver D("f17m70");
+    BOOTED_DRIVER D("f17m70");
     ASSERT_EQ(D.Status, EFI_SUCCESS);
     D.Stored().CcdCount = Count;
     EXPECT_EQ(BuildCcdControlOptions(D.Private), EFI_SUCCESS) << int(Count);
@@ -191,10 +191,10 @@ TEST(CcdControlOptions, ListsForEveryCount) {
 
 TEST(CcdControlOptions, NoQuestionForOneCcdOrNone) {
   for (UINT8 Count : {0, 1}) {
-    BootedDriver D("f17m70");
+    BOOTED_DRIVER D("f17m70");
     ASSERT_EQ(D.Status, EFI_SUCCESS);
     D.Stored().CcdCount = Count;
-    const Bytes Before = D.FormPackage();
+    const BYTES Before = D.FormPackage();
     EXPECT_EQ(BuildCcdControlOptions(D.Private), EFI_SUCCESS);
     EXPECT_EQ(D.P->Count("ExportPackageLists"), 0u);
     EXPECT_EQ(D.FormPackage(), Before);
@@ -204,10 +204,10 @@ TEST(CcdControlOptions, NoQuestionForOneCcdOrNone) {
 }
 
 TEST(CoreCountOptions, NothingIsBuiltWithoutTheStoredRecord) {
-  BootedDriver D("f17m70");
+  BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
   D.P->Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
-  const Bytes Before = D.FormPackage();
+  const BYTES Before = D.FormPackage();
   EXPECT_EQ(BuildCoreControlOptions(D.Private), EFI_NOT_FOUND);
   EXPECT_EQ(BuildCcdControlOptions(D.Private), EFI_NOT_FOUND);
   EXPECT_EQ(D.FormPackage(), Before);
@@ -215,7 +215,7 @@ TEST(CoreCountOptions, NothingIsBuiltWithoutTheStoredRecord) {
 }
 
 TEST(CoreCountOptions, FirstFormOpenBuildsBothListsOnce) {
-  BootedDriver D("f17m70");
+  BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
   D.Stored().CcdCount = 2;
   D.Stored().ComplexesPerCcd = 2;
@@ -256,7 +256,7 @@ TEST(CoreCountOptions, FirstFormOpenBuildsBothListsOnce) {
 }
 
 TEST(CoreCountOptions, RebuildingReplacesTheEarlierList) {
-  BootedDriver D("f17m70");
+  BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
   D.Stored().ComplexesPerCcd = 2;
   D.Stored().CoresPerComplex = 8;
@@ -272,43 +272,43 @@ TEST(CoreCountOptions, RebuildingReplacesTheEarlierList) {
 
 // ---- The splice over package lists the platform hands back ----
 
-Bytes Opcode(UINT8 Op, UINT8 Length, bool Scope, Bytes Body) {
-  Bytes Result = {Op, UINT8(Length | (Scope ? 0x80 : 0))};
+BYTES Opcode(UINT8 Op, UINT8 Length, bool Scope, BYTES Body) {
+  BYTES Result = {Op, UINT8(Length | (Scope ? 0x80 : 0))};
   for (uint8_t Byte : Body) {
     Result.push_back(Byte);
   }
   return Result;
 }
 
-Bytes GuidBytes(const EFI_GUID &Guid) {
-  Bytes Result(16);
+BYTES GuidBytes(const EFI_GUID &Guid) {
+  BYTES Result(16);
   std::memcpy(Result.data(), &Guid, 16);
   return Result;
 }
 
-Bytes FormSet(const EFI_GUID &Guid) {
-  Bytes Body = GuidBytes(Guid);
+BYTES FormSet(const EFI_GUID &Guid) {
+  BYTES Body = GuidBytes(Guid);
   Body.insert(Body.end(), {2, 0, 3, 0, 0});
   return Opcode(EFI_IFR_FORM_SET_OP, 23, true, Body);
 }
-Bytes Form(EFI_FORM_ID Id) {
+BYTES Form(EFI_FORM_ID Id) {
   return Opcode(EFI_IFR_FORM_OP, 6, true, {UINT8(Id), UINT8(Id >> 8), 4, 0});
 }
-Bytes Label(UINT16 Number) {
-  Bytes Body = GuidBytes(EFI_IFR_TIANO_GUID);
+BYTES Label(UINT16 Number) {
+  BYTES Body = GuidBytes(EFI_IFR_TIANO_GUID);
   Body.insert(Body.end(), {EFI_IFR_EXTEND_OP_LABEL, UINT8(Number), UINT8(Number >> 8)});
   return Opcode(EFI_IFR_GUID_OP, 21, false, Body);
 }
-Bytes End() {
+BYTES End() {
   return Opcode(EFI_IFR_END_OP, 2, false, {});
 }
-Bytes Subtitle() {
+BYTES Subtitle() {
   return Opcode(EFI_IFR_SUBTITLE_OP, 7, false, {5, 0, 0, 0, 0});
 }
 
-Bytes Join(const std::vector<Bytes> &Parts) {
-  Bytes Result;
-  for (const Bytes &Part : Parts) {
+BYTES Join(const std::vector<BYTES> &Parts) {
+  BYTES Result;
+  for (const BYTES &Part : Parts) {
     for (uint8_t Byte : Part) {
       Result.push_back(Byte);
     }
@@ -316,18 +316,18 @@ Bytes Join(const std::vector<Bytes> &Parts) {
   return Result;
 }
 
-Bytes Package(UINT8 Type, const Bytes &Body) {
+BYTES Package(UINT8 Type, const BYTES &Body) {
   const size_t Length = Body.size() + 4;
   return Join({{UINT8(Length), UINT8(Length >> 8), UINT8(Length >> 16), Type}, Body});
 }
 
-Bytes FormsPackage(const EFI_GUID &Guid, EFI_FORM_ID Id, const std::vector<Bytes> &Content) {
+BYTES FormsPackage(const EFI_GUID &Guid, EFI_FORM_ID Id, const std::vector<BYTES> &Content) {
   return Package(EFI_HII_PACKAGE_FORMS, Join({FormSet(Guid), Form(24), Subtitle(), End(), Form(Id),
                                               Join(Content), End(), End()}));
 }
 
-Bytes List(const std::vector<Bytes> &Packages) {
-  Bytes Result = Join({GuidBytes(KRX_SETUP_FORMSET_GUID),
+BYTES List(const std::vector<BYTES> &Packages) {
+  BYTES Result = Join({GuidBytes(KRX_SETUP_FORMSET_GUID),
                        {0, 0, 0, 0},
                        Join(Packages),
                        {4, 0, 0, EFI_HII_PACKAGE_END}});
@@ -337,11 +337,11 @@ Bytes List(const std::vector<Bytes> &Packages) {
 }
 
 // A stand-in database that exports given bytes and records the update.
-Bytes gExported;
+BYTES gExported;
 UINTN gSecondReport;  // the size the delivering call reports; 0: the bytes delivered
 EFI_STATUS gProbeStatus;
 EFI_STATUS gUpdateStatus;
-std::optional<Bytes> gUpdated;
+std::optional<BYTES> gUpdated;
 
 EFI_STATUS EFIAPI FakeExport(IN CONST EFI_HII_DATABASE_PROTOCOL *, IN EFI_HII_HANDLE,
                              IN OUT UINTN *Size, OUT EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
@@ -360,7 +360,7 @@ EFI_STATUS EFIAPI FakeExport(IN CONST EFI_HII_DATABASE_PROTOCOL *, IN EFI_HII_HA
 EFI_STATUS EFIAPI FakeUpdate(IN CONST EFI_HII_DATABASE_PROTOCOL *, IN EFI_HII_HANDLE,
                              IN CONST EFI_HII_PACKAGE_LIST_HEADER *List) {
   const auto *Raw = reinterpret_cast<const uint8_t *>(List);
-  gUpdated = Bytes(Raw, Raw + List->PackageLength);
+  gUpdated = BYTES(Raw, Raw + List->PackageLength);
   return gUpdateStatus;
 }
 
@@ -389,7 +389,7 @@ class FormSplice : public ::testing::Test {
     FreeOpcodeBuffer(Options);
   }
 
-  EFI_STATUS Splice(const Bytes &Exported) {
+  EFI_STATUS Splice(const BYTES &Exported) {
     gExported = Exported;
     const size_t Pool = P.PoolBlocksOutstanding();
     const EFI_STATUS Status = UpdateFormBetweenLabels(nullptr, Start, EndBuffer);
@@ -397,8 +397,8 @@ class FormSplice : public ::testing::Test {
     return Status;
   }
   // The spliced opcodes as they must stand between the labels.
-  Bytes Inserted() const {
-    return Bytes(Start->Data + sizeof(EFI_IFR_GUID_LABEL), Start->Data + Start->Used);
+  BYTES Inserted() const {
+    return BYTES(Start->Data + sizeof(EFI_IFR_GUID_LABEL), Start->Data + Start->Used);
   }
 
   sim::Platform P;
@@ -413,9 +413,9 @@ const EFI_GUID kOtherFormSet = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7
 // A delivering call that reports more than the probe asked for: only the allocated bytes are
 // walked, so a list that claims the larger size is refused, and a true one is still spliced.
 TEST_F(FormSplice, WalksOnlyWhatWasAllocated) {
-  const Bytes Forms = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
-  const Bytes True = List({Forms});
-  Bytes Claiming = True;
+  const BYTES Forms = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
+  const BYTES True = List({Forms});
+  BYTES Claiming = True;
   const uint32_t Claimed = uint32_t(True.size() + 64);
   std::memcpy(&Claiming[16], &Claimed, 4);
   gSecondReport = Claimed;
@@ -429,12 +429,12 @@ TEST_F(FormSplice, WalksOnlyWhatWasAllocated) {
 }
 
 TEST_F(FormSplice, ReplacesWhatStandsBetweenTheLabels) {
-  const Bytes Strings = Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3, 4});
-  const Bytes Before =
+  const BYTES Strings = Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3, 4});
+  const BYTES Before =
       List({Strings, FormsPackage(KRX_SETUP_FORMSET_GUID, 25,
                                   {Label(8199), Subtitle(), Subtitle(), Label(8200), Subtitle()})});
   ASSERT_EQ(Splice(Before), EFI_SUCCESS);
-  const Bytes Expected =
+  const BYTES Expected =
       List({Strings, FormsPackage(KRX_SETUP_FORMSET_GUID, 25,
                                   {Label(8199), Inserted(), Label(8200), Subtitle()})});
   ASSERT_TRUE(gUpdated.has_value());
@@ -443,38 +443,38 @@ TEST_F(FormSplice, ReplacesWhatStandsBetweenTheLabels) {
 
 TEST_F(FormSplice, LeavesOtherFormSetsAlone) {
   // A forms package of another form set with the same form and labels is copied unchanged.
-  const Bytes Other = FormsPackage(kOtherFormSet, 25, {Label(8199), Label(8200)});
-  const Bytes Ours = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
+  const BYTES Other = FormsPackage(kOtherFormSet, 25, {Label(8199), Label(8200)});
+  const BYTES Ours = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
   ASSERT_EQ(Splice(List({Other, Ours})), EFI_SUCCESS);
-  const Bytes Spliced =
+  const BYTES Spliced =
       FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Inserted(), Label(8200)});
   EXPECT_EQ(*gUpdated, List({Other, Spliced}));
 }
 
 TEST_F(FormSplice, MalformedOrUnmatchedListsLeaveTheFormUnchanged) {
-  const Bytes Good = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
+  const BYTES Good = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
 
-  Bytes ZeroOpcode = Good;
+  BYTES ZeroOpcode = Good;
   ZeroOpcode[4 + 23 + 1] = 0x80;  // the first FORM's length byte: 0 with the scope bit
-  Bytes OneOpcode = Good;
+  BYTES OneOpcode = Good;
   OneOpcode[4 + 23 + 1] = 0x81;
-  Bytes PastPackage = Good;
+  BYTES PastPackage = Good;
   PastPackage[PastPackage.size() - 1] = 40;  // the last END claims 40 bytes
-  Bytes ZeroPackage = List({Good});
+  BYTES ZeroPackage = List({Good});
   ZeroPackage[20] = ZeroPackage[21] = ZeroPackage[22] = 0;
-  Bytes LongPackage = List({Good});
+  BYTES LongPackage = List({Good});
   LongPackage[21] = 0x10;  // 4 KiB more than the list holds
-  Bytes LongList = List({Good});
+  BYTES LongList = List({Good});
   LongList[16] = UINT8(LongList[16] + 8);
-  Bytes ShortList = List({Good});
+  BYTES ShortList = List({Good});
   std::memset(&ShortList[16], 0, 4);
   ShortList[16] = 12;
 
-  struct Case {
+  struct CASE {
     const char *Name;
-    Bytes Exported;
+    BYTES Exported;
   };
-  const Case Cases[] = {
+  const CASE Cases[] = {
       {"no end label", List({FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Subtitle()})})},
       {"end label before the start label",
        List({FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8200), Label(8199)})})},
@@ -491,7 +491,7 @@ TEST_F(FormSplice, MalformedOrUnmatchedListsLeaveTheFormUnchanged) {
       {"list longer than the export", LongList},
       {"list shorter than its header", ShortList},
   };
-  for (const Case &C : Cases) {
+  for (const CASE &C : Cases) {
     gUpdated.reset();
     EXPECT_EQ(Splice(C.Exported), EFI_NOT_FOUND) << C.Name;
     EXPECT_FALSE(gUpdated.has_value()) << C.Name;
@@ -499,7 +499,7 @@ TEST_F(FormSplice, MalformedOrUnmatchedListsLeaveTheFormUnchanged) {
 }
 
 TEST_F(FormSplice, PassesOnPlatformFailures) {
-  const Bytes Good = List({FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)})});
+  const BYTES Good = List({FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)})});
   gProbeStatus = EFI_NOT_FOUND;
   EXPECT_EQ(Splice(Good), EFI_NOT_FOUND);
   gProbeStatus = EFI_SUCCESS;
@@ -536,7 +536,7 @@ TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
   ASSERT_NE(Grown, nullptr);
   EXPECT_EQ(Buffer->Capacity, 512u + 1 + 512);
   EXPECT_EQ(Buffer->Used, 513u);
-  EXPECT_EQ(Bytes(Buffer->Data, Buffer->Data + 500), Bytes(500, 0x5A));
+  EXPECT_EQ(BYTES(Buffer->Data, Buffer->Data + 500), BYTES(500, 0x5A));
 
   UINT8 Body[120] = {};
   UINT8 *Largest = AppendOpcode(Buffer, EFI_IFR_SUBTITLE_OP, Body, sizeof Body, 7, TRUE);
@@ -553,12 +553,12 @@ TEST(OpcodeBufferTest, AFailureIsSticky) {
   sim::Platform P(Board("f17m70"));
   sim::BindDriver(P);
   UINT8 Body[120] = {};
-  struct Case {
+  struct CASE {
     const char *Name;
     bool FailGrowth;
   };
-  for (const Case &C :
-       {Case{"opcode longer than 127 bytes", false}, Case{"growth refused by pool", true}}) {
+  for (const CASE &C :
+       {CASE{"opcode longer than 127 bytes", false}, CASE{"growth refused by pool", true}}) {
     OpcodeBuffer *Buffer = NewOpcodeBuffer();
     OpcodeBuffer *Start = NewOpcodeBuffer();
     ASSERT_NE(Buffer, nullptr);
@@ -582,7 +582,7 @@ TEST(OpcodeBufferTest, AFailureIsSticky) {
     EXPECT_EQ(AddOneOfOpcode(Start, 3002, 47, 31, 32, Buffer), nullptr) << C.Name;
     EXPECT_TRUE(Start->Failed) << C.Name;
     EXPECT_EQ(Start->Used, 0u) << C.Name << ": no one-of without its options";
-    for (const sim::JournalEntry &E : P.Journal()) {
+    for (const sim::JOURNAL_ENTRY &E : P.Journal()) {
       EXPECT_NE(E.Service, "AllocatePool") << C.Name << ": a failed buffer asks for no pool";
     }
     FreeOpcodeBuffer(Buffer);
@@ -599,7 +599,7 @@ TEST(OpcodeBufferTest, OpcodesAreLaidOutAsStored) {
   AddLabelOpcode(Buffer, 0x2009);
   AddOneOfOptionOpcode(Options, 0x1234, 0xFF, 0x56);  // flags masked to the default bits
   AddOneOfOpcode(Buffer, 0x0BB9, 0x002F, 0x001F, 0x0020, Options);
-  const Bytes Expected = Join({
+  const BYTES Expected = Join({
       {0x5F, 21,   0x35, 0x17, 0x0B, 0x0F, 0xA0, 0x87, 0x93, 0x41, 0xB2,
        0x66, 0x53, 0x8C, 0x38, 0xAF, 0x48, 0xCE, 0x00, 0x09, 0x20},
       {0x05, 0x91, 0x1F, 0x00, 0x20, 0x00, 0xB9, 0x0B, 0x00, 0xF0, 0x2F, 0x00, 0x10, 0x00, 0x00,
@@ -607,7 +607,7 @@ TEST(OpcodeBufferTest, OpcodesAreLaidOutAsStored) {
       {0x09, 0x07, 0x34, 0x12, 0x30, 0x00, 0x56},
       {0x29, 0x02},
   });
-  EXPECT_EQ(Bytes(Buffer->Data, Buffer->Data + Buffer->Used), Expected);
+  EXPECT_EQ(BYTES(Buffer->Data, Buffer->Data + Buffer->Used), Expected);
   FreeOpcodeBuffer(Buffer);
   FreeOpcodeBuffer(Options);
 }

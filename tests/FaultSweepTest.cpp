@@ -11,16 +11,16 @@
 
 namespace {
 
-const std::vector<sim::SweepEntry> &Entries() {
-  static const std::vector<sim::SweepEntry> All = sim::StandardSweepEntries();
+const std::vector<sim::SWEEP_ENTRY> &Entries() {
+  static const std::vector<sim::SWEEP_ENTRY> All = sim::StandardSweepEntries();
   return All;
 }
 
 class FaultSweepTest : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(FaultSweepTest, EveryFailureEndsInADefinedState) {
-  const sim::SweepEntry &Entry = Entries()[GetParam()];
-  const sim::SweepReport Report = sim::RunSweep(Entry);
+  const sim::SWEEP_ENTRY &Entry = Entries()[GetParam()];
+  const sim::SWEEP_REPORT Report = sim::RunSweep(Entry);
   const bool OtherStore = Entry.Name.find("other store") != std::string::npos;
   EXPECT_EQ(Report.Baseline.Result, OtherStore ? EFI_NOT_FOUND : EFI_SUCCESS);
   EXPECT_EQ(Report.Runs.size(), Report.Faults);
@@ -52,7 +52,7 @@ TEST(FaultSweepRegression, FailedSaveProbeKeepsALongerStoredValue) {
     Stored[I] = static_cast<UINT8>(I * 7);
   }
   auto StartWith = [&Stored](size_t FailedCall) {
-    auto D = std::make_unique<sim::StartedDriver>(*sim::FindBuiltinBoard("f17m70"));
+    auto D = std::make_unique<sim::STARTED_DRIVER>(*sim::FindBuiltinBoard("f17m70"));
     sim::PutStoredSetup(*D->P, Stored);
     if (FailedCall != 0) {
       D->P->FailCall(FailedCall, EFI_DEVICE_ERROR);
@@ -64,7 +64,7 @@ TEST(FaultSweepRegression, FailedSaveProbeKeepsALongerStoredValue) {
   size_t SaveProbe = 0;
   size_t Seen = 0;
   const auto Baseline = StartWith(0);
-  for (const sim::JournalEntry &E : Baseline->P->Journal()) {
+  for (const sim::JOURNAL_ENTRY &E : Baseline->P->Journal()) {
     if (E.Service == "GetVariable" && E.Key.find("KRX_SETUP") != std::string::npos && ++Seen == 3) {
       SaveProbe = E.Index;
     }

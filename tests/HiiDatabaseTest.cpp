@@ -11,14 +11,14 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using BYTES = std::vector<uint8_t>;
 
 constexpr EFI_GUID kListGuid = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr EFI_GUID kOtherGuid = {0x44444444, 0x5555, 0x6666, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-Bytes Package(uint8_t Type, Bytes Body) {
+BYTES Package(uint8_t Type, BYTES Body) {
   const size_t Length = Body.size() + 4;
-  Bytes Result = {uint8_t(Length), uint8_t(Length >> 8), uint8_t(Length >> 16), Type};
+  BYTES Result = {uint8_t(Length), uint8_t(Length >> 8), uint8_t(Length >> 16), Type};
   for (uint8_t Byte : Body) {
     Result.push_back(Byte);
   }
@@ -26,16 +26,16 @@ Bytes Package(uint8_t Type, Bytes Body) {
 }
 
 // A package list of the packages in order, with the end package unless told otherwise.
-Bytes PackageList(const EFI_GUID &Guid, const std::vector<Bytes> &Packages, bool End = true) {
-  Bytes List(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
+BYTES PackageList(const EFI_GUID &Guid, const std::vector<BYTES> &Packages, bool End = true) {
+  BYTES List(sizeof(EFI_HII_PACKAGE_LIST_HEADER));
   std::memcpy(List.data(), &Guid, sizeof Guid);
-  for (const Bytes &P : Packages) {
+  for (const BYTES &P : Packages) {
     for (uint8_t Byte : P) {
       List.push_back(Byte);
     }
   }
   if (End) {
-    const Bytes EndPackage = {4, 0, 0, EFI_HII_PACKAGE_END};
+    const BYTES EndPackage = {4, 0, 0, EFI_HII_PACKAGE_END};
     List.insert(List.end(), EndPackage.begin(), EndPackage.end());
   }
   const uint32_t Length = uint32_t(List.size());
@@ -43,12 +43,12 @@ Bytes PackageList(const EFI_GUID &Guid, const std::vector<Bytes> &Packages, bool
   return List;
 }
 
-const EFI_HII_PACKAGE_LIST_HEADER *AsList(const Bytes &List) {
+const EFI_HII_PACKAGE_LIST_HEADER *AsList(const BYTES &List) {
   return reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER *>(List.data());
 }
 
-sim::Board HiiBoard() {
-  sim::Board B;
+sim::BOARD HiiBoard() {
+  sim::BOARD B;
   B.Name = "hii-only";
   B.Protocols = {"HiiDatabase"};
   return B;
@@ -57,19 +57,19 @@ sim::Board HiiBoard() {
 class HiiDatabaseTest : public ::testing::Test {
  protected:
   HiiDatabaseTest() : P(HiiBoard()) {
-    Db = P.FindModule<sim::HiiDatabase>();
+    Db = P.FindModule<sim::HII_DATABASE>();
     Protocol =
         static_cast<EFI_HII_DATABASE_PROTOCOL *>(P.FindProtocol(EFI_HII_DATABASE_PROTOCOL_GUID));
   }
 
-  EFI_STATUS Register(const Bytes &List, EFI_HANDLE Driver, EFI_HII_HANDLE *Handle) {
+  EFI_STATUS Register(const BYTES &List, EFI_HANDLE Driver, EFI_HII_HANDLE *Handle) {
     return Protocol->NewPackageList(Protocol, AsList(List), Driver, Handle);
   }
 
-  Bytes Export(EFI_HII_HANDLE Handle) {
+  BYTES Export(EFI_HII_HANDLE Handle) {
     UINTN Size = 0;
     EXPECT_EQ(Protocol->ExportPackageLists(Protocol, Handle, &Size, nullptr), EFI_BUFFER_TOO_SMALL);
-    Bytes Out(Size);
+    BYTES Out(Size);
     EXPECT_EQ(
         Protocol->ExportPackageLists(Protocol, Handle, &Size,
                                      reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(Out.data())),
@@ -79,7 +79,7 @@ class HiiDatabaseTest : public ::testing::Test {
   }
 
   sim::Platform P;
-  sim::HiiDatabase *Db = nullptr;
+  sim::HII_DATABASE *Db = nullptr;
   EFI_HII_DATABASE_PROTOCOL *Protocol = nullptr;
 };
 
@@ -89,9 +89,9 @@ TEST_F(HiiDatabaseTest, InstalledByTheBoard) {
 }
 
 TEST_F(HiiDatabaseTest, ExportsWhatWasRegisteredFormsBeforeStrings) {
-  const Bytes Strings = Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3});
-  const Bytes Forms = Package(EFI_HII_PACKAGE_FORMS, {0x0E, 0x02});
-  const Bytes List = PackageList(kListGuid, {Strings, Forms});
+  const BYTES Strings = Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3});
+  const BYTES Forms = Package(EFI_HII_PACKAGE_FORMS, {0x0E, 0x02});
+  const BYTES List = PackageList(kListGuid, {Strings, Forms});
   EFI_HII_HANDLE Handle = nullptr;
   ASSERT_EQ(Register(List, nullptr, &Handle), EFI_SUCCESS);
   ASSERT_NE(Handle, nullptr);
@@ -121,7 +121,7 @@ TEST_F(HiiDatabaseTest, DriverHandleDevicePathBecomesAPackage) {
 
   const auto DevicePaths = Db->PackagesOfType(Handle, EFI_HII_PACKAGE_DEVICE_PATH);
   ASSERT_EQ(DevicePaths.size(), 1u);
-  EXPECT_EQ(DevicePaths[0], Package(EFI_HII_PACKAGE_DEVICE_PATH, Bytes(Path, Path + 12)));
+  EXPECT_EQ(DevicePaths[0], Package(EFI_HII_PACKAGE_DEVICE_PATH, BYTES(Path, Path + 12)));
 
   EFI_HANDLE Found = nullptr;
   EFI_HANDLE FoundBySlot = nullptr;
@@ -135,29 +135,29 @@ TEST_F(HiiDatabaseTest, DriverHandleDevicePathBecomesAPackage) {
 
 TEST_F(HiiDatabaseTest, RefusesBadRegistrations) {
   EFI_HII_HANDLE Handle = nullptr;
-  const Bytes Good = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
+  const BYTES Good = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
   EXPECT_EQ(Register(Good, nullptr, nullptr), EFI_INVALID_PARAMETER);
   EXPECT_EQ(Protocol->NewPackageList(Protocol, nullptr, nullptr, &Handle), EFI_INVALID_PARAMETER);
 
-  struct Case {
+  struct CASE {
     const char *Name;
-    Bytes List;
+    BYTES List;
   };
-  Bytes ShortPackage = Good;
+  BYTES ShortPackage = Good;
   ShortPackage[20] = 3;  // a package length below its header
-  Bytes LongPackage = Good;
+  BYTES LongPackage = Good;
   LongPackage[20] = 40;  // runs past the list
-  Bytes Trailing = Good;
+  BYTES Trailing = Good;
   Trailing.push_back(0);
   const uint32_t Length = uint32_t(Trailing.size());
   std::memcpy(&Trailing[16], &Length, 4);  // bytes after the end package
-  const Case Cases[] = {
+  const CASE Cases[] = {
       {"no end package", PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})}, false)},
       {"package length below its header", ShortPackage},
       {"package past the list", LongPackage},
       {"bytes after the end package", Trailing},
   };
-  for (const Case &C : Cases) {
+  for (const CASE &C : Cases) {
     EXPECT_EQ(Register(C.List, nullptr, &Handle), EFI_INVALID_PARAMETER) << C.Name;
   }
   EXPECT_TRUE(Db->Handles().empty());
@@ -170,11 +170,11 @@ TEST_F(HiiDatabaseTest, RefusesBadRegistrations) {
 
 TEST_F(HiiDatabaseTest, ExportProbeAndErrors) {
   EFI_HII_HANDLE Handle = nullptr;
-  const Bytes List = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
+  const BYTES List = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
   ASSERT_EQ(Register(List, nullptr, &Handle), EFI_SUCCESS);
 
   UINTN Size = List.size() - 1;
-  Bytes Out(List.size());
+  BYTES Out(List.size());
   auto *Buffer = reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(Out.data());
   EXPECT_EQ(Protocol->ExportPackageLists(Protocol, Handle, &Size, Buffer), EFI_BUFFER_TOO_SMALL);
   EXPECT_EQ(Size, List.size());
@@ -188,27 +188,27 @@ TEST_F(HiiDatabaseTest, ExportProbeAndErrors) {
 
   // A NULL handle exports every list, one after the other.
   EFI_HII_HANDLE Other = nullptr;
-  const Bytes OtherList = PackageList(kOtherGuid, {Package(EFI_HII_PACKAGE_STRINGS, {9})});
+  const BYTES OtherList = PackageList(kOtherGuid, {Package(EFI_HII_PACKAGE_STRINGS, {9})});
   ASSERT_EQ(Register(OtherList, nullptr, &Other), EFI_SUCCESS);
-  Bytes All = List;
+  BYTES All = List;
   All.insert(All.end(), OtherList.begin(), OtherList.end());
   EXPECT_EQ(Export(nullptr), All);
 }
 
 TEST_F(HiiDatabaseTest, UpdateReplacesThePackagesOfTheKindsItCarries) {
-  const Bytes Strings = Package(EFI_HII_PACKAGE_STRINGS, {1});
-  const Bytes Forms = Package(EFI_HII_PACKAGE_FORMS, {2});
-  const Bytes GuidA = Package(EFI_HII_PACKAGE_TYPE_GUID, Bytes(16, 0xA1));
-  const Bytes GuidB = Package(EFI_HII_PACKAGE_TYPE_GUID, Bytes(16, 0xB2));
+  const BYTES Strings = Package(EFI_HII_PACKAGE_STRINGS, {1});
+  const BYTES Forms = Package(EFI_HII_PACKAGE_FORMS, {2});
+  const BYTES GuidA = Package(EFI_HII_PACKAGE_TYPE_GUID, BYTES(16, 0xA1));
+  const BYTES GuidB = Package(EFI_HII_PACKAGE_TYPE_GUID, BYTES(16, 0xB2));
   EFI_HII_HANDLE Handle = nullptr;
   ASSERT_EQ(Register(PackageList(kListGuid, {Strings, Forms, GuidA, GuidB}), nullptr, &Handle),
             EFI_SUCCESS);
 
-  Bytes NewGuidA = GuidA;
+  BYTES NewGuidA = GuidA;
   NewGuidA.push_back(7);
   NewGuidA[0]++;
-  const Bytes NewForms = Package(EFI_HII_PACKAGE_FORMS, {3, 4});
-  const Bytes Update = PackageList(kOtherGuid, {NewForms, NewGuidA});
+  const BYTES NewForms = Package(EFI_HII_PACKAGE_FORMS, {3, 4});
+  const BYTES Update = PackageList(kOtherGuid, {NewForms, NewGuidA});
   EXPECT_EQ(Protocol->UpdatePackageList(Protocol, Handle, AsList(Update)), EFI_SUCCESS);
 
   // Forms replaced, strings kept, the GUID package of the same GUID replaced, the other kept;
@@ -227,7 +227,7 @@ TEST_F(HiiDatabaseTest, UpdateReplacesThePackagesOfTheKindsItCarries) {
 TEST_F(HiiDatabaseTest, FaultsAndJournal) {
   P.FailService("NewPackageList", 1, EFI_OUT_OF_RESOURCES);
   EFI_HII_HANDLE Handle = nullptr;
-  const Bytes List = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})});
+  const BYTES List = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})});
   EXPECT_EQ(Register(List, nullptr, &Handle), EFI_OUT_OF_RESOURCES);
   EXPECT_TRUE(Db->Handles().empty());
   EXPECT_EQ(Register(List, nullptr, &Handle), EFI_SUCCESS);

@@ -14,12 +14,12 @@
 
 namespace {
 
-struct RunResult {
+struct RUN_RESULT {
   int ExitCode;
   std::string Output;
 };
 
-RunResult RunKrx(const std::string &Arguments) {
+RUN_RESULT RunKrx(const std::string &Arguments) {
   std::string Command = std::string(KRX_TOOL) + " " + Arguments + " 2>&1";
   FILE *Pipe = popen(Command.c_str(), "r");
   if (Pipe == nullptr) {
@@ -36,14 +36,14 @@ RunResult RunKrx(const std::string &Arguments) {
 }
 
 TEST(KrxBoot, RefusedBoardPrintsUnsupportedAndTheJournal) {
-  RunResult R = RunKrx("boot --board f19m40pkg0");
+  RUN_RESULT R = RunKrx("boot --board f19m40pkg0");
   EXPECT_EQ(R.ExitCode, 0) << R.Output;
   EXPECT_NE(R.Output.find("status: EFI_UNSUPPORTED"), std::string::npos) << R.Output;
   EXPECT_NE(R.Output.find("ServiceRequest 94"), std::string::npos) << R.Output;
 }
 
 TEST(KrxBoot, JsonReportsStatusAndJournal) {
-  RunResult R = RunKrx("boot --board f16m00 --json");
+  RUN_RESULT R = RunKrx("boot --board f16m00 --json");
   ASSERT_EQ(R.ExitCode, 0) << R.Output;
   auto Report = nlohmann::json::parse(R.Output);
   EXPECT_EQ(Report["status"], "EFI_UNSUPPORTED");
@@ -68,7 +68,7 @@ TEST(KrxHandlers, RunsTheStartAndEachHandlerOnceOrStopsAtTheFailure) {
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Arguments);
-    RunResult R = RunKrx(Case.Arguments);
+    RUN_RESULT R = RunKrx(Case.Arguments);
     EXPECT_EQ(R.ExitCode, Case.ExitCode) << R.Output;
     std::string Expected;
     for (const std::string &Line : Case.Lines) {
@@ -79,7 +79,7 @@ TEST(KrxHandlers, RunsTheStartAndEachHandlerOnceOrStopsAtTheFailure) {
 }
 
 TEST(KrxHandlers, JournalShowsThePlatformCallsOfEachCall) {
-  RunResult R = RunKrx("handlers --board f17m70 --journal");
+  RUN_RESULT R = RunKrx("handlers --board f17m70 --journal");
   ASSERT_EQ(R.ExitCode, 0) << R.Output;
   const size_t Extract = R.Output.find("ExtractConfig        EFI_SUCCESS");
   const size_t Route = R.Output.find("RouteConfig          EFI_SUCCESS");
@@ -100,7 +100,7 @@ TEST(KrxHandlers, JournalShowsThePlatformCallsOfEachCall) {
 }
 
 TEST(KrxBoot, UnknownBoardFails) {
-  RunResult R = RunKrx("boot --board f99m00");
+  RUN_RESULT R = RunKrx("boot --board f99m00");
   EXPECT_EQ(R.ExitCode, 2);
   EXPECT_NE(R.Output.find("f99m00"), std::string::npos) << R.Output;
 }
@@ -108,7 +108,7 @@ TEST(KrxBoot, UnknownBoardFails) {
 TEST(KrxBoot, NvramFileCarriesVariablesFromBootToBoot) {
   std::string Path = testing::TempDir() + "krx_boot_nvram.json";
   std::remove(Path.c_str());
-  RunResult First = RunKrx("boot --board f17m70 --json --nvram " + Path);
+  RUN_RESULT First = RunKrx("boot --board f17m70 --json --nvram " + Path);
   ASSERT_EQ(First.ExitCode, 0) << First.Output;
   std::ifstream File(Path);
   ASSERT_TRUE(File) << "the boot did not create " << Path;
@@ -120,7 +120,7 @@ TEST(KrxBoot, NvramFileCarriesVariablesFromBootToBoot) {
   ASSERT_TRUE(HasSetup) << Stored.dump();
 
   // The next boot finds what the first one stored.
-  RunResult Second = RunKrx("boot --board f17m70 --json --nvram " + Path);
+  RUN_RESULT Second = RunKrx("boot --board f17m70 --json --nvram " + Path);
   ASSERT_EQ(Second.ExitCode, 0) << Second.Output;
   bool Found = false;
   auto Report = nlohmann::json::parse(Second.Output);
@@ -133,7 +133,7 @@ TEST(KrxBoot, NvramFileCarriesVariablesFromBootToBoot) {
 }
 
 TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
-  RunResult R = RunKrx("boards --json");
+  RUN_RESULT R = RunKrx("boards --json");
   ASSERT_EQ(R.ExitCode, 0) << R.Output;
   auto List = nlohmann::json::parse(R.Output);
   ASSERT_EQ(List.size(), 25u);
@@ -144,27 +144,27 @@ TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
 // The emulator decides from these facts which boards QEMU can present (no MSR reads, the same
 // class when the package type reads 0), so they must be the classifier's own.
 TEST(KrxBoards, NamedBoardsCarryTheClassifiersView) {
-  struct Case {
+  struct CASE {
     const char *Board;
     UINT32 Family, Model, PackageType, Class, ClassAtPackageType0;
     bool ReadsMsr;
   };
-  constexpr Case kCases[] = {
+  constexpr CASE kCases[] = {
       {"f17m70", 0x17, 0x71, 2, ProcClassF17M70, ProcClassF17M70, false},
       {"f17m18", 0x17, 0x18, 2, ProcClassF17M18, ProcClassF17M18, true},
       {"f19m40pkg1", 0x19, 0x44, 1, ProcClassF19M40Pkg1, ProcClassF19M40Pkg0, false},
       {"f16m00", 0x16, 0x00, 0, 0, 0, false},
   };
   std::string Names;
-  for (const Case &C : kCases) {
+  for (const CASE &C : kCases) {
     Names += std::string(" ") + C.Board;
   }
-  RunResult R = RunKrx("boards --json" + Names);
+  RUN_RESULT R = RunKrx("boards --json" + Names);
   ASSERT_EQ(R.ExitCode, 0) << R.Output;
   auto List = nlohmann::json::parse(R.Output);
   ASSERT_EQ(List.size(), std::size(kCases));
   for (size_t I = 0; I < std::size(kCases); I++) {
-    const Case &C = kCases[I];
+    const CASE &C = kCases[I];
     const auto &Processor = List[I]["processor"];
     EXPECT_EQ(List[I]["name"], C.Board);
     EXPECT_EQ(Processor["family"], C.Family) << C.Board;

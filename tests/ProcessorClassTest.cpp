@@ -25,9 +25,9 @@ constexpr UINT32 PackageEbx(UINT32 PackageType) {
 }
 
 // A platform on a built-in board, bound to the driver as after the entry's first step.
-struct BoardPlatform {
-  explicit BoardPlatform(const std::string &Name, void (*Change)(sim::Board &) = nullptr) {
-    sim::Board B = *sim::FindBuiltinBoard(Name);
+struct BOARD_PLATFORM {
+  explicit BOARD_PLATFORM(const std::string &Name, void (*Change)(sim::BOARD &) = nullptr) {
+    sim::BOARD B = *sim::FindBuiltinBoard(Name);
     if (Change != nullptr) {
       Change(B);
     }
@@ -38,14 +38,14 @@ struct BoardPlatform {
   std::unique_ptr<sim::Platform> P;
 };
 
-struct BoardCase {
+struct BOARD_CASE {
   const char *Board;
   UINT32 Class;
   UINT32 Capability;
 };
 
 // Every built-in board, with the class and capability word it must yield.
-constexpr BoardCase kBoards[] = {
+constexpr BOARD_CASE kBoards[] = {
     {"f15m60", ProcClassF15M60, kNotRead},
     {"f17m01pkg2", ProcClassF17M01Pkg2, kNotRead},
     {"f17m01pkg7", ProcClassF17M01Pkg7, kNotRead},
@@ -74,11 +74,11 @@ constexpr BoardCase kBoards[] = {
     {"f19m00pkg2", 0, 0x03},
 };
 
-class ClassifyBoard : public testing::TestWithParam<BoardCase> {};
+class ClassifyBoard : public testing::TestWithParam<BOARD_CASE> {};
 
 TEST_P(ClassifyBoard, YieldsItsClassAndCapability) {
-  const BoardCase &Case = GetParam();
-  BoardPlatform Board(Case.Board);
+  const BOARD_CASE &Case = GetParam();
+  BOARD_PLATFORM Board(Case.Board);
   UINT32 Capability = 0x12345678;
   EXPECT_EQ(Board.Classify(&Capability), Case.Class);
   EXPECT_EQ(Capability, Case.Capability);
@@ -87,9 +87,9 @@ TEST_P(ClassifyBoard, YieldsItsClassAndCapability) {
 }
 
 TEST_P(ClassifyBoard, IgnoresTheStepping) {
-  const BoardCase &Case = GetParam();
+  const BOARD_CASE &Case = GetParam();
   for (UINT32 Stepping = 0; Stepping < 16; Stepping++) {
-    BoardPlatform Board(Case.Board);
+    BOARD_PLATFORM Board(Case.Board);
     Board.P->MutableBoard().CpuidEax = (Board.P->GetBoard().CpuidEax & ~0xFu) | Stepping;
     UINT32 Capability = 0;
     EXPECT_EQ(Board.Classify(&Capability), Case.Class) << "stepping " << Stepping;
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltinBoards, ClassifyBoard, testing::ValuesIn(kBoards
 
 TEST(ClassifyBoards, EveryBuiltinBoardIsCoveredAndNamesItsClass) {
   ASSERT_EQ(sim::BuiltinBoardNames().size(), std::size(kBoards));
-  for (const BoardCase &Case : kBoards) {
+  for (const BOARD_CASE &Case : kBoards) {
     auto B = sim::FindBuiltinBoard(Case.Board);
     ASSERT_TRUE(B) << Case.Board;
     EXPECT_EQ(B->ExpectedClass.empty(), Case.Class == 0) << Case.Board;
@@ -109,7 +109,7 @@ TEST(ClassifyBoards, EveryBuiltinBoardIsCoveredAndNamesItsClass) {
 }
 
 // CPUID signatures and silicon values outside the built-in boards.
-struct SignatureCase {
+struct SIGNATURE_CASE {
   const char *Name;
   const char *Board;  // the board the signature is laid over
   UINT32 Eax;
@@ -120,7 +120,7 @@ struct SignatureCase {
   UINT32 Capability;
 };
 
-constexpr SignatureCase kSignatures[] = {
+constexpr SIGNATURE_CASE kSignatures[] = {
     // The family is extended plus base family, also when the base family is not 0Fh.
     {"Family17hFromBase6", "f17m70", (0x11u << 20) | (7u << 16) | (6u << 8) | (1u << 4), 0x20000000,
      0, 0, ProcClassF17M70, 0x03},
@@ -156,12 +156,12 @@ constexpr SignatureCase kSignatures[] = {
     {"Family1AhModel20", "f19m20", CpuidEax(0x1A, 0x20, 0), PackageEbx(2), 0, 0, 0, 0},
 };
 
-class ClassifySignature : public testing::TestWithParam<SignatureCase> {};
+class ClassifySignature : public testing::TestWithParam<SIGNATURE_CASE> {};
 
 TEST_P(ClassifySignature, YieldsClassAndCapability) {
-  const SignatureCase &Case = GetParam();
-  BoardPlatform Board(Case.Board);
-  sim::Board &B = Board.P->MutableBoard();
+  const SIGNATURE_CASE &Case = GetParam();
+  BOARD_PLATFORM Board(Case.Board);
+  sim::BOARD &B = Board.P->MutableBoard();
   B.CpuidEax = Case.Eax;
   B.CpuidEbx = Case.Ebx;
   if (Case.Identification != 0) {
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Signatures, ClassifySignature, testing::ValuesIn(kSigna
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 // Which silicon each kind of processor reads.
-struct SiliconReadCase {
+struct SILICON_READ_CASE {
   const char *Board;
   size_t SiliconLookups;
   size_t RegisterReads;
@@ -185,7 +185,7 @@ struct SiliconReadCase {
   size_t MsrReads;
 };
 
-constexpr SiliconReadCase kSiliconReads[] = {
+constexpr SILICON_READ_CASE kSiliconReads[] = {
     {"f15m60", 0, 0, nullptr, 0},     {"f16m00", 0, 0, nullptr, 0},  {"f17m05", 0, 0, nullptr, 0},
     {"f17m01pkg2", 0, 0, nullptr, 0}, {"f17m14", 1, 1, "92", 1},     {"f17m11", 1, 1, "92", 1},
     {"f17m18id60msr", 1, 1, "92", 1}, {"f17m30", 1, 0, "44", 0},     {"f17m70", 1, 0, "44", 0},
@@ -194,11 +194,11 @@ constexpr SiliconReadCase kSiliconReads[] = {
     {"f19m50pkg0", 1, 0, "71", 0},    {"f19m50pkg2", 1, 0, "71", 0},
 };
 
-class ClassifySiliconReads : public testing::TestWithParam<SiliconReadCase> {};
+class ClassifySiliconReads : public testing::TestWithParam<SILICON_READ_CASE> {};
 
 TEST_P(ClassifySiliconReads, ReadsWhatTheFamilyNeeds) {
-  const SiliconReadCase &Case = GetParam();
-  BoardPlatform Board(Case.Board);
+  const SILICON_READ_CASE &Case = GetParam();
+  BOARD_PLATFORM Board(Case.Board);
   UINT32 Capability = 0;
   Board.Classify(&Capability);
   const sim::Platform &P = *Board.P;
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, ClassifySiliconReads, testing::ValuesIn(kSilico
 
 TEST(ClassifyWithoutSiliconServices, Model18CountsAsIdentificationNot60) {
   for (const char *Name : {"f17m18", "f17m18id60", "f17m18id60msr"}) {
-    BoardPlatform Board(Name, [](sim::Board &B) { B.Protocols.erase("SiliconServices"); });
+    BOARD_PLATFORM Board(Name, [](sim::BOARD &B) { B.Protocols.erase("SiliconServices"); });
     UINT32 Capability = 0x12345678;
     EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M18) << Name;
     EXPECT_EQ(Capability, 0u) << Name;
@@ -230,7 +230,7 @@ TEST(ClassifyWithoutSiliconServices, Model18CountsAsIdentificationNot60) {
 }
 
 TEST(ClassifyWithoutSiliconServices, RequestClassesKeepTheClassAndTheCapabilityCache) {
-  BoardPlatform Board("f19m20", [](sim::Board &B) { B.Protocols.erase("SiliconServices"); });
+  BOARD_PLATFORM Board("f19m20", [](sim::BOARD &B) { B.Protocols.erase("SiliconServices"); });
   gProcessorCapability = 0x11;
   UINT32 Capability = 0;
   EXPECT_EQ(Board.Classify(&Capability), ProcClassF19M20);
@@ -238,14 +238,14 @@ TEST(ClassifyWithoutSiliconServices, RequestClassesKeepTheClassAndTheCapabilityC
 }
 
 TEST(ClassifyCapability, UnservedRequestReadsNotRead) {
-  BoardPlatform Board("f17m70", [](sim::Board &B) { B.ServiceCapability.clear(); });
+  BOARD_PLATFORM Board("f17m70", [](sim::BOARD &B) { B.ServiceCapability.clear(); });
   UINT32 Capability = 0;
   EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M70);
   EXPECT_EQ(Capability, kNotRead);
 }
 
 TEST(ClassifyCapability, FailingSiliconCallsAreNotExamined) {
-  BoardPlatform Board("f17m18id60");
+  BOARD_PLATFORM Board("f17m18id60");
   Board.P->FailService("ReadRegister", 1, EFI_DEVICE_ERROR);
   Board.P->FailService("ServiceRequest", 1, EFI_DEVICE_ERROR);
   UINT32 Capability = 0;
@@ -255,7 +255,7 @@ TEST(ClassifyCapability, FailingSiliconCallsAreNotExamined) {
 }
 
 TEST(ClassifyCapability, CacheSurvivesALaterClassificationThatReadsNothing) {
-  BoardPlatform Board("f17m70");
+  BOARD_PLATFORM Board("f17m70");
   UINT32 Capability = 0;
   ASSERT_EQ(Board.Classify(&Capability), ProcClassF17M70);
   Board.P->MutableBoard().CpuidEax = CpuidEax(0x17, 0x20, 0);
@@ -265,7 +265,7 @@ TEST(ClassifyCapability, CacheSurvivesALaterClassificationThatReadsNothing) {
 }
 
 TEST(ProcessorClassCache, SecondRequestTouchesNoSilicon) {
-  BoardPlatform Board("f17m18id60");
+  BOARD_PLATFORM Board("f17m18id60");
   UINT32 First = 0;
   ASSERT_EQ(GetProcessorClass(&First), ProcClassF17M18Id60);
   size_t Calls = Board.P->CallCount();
@@ -278,7 +278,7 @@ TEST(ProcessorClassCache, SecondRequestTouchesNoSilicon) {
 }
 
 TEST(ProcessorClassCache, ProcessorWithoutClassIsClassifiedOnEveryRequest) {
-  BoardPlatform Board("f19m40pkg2");
+  BOARD_PLATFORM Board("f19m40pkg2");
   UINT32 Capability = 0;
   EXPECT_EQ(GetProcessorClass(&Capability), 0u);
   EXPECT_EQ(GetProcessorClass(&Capability), 0u);
@@ -287,14 +287,14 @@ TEST(ProcessorClassCache, ProcessorWithoutClassIsClassifiedOnEveryRequest) {
   EXPECT_EQ(Capability, 0x13u);
 }
 
-struct Package2Case {
+struct PACKAGE2_CASE {
   const char *Name;
   UINT32 Eax;
   UINT32 Package;
   UINT16 Class;
 };
 
-constexpr Package2Case kPackage2[] = {
+constexpr PACKAGE2_CASE kPackage2[] = {
     {"F15M60", CpuidEax(0x15, 0x60, 0), 2, Pkg2ClassF15M60},
     {"F15M60Package0", CpuidEax(0x15, 0x60, 0), 0, 0},
     {"F17M01", CpuidEax(0x17, 0x01, 1), 2, Pkg2ClassF17M00},
@@ -320,11 +320,11 @@ constexpr Package2Case kPackage2[] = {
     {"F16M00", CpuidEax(0x16, 0x00, 1), 2, 0},
 };
 
-class Package2Classify : public testing::TestWithParam<Package2Case> {};
+class Package2Classify : public testing::TestWithParam<PACKAGE2_CASE> {};
 
 TEST_P(Package2Classify, FromCpuidAlone) {
-  const Package2Case &Case = GetParam();
-  BoardPlatform Board("f17m70");
+  const PACKAGE2_CASE &Case = GetParam();
+  BOARD_PLATFORM Board("f17m70");
   Board.P->MutableBoard().CpuidEax = Case.Eax;
   Board.P->MutableBoard().CpuidEbx = PackageEbx(Case.Package);
   EXPECT_EQ(GetPackage2Class(), Case.Class);
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Signatures, Package2Classify, testing::ValuesIn(kPackag
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(Package2Classify, DiffersFromProcessorClassForModel05) {
-  BoardPlatform Board("f17m05");
+  BOARD_PLATFORM Board("f17m05");
   UINT32 Capability = 0;
   EXPECT_EQ(GetPackage2Class(), Pkg2ClassF17M00);
   EXPECT_EQ(ClassifyProcessor(&Capability), 0u);

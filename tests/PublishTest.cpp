@@ -16,18 +16,18 @@
 namespace {
 
 using drivertest::Board;
-using drivertest::BootedDriver;
-using Bytes = std::vector<uint8_t>;
+using drivertest::BOOTED_DRIVER;
+using BYTES = std::vector<uint8_t>;
 
 constexpr EFI_GUID kTestListGuid = {0x0BADF00D, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-Bytes Unprefixed(const UINT8 *Carried) {
-  return Bytes(Carried + KRX_PACKAGE_PREFIX_SIZE, Carried + PackageLengthPrefix(Carried));
+BYTES Unprefixed(const UINT8 *Carried) {
+  return BYTES(Carried + KRX_PACKAGE_PREFIX_SIZE, Carried + PackageLengthPrefix(Carried));
 }
 
 // A package stored behind its length prefix; the prefix may be given wrong on purpose.
-Bytes Carried(uint32_t Prefix, Bytes Package) {
-  Bytes Result(4);
+BYTES Carried(uint32_t Prefix, BYTES Package) {
+  BYTES Result(4);
   std::memcpy(Result.data(), &Prefix, 4);
   for (uint8_t Byte : Package) {
     Result.push_back(Byte);
@@ -35,12 +35,12 @@ Bytes Carried(uint32_t Prefix, Bytes Package) {
   return Result;
 }
 
-Bytes StringPackage(uint8_t Fill) {
+BYTES StringPackage(uint8_t Fill) {
   return {8, 0, 0, EFI_HII_PACKAGE_STRINGS, Fill, Fill, Fill, Fill};
 }
 
 TEST(PagePublication, PublishesTheHandleAndThePackageList) {
-  BootedDriver D("f17m70");
+  BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
   ASSERT_NE(D.Private, nullptr);
 
@@ -52,24 +52,24 @@ TEST(PagePublication, PublishesTheHandleAndThePackageList) {
   EXPECT_EQ(D.Private->HiiString, D.P->FindProtocol(EFI_HII_STRING_PROTOCOL_GUID));
   EXPECT_EQ(D.Private->HiiConfigRouting, D.P->FindProtocol(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID));
   // The working copy stays zero until a handler fills it.
-  EXPECT_EQ(Bytes(D.Private->SetupBuffer, D.Private->SetupBuffer + KRX_SETUP_DATA_SIZE),
-            Bytes(KRX_SETUP_DATA_SIZE, 0));
+  EXPECT_EQ(BYTES(D.Private->SetupBuffer, D.Private->SetupBuffer + KRX_SETUP_DATA_SIZE),
+            BYTES(KRX_SETUP_DATA_SIZE, 0));
 
   // The driver handle: the 24-byte vendor path and ConfigAccess, nothing else.
   const auto *Path = static_cast<const UINT8 *>(
       D.P->FindProtocol(D.Private->DriverHandle, EFI_DEVICE_PATH_PROTOCOL_GUID));
   ASSERT_NE(Path, nullptr);
-  const Bytes ExpectedPath = {0x01, 0x04, 0x14, 0x00, 0x31, 0xC6, 0x9A, 0xE3,
+  const BYTES ExpectedPath = {0x01, 0x04, 0x14, 0x00, 0x31, 0xC6, 0x9A, 0xE3,
                               0xED, 0x48, 0x5E, 0x44, 0x90, 0x42, 0x55, 0xB3,
                               0x4F, 0x40, 0x58, 0x43, 0x7F, 0xFF, 0x04, 0x00};
-  EXPECT_EQ(Bytes(Path, Path + 24), ExpectedPath);
+  EXPECT_EQ(BYTES(Path, Path + 24), ExpectedPath);
   EXPECT_EQ(D.P->FindProtocol(D.Private->DriverHandle, EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID),
             &D.Private->ConfigAccess);
 
   // The list as registered: header, strings, forms, end package.
-  const Bytes Strings = Unprefixed(KrxStringPackage);
-  const Bytes Forms = Unprefixed(KrxFormPackage);
-  Bytes Expected(20);
+  const BYTES Strings = Unprefixed(KrxStringPackage);
+  const BYTES Forms = Unprefixed(KrxFormPackage);
+  BYTES Expected(20);
   std::memcpy(Expected.data(), &KRX_SETUP_FORMSET_GUID, 16);
   const uint32_t Length = uint32_t(Strings.size() + Forms.size() + 24);
   std::memcpy(&Expected[16], &Length, 4);
@@ -85,24 +85,24 @@ TEST(PagePublication, PublishesTheHandleAndThePackageList) {
 }
 
 TEST(PagePublication, AddPackageListRefusesEmptyAndShortPrefixes) {
-  BootedDriver D("f17m70");
+  BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
-  const Bytes Four = Carried(4, {});
-  const Bytes Three = Carried(3, {});
-  const Bytes Zero = Carried(0, {});
-  const Bytes Good = Carried(12, StringPackage(0xAB));
-  struct Case {
+  const BYTES Four = Carried(4, {});
+  const BYTES Three = Carried(3, {});
+  const BYTES Zero = Carried(0, {});
+  const BYTES Good = Carried(12, StringPackage(0xAB));
+  struct CASE {
     const char *Name;
-    std::vector<const Bytes *> Packages;
+    std::vector<const BYTES *> Packages;
   };
-  const Case Cases[] = {
+  const CASE Cases[] = {
       {"no package", {}},
       {"one package of prefix 4", {&Four}},
       {"two packages of prefix 4", {&Four, &Four}},
       {"a prefix of 3", {&Good, &Three}},
       {"a prefix of 0", {&Zero, &Good}},
   };
-  for (const Case &C : Cases) {
+  for (const CASE &C : Cases) {
     const size_t Before = D.P->Count("NewPackageList");
     const size_t PoolBefore = D.P->PoolBlocksOutstanding();
     const UINT8 *A = C.Packages.size() > 0 ? C.Packages[0]->data() : nullptr;
@@ -117,16 +117,16 @@ TEST(PagePublication, AddPackageListRefusesEmptyAndShortPrefixes) {
 }
 
 TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
-  BootedDriver D("f17m70");
+  BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);
-  const Bytes First = Carried(12, StringPackage(0x11));
-  const Bytes Empty = Carried(4, {});
-  const Bytes Second = Carried(12, StringPackage(0x22));
+  const BYTES First = Carried(12, StringPackage(0x11));
+  const BYTES Empty = Carried(4, {});
+  const BYTES Second = Carried(12, StringPackage(0x22));
   const size_t PoolBefore = D.P->PoolBlocksOutstanding();
   EFI_HII_HANDLE Handle = AddPackageList(&kTestListGuid, D.Private->DriverHandle, First.data(),
                                          Empty.data(), Second.data(), static_cast<UINT8 *>(NULL));
   ASSERT_NE(Handle, nullptr);
-  Bytes Expected(20);
+  BYTES Expected(20);
   std::memcpy(Expected.data(), &kTestListGuid, 16);
   Expected[16] = 20 + 8 + 8 + 4;
   Expected.insert(Expected.end(), First.begin() + 4, First.end());
@@ -149,7 +149,7 @@ TEST(PagePublication, FailedRegistrationUninstallsBothInterfaces) {
   EXPECT_TRUE(P.HandlesWith(EFI_DEVICE_PATH_PROTOCOL_GUID).empty());
   EXPECT_EQ(P.Count("UninstallMultipleProtocolInterfaces"), 1u);
   // The settings saved by the bring-up stay; the private record is released.
-  const sim::Variable *Stored =
+  const sim::VARIABLE *Stored =
       P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   ASSERT_NE(Stored, nullptr);
   EXPECT_EQ(Stored->Data.size(), KRX_SETUP_DATA_SIZE);
@@ -167,19 +167,19 @@ TEST(PagePublication, RecordOutlivesAFailedUninstall) {
 }
 
 TEST(PagePublication, StopsAtTheFirstMissingProtocolOrFailedInstall) {
-  struct Case {
+  struct CASE {
     const char *Name;
     const char *Missing;  // protocol left off the board, or nullptr
     const char *Fail;     // service made to fail, or nullptr
     EFI_STATUS Status;
   };
-  const Case Cases[] = {
+  const CASE Cases[] = {
       {"no HII string protocol", "HiiString", nullptr, EFI_NOT_FOUND},
       {"no configuration routing", "HiiConfigRouting", nullptr, EFI_NOT_FOUND},
       {"installation fails", nullptr, "InstallMultipleProtocolInterfaces", EFI_DEVICE_ERROR},
   };
-  for (const Case &C : Cases) {
-    sim::Board B = Board("f17m70");
+  for (const CASE &C : Cases) {
+    sim::BOARD B = Board("f17m70");
     if (C.Missing != nullptr) {
       B.Protocols.erase(C.Missing);
     }

@@ -89,11 +89,11 @@ TEST(RecordJson, EncodeRejectsDocumentsThatAreNoRecord) {
     if (Key == "ReservedTail") {
       Bad[krx::kTrailingKey] = "00";
     }
-    EXPECT_THROW(krx::EncodeRecordImage(Bad), krx::RecordJsonError) << Key;
+    EXPECT_THROW(krx::EncodeRecordImage(Bad), krx::RECORD_JSON_ERROR) << Key;
   }
   auto Gap = Json;
   Gap.erase("CpuSmtCtrl");
-  EXPECT_THROW(krx::EncodeRecordImage(Gap), krx::RecordJsonError);
+  EXPECT_THROW(krx::EncodeRecordImage(Gap), krx::RECORD_JSON_ERROR);
 }
 
 TEST(RecordJson, DiffNamesEachDifferingElement) {

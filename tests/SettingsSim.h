@@ -17,8 +17,8 @@
 
 namespace settings_test {
 
-inline sim::Board SettingsBoard() {
-  sim::Board B;
+inline sim::BOARD SettingsBoard() {
+  sim::BOARD B;
   B.Name = "settings";
   B.Protocols = {"Pcd",
                  "SiliconServices",
@@ -68,7 +68,7 @@ class SettingsTest : public ::testing::Test {
   }
   // The next boot of the same machine: the store carries over.
   void Reboot(UINT32 ProcessorClass, UINT32 Capability = CAPABILITY_NOT_READ) {
-    sim::VariableStore Store = Platform->Variables();
+    sim::VARIABLE_STORE Store = Platform->Variables();
     Platform.reset();
     Platform = std::make_unique<sim::Platform>(Board, Store);
     BindCurrent(ProcessorClass, Capability);
@@ -77,11 +77,11 @@ class SettingsTest : public ::testing::Test {
   void StoreSetup(const std::vector<UINT8> &Data, UINT32 Attributes = 7) {
     Platform->Variables().Put({u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID, Attributes, Data});
   }
-  const sim::Variable *StoredSetup() const {
+  const sim::VARIABLE *StoredSetup() const {
     return Platform->Variables().Find(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
   }
 
-  sim::Board Board = SettingsBoard();
+  sim::BOARD Board = SettingsBoard();
   std::unique_ptr<sim::Platform> Platform;
 
  private:

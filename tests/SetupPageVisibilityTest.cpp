@@ -309,7 +309,7 @@ TEST(SetupPageVisibility, EveryBoardAfterItsStart) {
     if (EFI_ERROR(sim::StartDriver(P))) {
       continue;
     }
-    const sim::Variable *Stored =
+    const sim::VARIABLE *Stored =
         P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
     ASSERT_NE(Stored, nullptr) << Name;
     Published++;

@@ -15,11 +15,11 @@
 
 namespace {
 
-using Image = std::vector<UINT8>;
+using IMAGE = std::vector<UINT8>;
 
-Image Bytes(const KRX_SETUP_DATA &Record) {
+IMAGE Bytes(const KRX_SETUP_DATA &Record) {
   const auto *Raw = reinterpret_cast<const UINT8 *>(&Record);
-  return Image(Raw, Raw + sizeof(Record));
+  return IMAGE(Raw, Raw + sizeof(Record));
 }
 
 struct BYTE_RUN {
@@ -30,7 +30,7 @@ struct BYTE_RUN {
 
 // The default record, byte by byte, written out independently of the defaults table; every
 // byte not listed is 0.
-Image ExpectedDefaultImage() {
+IMAGE ExpectedDefaultImage() {
   const std::vector<BYTE_RUN> Runs = {
       {48, {1}},
       {72, {255}, 7},                   // overclock switch, clock, Tcl..Tras
@@ -58,7 +58,7 @@ Image ExpectedDefaultImage() {
       {352, {0xBC, 0x02, 0x00, 0x00}},  // VDDG IOD 700
       {360, {7}},                       // NUMA nodes per socket
   };
-  Image Expected(KRX_SETUP_DATA_SIZE, 0);
+  IMAGE Expected(KRX_SETUP_DATA_SIZE, 0);
   for (const BYTE_RUN &Run : Runs) {
     if (Run.Count > 0) {
       std::fill_n(Expected.begin() + static_cast<long>(Run.First), Run.Count, Run.Values[0]);
@@ -89,8 +89,8 @@ std::set<size_t> BytesWithoutDefault() {
 TEST(SetupDefaults, ZeroFilledRecordBecomesTheDefaultImage) {
   KRX_SETUP_DATA Record{};
   EXPECT_EQ(LoadSetupDefaults(&Record), EFI_SUCCESS);
-  Image Actual = Bytes(Record);
-  Image Expected = ExpectedDefaultImage();
+  IMAGE Actual = Bytes(Record);
+  IMAGE Expected = ExpectedDefaultImage();
   for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
     EXPECT_EQ(Actual[Offset], Expected[Offset]) << "byte " << Offset;
   }
@@ -100,8 +100,8 @@ TEST(SetupDefaults, StoredImageKeepsEveryByteWithoutDefault) {
   KRX_SETUP_DATA Record;
   std::memset(&Record, 0xA5, sizeof(Record));
   LoadSetupDefaults(&Record);
-  Image Actual = Bytes(Record);
-  Image Defaults = ExpectedDefaultImage();
+  IMAGE Actual = Bytes(Record);
+  IMAGE Defaults = ExpectedDefaultImage();
   std::set<size_t> Kept = BytesWithoutDefault();
   for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
     UINT8 Expected = Kept.count(Offset) ? 0xA5 : Defaults[Offset];
@@ -119,7 +119,7 @@ TEST(SetupRecord, PerCoreRowsEndTheUsedPart) {
   Record.PerCoreGlidemarkMagnitude[63] = 0x1E02;
   Record.DramLatencyEnhance = 0x11;
   Record.GlidemarkCoreCount = 0x22;
-  Image Raw = Bytes(Record);
+  IMAGE Raw = Bytes(Record);
   EXPECT_EQ(Raw[435], 1);
   EXPECT_EQ(Raw[562], 0x02);
   EXPECT_EQ(Raw[563], 0x1E);
@@ -131,17 +131,17 @@ TEST(SetupRecord, PerCoreRowsEndTheUsedPart) {
 // A field is read and written little-endian in exactly its own bytes: the neighbours on both
 // sides keep their values, and a value wider than the field is cut to it.
 TEST(RecordField, ReadsAndWritesOnlyItsOwnBytes) {
-  struct Case {
+  struct CASE {
     KRX_FIELD Field;
     UINT32 Written;
     UINT32 Read;
   };
-  const Case Cases[] = {
+  const CASE Cases[] = {
       {KRX_FIELD_OF(CpuSmtCtrl), 0x1234'56A5, 0xA5},
       {KRX_FIELD_OF(MemTimingTrfcDdr4), 0x1234'BEEF, 0xBEEF},
       {KRX_FIELD_OF(CpuPst0Freq), 0x89AB'CDEF, 0x89AB'CDEF},
   };
-  for (const Case &C : Cases) {
+  for (const CASE &C : Cases) {
     KRX_SETUP_DATA Record;
     std::memset(&Record, 0x5A, sizeof Record);
     WriteRecordField(&Record, C.Field, C.Written);

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(SimBoard, ParsesEveryKey) {
-  sim::Board B = sim::ParseBoard(R"({
+  sim::BOARD B = sim::ParseBoard(R"({
     "name": "test", "description": "d", "class": "ProcClassF17M70",
     "cpuid_80000001_eax": "0x00870F10", "cpuid_80000001_ebx": 536870912,
     "msrs": {"0xC0010292": "0x8000"},
@@ -64,15 +64,15 @@ TEST(SimBoard, RefusesMalformedBoards) {
       R"({"name": "x", )",
   };
   for (const char *Text : Bad) {
-    EXPECT_THROW(sim::ParseBoard(Text), sim::BoardError) << Text;
+    EXPECT_THROW(sim::ParseBoard(Text), sim::BOARD_ERROR) << Text;
   }
 }
 
 TEST(SimBoard, LoadsByNameOrPath) {
   EXPECT_EQ(sim::LoadBoard("f19m20").Name, "f19m20");
   EXPECT_EQ(sim::BuiltinBoardNames().front(), "f17m70");
-  EXPECT_THROW(sim::LoadBoard("f99m00"), sim::BoardError);
-  EXPECT_THROW(sim::LoadBoard("/nonexistent/board.json"), sim::BoardError);
+  EXPECT_THROW(sim::LoadBoard("f99m00"), sim::BOARD_ERROR);
+  EXPECT_THROW(sim::LoadBoard("/nonexistent/board.json"), sim::BOARD_ERROR);
   std::string Path = testing::TempDir() + "krx_board_test.json";
   std::ofstream(Path) << R"({"name": "fromfile", "protocols": ["Pcd"]})";
   EXPECT_EQ(sim::LoadBoard(Path).Name, "fromfile");
@@ -125,7 +125,7 @@ TEST(SimNvram, RoundTripsAndReportsAbsence) {
   std::string Path = testing::TempDir() + "krx_nvram_test.json";
   std::remove(Path.c_str());
   EXPECT_FALSE(sim::LoadNvramFile(Path));
-  sim::VariableStore Store;
+  sim::VARIABLE_STORE Store;
   Store.Put(
       {u"KRX_SETUP", *sim::ParseGuid("5ED15DC0-EDEF-4161-9151-6014C4CC630C"), 7, {0, 1, 0xFF}});
   Store.Put({u"Empty", *sim::ParseGuid("C89DC9C7-5105-472C-A743-B1621E142B41"), 3, {}});
@@ -136,7 +136,7 @@ TEST(SimNvram, RoundTripsAndReportsAbsence) {
   EXPECT_EQ(Loaded->All()[0].Data, (std::vector<UINT8>{0, 1, 0xFF}));
   EXPECT_EQ(Loaded->All()[1].Attributes, 3u);
   std::ofstream(Path) << "{\"variables\": 5}";
-  EXPECT_THROW(sim::LoadNvramFile(Path), sim::BoardError);
+  EXPECT_THROW(sim::LoadNvramFile(Path), sim::BOARD_ERROR);
   std::remove(Path.c_str());
 }
 

@@ -211,7 +211,7 @@ TEST_F(SimPlatform, LocateHandleBufferReturnsPool) {
 
 TEST_F(SimPlatform, HobListEndsWithTheEndHob) {
   P = nullptr;
-  sim::Board B = *sim::FindBuiltinBoard("f17m70");
+  sim::BOARD B = *sim::FindBuiltinBoard("f17m70");
   B.Hobs.push_back(sim::MakeGuidHob(kVendor, {1, 2, 3}));
   P = std::make_unique<sim::Platform>(B);
   const EFI_SYSTEM_TABLE *St = P->SystemTable();

@@ -12,13 +12,13 @@
 
 namespace {
 
-struct GateCase {
+struct GATE_CASE {
   UINT32 Class;
   UINT32 Capability;
   EFI_STATUS Status;
 };
 
-constexpr GateCase kGateCases[] = {
+constexpr GATE_CASE kGateCases[] = {
     {0, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
     {0, 0xFFFFFFFF, EFI_UNSUPPORTED},
     // Classes outside the page classes never pass.
@@ -55,7 +55,7 @@ constexpr GateCase kGateCases[] = {
 };
 
 TEST(ProcessorGate, ClassAndCapabilityRules) {
-  for (const GateCase &Case : kGateCases) {
+  for (const GATE_CASE &Case : kGateCases) {
     EXPECT_EQ(CheckProcessorGate(Case.Class, Case.Capability), Case.Status)
         << std::hex << "class 0x" << Case.Class << " capability 0x" << Case.Capability;
   }
@@ -64,8 +64,8 @@ TEST(ProcessorGate, ClassAndCapabilityRules) {
 // A start on a built-in board, optionally changed first.
 class StartGate : public testing::Test {
  protected:
-  EFI_STATUS Start(const std::string &Name, void (*Change)(sim::Board &) = nullptr) {
-    sim::Board B = *sim::FindBuiltinBoard(Name);
+  EFI_STATUS Start(const std::string &Name, void (*Change)(sim::BOARD &) = nullptr) {
+    sim::BOARD B = *sim::FindBuiltinBoard(Name);
     if (Change != nullptr) {
       Change(B);
     }
@@ -92,7 +92,7 @@ class StartGate : public testing::Test {
 };
 
 TEST_F(StartGate, PageSwitchOnRefusesBeforeAnyRead) {
-  EXPECT_EQ(Start("f17m70", [](sim::Board &B) { B.Pcd[982] = 1; }), EFI_UNSUPPORTED);
+  EXPECT_EQ(Start("f17m70", [](sim::BOARD &B) { B.Pcd[982] = 1; }), EFI_UNSUPPORTED);
   ExpectNothingTouched();
   EXPECT_EQ(P->Count("ReadCpuid"), 0u);
   EXPECT_EQ(P->Count("ReadMsr"), 0u);
@@ -102,14 +102,14 @@ TEST_F(StartGate, PageSwitchOnRefusesBeforeAnyRead) {
 }
 
 TEST_F(StartGate, MissingPcdProtocolRefusesBeforeAnyRead) {
-  EXPECT_EQ(Start("f17m70", [](sim::Board &B) { B.Protocols.erase("Pcd"); }), EFI_UNSUPPORTED);
+  EXPECT_EQ(Start("f17m70", [](sim::BOARD &B) { B.Protocols.erase("Pcd"); }), EFI_UNSUPPORTED);
   ExpectNothingTouched();
   EXPECT_EQ(P->Count("ReadCpuid"), 0u);
   EXPECT_EQ(P->Count("LocateProtocol", "Pcd"), 1u);
 }
 
 TEST_F(StartGate, FailingPcdLookupRefusesTheStart) {
-  sim::Board B = *sim::FindBuiltinBoard("f17m70");
+  sim::BOARD B = *sim::FindBuiltinBoard("f17m70");
   P = std::make_unique<sim::Platform>(B);
   sim::StartDriver(*P);
   size_t PcdLookup = 0;
@@ -133,12 +133,12 @@ TEST_F(StartGate, PcdProtocolIsLocatedOnce) {
   EXPECT_EQ(P->Count("LocateProtocol", "Pcd"), 1u);
 }
 
-struct BoardGateCase {
+struct BOARD_GATE_CASE {
   const char *Board;
   bool Passes;
 };
 
-constexpr BoardGateCase kBoardGates[] = {
+constexpr BOARD_GATE_CASE kBoardGates[] = {
     {"f15m60", false},     {"f16m00", false},        {"f17m01pkg2", false}, {"f17m01pkg4", false},
     {"f17m01pkg7", false}, {"f17m05", false},        {"f17m08pkg2", false}, {"f17m08pkg7", false},
     {"f17m11", false},     {"f17m11id60", false},    {"f17m14", false},     {"f17m18", true},
@@ -148,10 +148,10 @@ constexpr BoardGateCase kBoardGates[] = {
     {"f19m50pkg2", true},
 };
 
-class StartGateOnBoard : public StartGate, public testing::WithParamInterface<BoardGateCase> {};
+class StartGateOnBoard : public StartGate, public testing::WithParamInterface<BOARD_GATE_CASE> {};
 
 TEST_P(StartGateOnBoard, PassesOrRefusesUntouched) {
-  const BoardGateCase &Case = GetParam();
+  const BOARD_GATE_CASE &Case = GetParam();
   EFI_STATUS Status = Start(Case.Board);
   if (Case.Passes) {
     EXPECT_TRUE(PassedGate());
@@ -168,7 +168,7 @@ TEST_F(StartGate, EveryBuiltinBoardHasAGateCase) {
   EXPECT_EQ(sim::BuiltinBoardNames().size(), std::size(kBoardGates));
 }
 
-struct CapabilityCase {
+struct CAPABILITY_CASE {
   const char *Name;
   const char *Board;
   UINT32 Code;
@@ -177,7 +177,7 @@ struct CapabilityCase {
   bool Passes;
 };
 
-constexpr CapabilityCase kCapabilities[] = {
+constexpr CAPABILITY_CASE kCapabilities[] = {
     {"F19M40Pkg1Bit0Only", "f19m40pkg1", 94, true, 0x1, false},
     {"F19M40Pkg1Bit1", "f19m40pkg1", 94, true, 0x2, true},
     {"F19M40Pkg1NotRead", "f19m40pkg1", 94, false, 0, true},
@@ -190,12 +190,12 @@ constexpr CapabilityCase kCapabilities[] = {
     {"F17M60Bit0Clear", "f17m60", 71, true, 0x12, false},
 };
 
-class StartGateCapability : public StartGate, public testing::WithParamInterface<CapabilityCase> {};
+class StartGateCapability : public StartGate, public testing::WithParamInterface<CAPABILITY_CASE> {};
 
 TEST_P(StartGateCapability, FollowsTheCapabilityWord) {
-  static CapabilityCase Case;
+  static CAPABILITY_CASE Case;
   Case = GetParam();
-  EFI_STATUS Status = Start(Case.Board, [](sim::Board &B) {
+  EFI_STATUS Status = Start(Case.Board, [](sim::BOARD &B) {
     B.ServiceCapability.clear();
     if (Case.Served) {
       B.ServiceCapability[Case.Code] = Case.Capability;
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Words, StartGateCapability, testing::ValuesIn(kCapabili
 
 TEST_F(StartGate, Model18WithoutSiliconServicesIsRefused) {
   // The class is still found, but the capability cache keeps the 0 it had after load.
-  EXPECT_EQ(Start("f17m18", [](sim::Board &B) { B.Protocols.erase("SiliconServices"); }),
+  EXPECT_EQ(Start("f17m18", [](sim::BOARD &B) { B.Protocols.erase("SiliconServices"); }),
             EFI_UNSUPPORTED);
   EXPECT_EQ(gProcessorClass, ProcClassF17M18);
   ExpectNothingTouched();
@@ -231,7 +231,7 @@ TEST_F(StartGate, EachStartIsAFreshLoad) {
   Start("f17m70");
   ASSERT_EQ(gProcessorClass, ProcClassF17M70);
   // A new image on a board with the page switch on reads the switch, not the old cache.
-  EXPECT_EQ(Start("f17m70", [](sim::Board &B) { B.Pcd[982] = 1; }), EFI_UNSUPPORTED);
+  EXPECT_EQ(Start("f17m70", [](sim::BOARD &B) { B.Pcd[982] = 1; }), EFI_UNSUPPORTED);
   EXPECT_EQ(gProcessorClass, 0u);
   EXPECT_EQ(P->Count("ReadCpuid"), 0u);
 }

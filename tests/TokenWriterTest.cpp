@@ -16,28 +16,28 @@
 
 namespace {
 
-using Kind = sim::TokenStore::EventKind;
+using KIND = sim::TOKEN_STORE::EVENT_KIND;
 
 // One token write as the store saw it.
-struct Write {
-  Kind Setter;
+struct WRITE {
+  KIND Setter;
   uint32_t Token;
   uint64_t Value;
-  bool operator==(const Write &Other) const = default;
+  bool operator==(const WRITE &Other) const = default;
 };
 
-void PrintTo(const Write &W, std::ostream *Out) {
+void PrintTo(const WRITE &W, std::ostream *Out) {
   char Token[16];
   std::snprintf(Token, sizeof(Token), "0x%08X", W.Token);
-  *Out << sim::TokenStore::KindName(W.Setter) << "(" << Token << ", " << W.Value << ")";
+  *Out << sim::TOKEN_STORE::KindName(W.Setter) << "(" << Token << ", " << W.Value << ")";
 }
 
-constexpr Kind Bool = Kind::SetBool;
-constexpr Kind U8 = Kind::SetUint8;
-constexpr Kind U16 = Kind::SetUint16;
+constexpr KIND Bool = KIND::SetBool;
+constexpr KIND U8 = KIND::SetUint8;
+constexpr KIND U16 = KIND::SetUint16;
 
-sim::Board TokenBoard(bool WithTokenServices) {
-  sim::Board B;
+sim::BOARD TokenBoard(bool WithTokenServices) {
+  sim::BOARD B;
   B.Name = "tokens";
   if (WithTokenServices) {
     B.Protocols = {"TokenServices"};
@@ -55,17 +55,17 @@ KRX_SETUP_DATA DefaultRecord() {
   return Record;
 }
 
-const Write SocFlagOff = {Bool, 0x8A109D3F, 0};
+const WRITE SocFlagOff = {Bool, 0x8A109D3F, 0};
 
 class TokenPass : public ::testing::Test {
  protected:
   explicit TokenPass(bool WithTokenServices = true) : P(TokenBoard(WithTokenServices)) {
     sim::BindDriver(P);
-    Store = P.FindModule<sim::TokenStore>();
+    Store = P.FindModule<sim::TOKEN_STORE>();
   }
 
-  std::vector<Write> Writes() const {
-    std::vector<Write> Out;
+  std::vector<WRITE> Writes() const {
+    std::vector<WRITE> Out;
     for (const auto &E : Store->Writes()) {
       EXPECT_EQ(E.Store, 2u) << "token " << E.TokenId;
       EXPECT_EQ(E.Width, E.Kind == U16 ? 2u : 1u) << "token " << E.TokenId;
@@ -74,27 +74,27 @@ class TokenPass : public ::testing::Test {
     return Out;
   }
 
-  std::vector<Write> Apply(const KRX_SETUP_DATA &Record) {
+  std::vector<WRITE> Apply(const KRX_SETUP_DATA &Record) {
     Store->ClearEvents();
     EXPECT_EQ(ApplySettingsToTokens(&Record), EFI_SUCCESS);
     return Writes();
   }
 
   sim::Platform P;
-  sim::TokenStore *Store = nullptr;
+  sim::TOKEN_STORE *Store = nullptr;
 };
 
 TEST_F(TokenPass, DefaultsSendOnlyTheSocFlagInsideOnePass) {
   ASSERT_TRUE(Store->Installed());
   KRX_SETUP_DATA Record = DefaultRecord();
-  EXPECT_EQ(Apply(Record), std::vector<Write>{SocFlagOff});
+  EXPECT_EQ(Apply(Record), std::vector<WRITE>{SocFlagOff});
 
-  std::vector<Kind> Kinds;
+  std::vector<KIND> Kinds;
   for (const auto &E : Store->Events()) {
     Kinds.push_back(E.Kind);
   }
   EXPECT_EQ(Kinds,
-            (std::vector<Kind>{Kind::Begin, Kind::SelectStore, Bool, Kind::Commit, Kind::End}));
+            (std::vector<KIND>{KIND::Begin, KIND::SelectStore, Bool, KIND::Commit, KIND::End}));
   EXPECT_EQ(Store->Events()[1].Store, 2u);
   ASSERT_NE(Store->Committed(2, 0x8A109D3F), nullptr);
 }
@@ -176,7 +176,7 @@ TEST_F(TokenPass, EveryRowInOrder) {
   R.NpsCtrl = 3;
   R.GameModeCtrl = 1;
 
-  const std::vector<Write> Expected = {
+  const std::vector<WRITE> Expected = {
       {U8, 0x593292BE, 1},    {Bool, 0x1D0A5E46, 1},   {U8, 0xE0604CE9, 40},
       {U8, 0xB2D12C4E, 16},   {U8, 0xB22E12F7, 17},    {U8, 0xB3840F07, 18},
       {U8, 0xA2D655C8, 19},   {U8, 0x03E98A84, 36},    {U8, 0xBBC7849A, 1},
@@ -207,14 +207,14 @@ TEST_F(TokenPass, EveryRowInOrder) {
   EXPECT_EQ(Store->Committed(2, 0x2CF3DAC9)->Value, 2u);
 }
 
-struct RuleCase {
+struct RULE_CASE {
   const char *Name;
   std::function<void(KRX_SETUP_DATA &)> Change;
-  std::vector<Write> Expected;
+  std::vector<WRITE> Expected;
 };
 
 // Each case starts from the defaults and changes a few fields.
-const RuleCase RuleCases[] = {
+const RULE_CASE RuleCases[] = {
     {"LatencyEnhanceWithoutOverclock",
      [](KRX_SETUP_DATA &R) { R.DramLatencyEnhance = 1; },
      {{Bool, 0x1D0A5E46, 1}, SocFlagOff}},
@@ -365,7 +365,7 @@ const RuleCase RuleCases[] = {
      {{U8, 0x9CC11046, 0}, SocFlagOff}},
 };
 
-class TokenRules : public TokenPass, public ::testing::WithParamInterface<RuleCase> {};
+class TokenRules : public TokenPass, public ::testing::WithParamInterface<RULE_CASE> {};
 
 TEST_P(TokenRules, WritesExactly) {
   KRX_SETUP_DATA Record = DefaultRecord();
@@ -389,11 +389,11 @@ TEST_F(TokenPass, FailingBeginStopsThePassBeforeAnyWrite) {
   Record.MemOverclockDdr4 = 1;
   EXPECT_EQ(ApplySettingsToTokens(&Record), EFI_DEVICE_ERROR);
   ASSERT_EQ(Store->Events().size(), 1u);
-  EXPECT_EQ(Store->Events()[0].Kind, Kind::Begin);
+  EXPECT_EQ(Store->Events()[0].Kind, KIND::Begin);
 
   // The store recovers and the next pass runs in full.
   Store->SetBeginStatus(EFI_SUCCESS);
-  EXPECT_EQ(Apply(Record), (std::vector<Write>{{U8, 0x593292BE, 1}, SocFlagOff}));
+  EXPECT_EQ(Apply(Record), (std::vector<WRITE>{{U8, 0x593292BE, 1}, SocFlagOff}));
 }
 
 TEST_F(TokenPass, FailingWritesDoNotStopThePass) {
@@ -403,8 +403,8 @@ TEST_F(TokenPass, FailingWritesDoNotStopThePass) {
   Record.MemOverclockDdr4 = 1;
   Record.LN2ModeCtrl = 0;
   EXPECT_EQ(Apply(Record),
-            (std::vector<Write>{{U8, 0x593292BE, 1}, SocFlagOff, {Bool, 0x359597F5, 0}}));
-  EXPECT_EQ(Store->Events().back().Kind, Kind::End);
+            (std::vector<WRITE>{{U8, 0x593292BE, 1}, SocFlagOff, {Bool, 0x359597F5, 0}}));
+  EXPECT_EQ(Store->Events().back().Kind, KIND::End);
 }
 
 TEST_F(TokenPass, InterfaceIsLocatedOnce) {

@@ -25,7 +25,7 @@ struct CLASSIFICATION {
   std::vector<std::string> MsrsRead;
 };
 
-CLASSIFICATION ClassifyOn(sim::Board Board) {
+CLASSIFICATION ClassifyOn(sim::BOARD Board) {
   sim::Platform P(std::move(Board));
   sim::BindDriver(P);
   UINT32 Capability = 0;
@@ -41,7 +41,7 @@ CLASSIFICATION ClassifyOn(sim::Board Board) {
 // The processor as the driver sees it: the signature fields its classification decodes (and
 // the stepping, which it ignores), the class bit (0 for none), the class when the package type
 // reads 0, and the MSRs the classification reads.
-nlohmann::json ProcessorJson(const sim::Board &Board) {
+nlohmann::json ProcessorJson(const sim::BOARD &Board) {
   CPUID_SIGNATURE Signature;
   {
     sim::Platform P(Board);
@@ -49,7 +49,7 @@ nlohmann::json ProcessorJson(const sim::Board &Board) {
     Signature = ReadCpuidSignature();
   }
   CLASSIFICATION Given = ClassifyOn(Board);
-  sim::Board PackageType0 = Board;
+  sim::BOARD PackageType0 = Board;
   PackageType0.CpuidEbx &= ~kPackageTypeBits;
   CLASSIFICATION WithPackageType0 = ClassifyOn(PackageType0);
   return {{"family", Signature.Family},
@@ -61,12 +61,12 @@ nlohmann::json ProcessorJson(const sim::Board &Board) {
           {"msrs_read", Given.MsrsRead}};
 }
 
-std::vector<sim::Board> LoadBoards(const std::vector<std::string> &Names) {
-  std::vector<sim::Board> Boards;
+std::vector<sim::BOARD> LoadBoards(const std::vector<std::string> &Names) {
+  std::vector<sim::BOARD> Boards;
   for (const auto &Name : Names.empty() ? sim::BuiltinBoardNames() : Names) {
     try {
       Boards.push_back(sim::LoadBoard(Name));
-    } catch (const sim::BoardError &Error) {
+    } catch (const sim::BOARD_ERROR &Error) {
       FailCommand("boards", Error.what());
     }
   }
@@ -84,7 +84,7 @@ void AddBoardsCommand(CLI::App &App) {
   Command->add_option("board", *Names, "Built-in board names or board files");
   Command->callback([Json, Names] {
     nlohmann::json List = nlohmann::json::array();
-    for (const sim::Board &B : LoadBoards(*Names)) {
+    for (const sim::BOARD &B : LoadBoards(*Names)) {
       std::string Class = B.ExpectedClass.empty() ? "(none)" : B.ExpectedClass;
       if (*Json) {
         List.push_back({{"name", B.Name},

@@ -18,14 +18,14 @@ void FailCommand(const std::string &Command, const std::string &Message) {
 std::unique_ptr<sim::Platform> OpenPlatform(const std::string &Command,
                                             const BOOT_OPTIONS &Options) {
   try {
-    sim::Board Board = sim::LoadBoard(Options.Board);
+    sim::BOARD Board = sim::LoadBoard(Options.Board);
     if (!Options.Nvram.empty()) {
       if (auto Store = sim::LoadNvramFile(Options.Nvram)) {
         return std::make_unique<sim::Platform>(std::move(Board), std::move(*Store));
       }
     }
     return std::make_unique<sim::Platform>(std::move(Board));
-  } catch (const sim::BoardError &Error) {
+  } catch (const sim::BOARD_ERROR &Error) {
     FailCommand(Command, Error.what());
   }
 }
@@ -37,7 +37,7 @@ void SaveVariables(const std::string &Command, const BOOT_OPTIONS &Options,
   }
   try {
     sim::SaveNvramFile(Options.Nvram, Platform.Variables());
-  } catch (const sim::BoardError &Error) {
+  } catch (const sim::BOARD_ERROR &Error) {
     FailCommand(Command, Error.what());
   }
 }

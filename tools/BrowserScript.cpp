@@ -76,10 +76,10 @@ std::string ScriptCommandList() {
   return List;
 }
 
-std::optional<ScriptCommand> ParseScriptLine(size_t Line, const std::string &Text,
+std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Text,
                                              std::string &Error) {
   Error.clear();
-  ScriptCommand Command;
+  SCRIPT_COMMAND Command;
   Command.Line = Line;
   Command.Text = Trim(Text.substr(0, Text.find('#')));
   if (Command.Text.empty()) {
@@ -120,14 +120,14 @@ std::optional<ScriptCommand> ParseScriptLine(size_t Line, const std::string &Tex
   return Command;
 }
 
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string &Script,
+std::optional<std::vector<SCRIPT_COMMAND>> ParseScript(const std::string &Script,
                                                       std::string &Error) {
-  std::vector<ScriptCommand> Commands;
+  std::vector<SCRIPT_COMMAND> Commands;
   std::istringstream Lines(Script);
   size_t Number = 0;
   for (std::string Line; std::getline(Lines, Line);) {
     Number++;
-    std::optional<ScriptCommand> Command = ParseScriptLine(Number, Line, Error);
+    std::optional<SCRIPT_COMMAND> Command = ParseScriptLine(Number, Line, Error);
     if (!Error.empty()) {
       Error = "line " + std::to_string(Number) + ": " + Error;
       return std::nullopt;

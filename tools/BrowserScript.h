@@ -10,7 +10,7 @@
 namespace krx {
 
 // One command as the script gives it: a known verb with the arguments it takes, as numbers.
-struct ScriptCommand {
+struct SCRIPT_COMMAND {
   size_t Line = 0;                  // line number in the script, from 1
   std::string Text;                 // as written, without comment and surrounding blanks
   std::string Verb;                 // "open", "set", ...
@@ -20,12 +20,12 @@ struct ScriptCommand {
 
 // The command on one line; nullopt for a blank or comment-only line, or with Error set to
 // what is wrong with the line (an unknown verb, the wrong arguments).
-std::optional<ScriptCommand> ParseScriptLine(size_t Line, const std::string &Text,
+std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Text,
                                              std::string &Error);
 
 // Every command of the script, or nullopt with Error set to "line N: ..." for the first line
 // that is not a command.
-std::optional<std::vector<ScriptCommand>> ParseScript(const std::string &Script,
+std::optional<std::vector<SCRIPT_COMMAND>> ParseScript(const std::string &Script,
                                                       std::string &Error);
 
 // The commands with their arguments, for messages: "open, set QID VALUE, ...".

@@ -41,16 +41,16 @@ std::optional<int> ReadInodeFlags(int Descriptor) {
   return Flags;
 }
 
-class ClosingDescriptor {
+class CLOSING_DESCRIPTOR {
  public:
-  explicit ClosingDescriptor(int D) : Descriptor(D) {}
-  ~ClosingDescriptor() {
+  explicit CLOSING_DESCRIPTOR(int D) : Descriptor(D) {}
+  ~CLOSING_DESCRIPTOR() {
     if (Descriptor >= 0) {
       close(Descriptor);
     }
   }
-  ClosingDescriptor(const ClosingDescriptor &) = delete;
-  ClosingDescriptor &operator=(const ClosingDescriptor &) = delete;
+  CLOSING_DESCRIPTOR(const CLOSING_DESCRIPTOR &) = delete;
+  CLOSING_DESCRIPTOR &operator=(const CLOSING_DESCRIPTOR &) = delete;
   int Get() const { return Descriptor; }
 
  private:
@@ -59,7 +59,7 @@ class ClosingDescriptor {
 
 bool WriteWhole(const std::string &Path, const std::vector<uint8_t> &Bytes, std::string &Error) {
   // No O_TRUNC: efivarfs replaces the variable with what one write() brings.
-  ClosingDescriptor File(open(Path.c_str(), O_WRONLY | O_CLOEXEC));
+  CLOSING_DESCRIPTOR File(open(Path.c_str(), O_WRONLY | O_CLOEXEC));
   if (File.Get() < 0) {
     Error = "cannot open " + Path + " for writing: " + Cause();
     return false;
@@ -108,7 +108,7 @@ bool WriteEfivarsSetup(const std::string &Folder, UINT32 Attributes,
   std::memcpy(Bytes.data(), &Attributes, kAttributeBytes);
   Bytes.insert(Bytes.end(), Data.begin(), Data.end());
 
-  ClosingDescriptor Probe(open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+  CLOSING_DESCRIPTOR Probe(open(Path.c_str(), O_RDONLY | O_CLOEXEC));
   if (Probe.Get() < 0) {
     Error = "cannot open " + Path + ": " + Cause();
     return false;

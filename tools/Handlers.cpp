@@ -33,7 +33,7 @@ bool Report(const char *Call, EFI_STATUS Status) {
 
 bool RunHandlers(const HANDLERS_COMMAND &Command) {
   const BOOT_OPTIONS &Options = Command.Options;
-  sim::StartedDriver Driver{sim::Board{}};
+  sim::STARTED_DRIVER Driver{sim::BOARD{}};
   Driver.P = OpenPlatform("handlers", Options);
   gReported = Command.Journal ? Driver.P.get() : nullptr;
   if (!Report("start", Driver.Start()) || Driver.Access == nullptr) {

@@ -9,7 +9,7 @@ bool OpenedPagePackages(std::span<const UINT8> Record, PAGE_PACKAGES &Packages,
                         std::string &Error) {
   // The builders read nothing but the stored record, so any board whose start publishes the
   // page will do.
-  sim::StartedDriver Driver(sim::LoadBoard(sim::kDefaultBoard));
+  sim::STARTED_DRIVER Driver(sim::LoadBoard(sim::kDefaultBoard));
   EFI_STATUS Status = Driver.Start();
   if (EFI_ERROR(Status) || Driver.Private == nullptr) {
     Error = "the driver's start on the simulated platform returned " + sim::StatusName(Status);
@@ -24,7 +24,7 @@ bool OpenedPagePackages(std::span<const UINT8> Record, PAGE_PACKAGES &Packages,
     Error = "building the core-count questions returned " + sim::StatusName(Status);
     return false;
   }
-  const auto *Database = Driver.P->FindModule<sim::HiiDatabase>();
+  const auto *Database = Driver.P->FindModule<sim::HII_DATABASE>();
   auto Forms = Database->PackagesOfType(Driver.Private->HiiHandle, EFI_HII_PACKAGE_FORMS);
   auto Strings = Database->PackagesOfType(Driver.Private->HiiHandle, EFI_HII_PACKAGE_STRINGS);
   if (Forms.empty() || Strings.empty()) {

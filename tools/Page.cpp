@@ -26,7 +26,7 @@ struct PAGE_COMMAND {
 // The packages of the form set's package list in the simulated HII database.
 bool RegisteredPackages(const sim::Platform &P, std::vector<UINT8> &Forms,
                         std::vector<UINT8> &Strings) {
-  const auto *Database = P.FindModule<sim::HiiDatabase>();
+  const auto *Database = P.FindModule<sim::HII_DATABASE>();
   if (Database == nullptr) {
     return false;
   }
@@ -51,7 +51,7 @@ bool RegisteredPackages(const sim::Platform &P, std::vector<UINT8> &Forms,
 void RunPage(const PAGE_COMMAND &Command) {
   std::unique_ptr<sim::Platform> P = OpenPlatform("page", Command.Boot);
   if (!Command.Record.empty()) {
-    sim::Variable Setup;
+    sim::VARIABLE Setup;
     Setup.Name = KRX_SETUP_VARIABLE_NAME;
     Setup.Guid = KRX_SETUP_VARIABLE_GUID;
     Setup.Attributes = KRX_SETUP_VARIABLE_ATTRIBUTES;
@@ -70,7 +70,7 @@ void RunPage(const PAGE_COMMAND &Command) {
   if (!RegisteredPackages(*P, Forms, Strings)) {
     FailCommand("page", "no package list of the form set is registered on board " + Board);
   }
-  const sim::Variable *Stored =
+  const sim::VARIABLE *Stored =
       P->Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   if (Stored == nullptr) {
     FailCommand("page", "KRX_SETUP is not stored on board " + Board);

@@ -43,16 +43,16 @@ nlohmann::json ReadJson(const std::string &Path) {
 
 // KRX_SETUP as stored in a variable-store file (krx boot --nvram).
 std::vector<uint8_t> ReadNvramSetup(const std::string &Path) {
-  std::optional<sim::VariableStore> Store;
+  std::optional<sim::VARIABLE_STORE> Store;
   try {
     Store = sim::LoadNvramFile(Path);
-  } catch (const sim::BoardError &Error) {
+  } catch (const sim::BOARD_ERROR &Error) {
     Fail(Error.what());
   }
   if (!Store) {
     Fail("cannot read " + Path + ": No such file or directory");
   }
-  const sim::Variable *Setup = Store->Find(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
+  const sim::VARIABLE *Setup = Store->Find(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
   if (Setup == nullptr) {
     Fail(Path + ": no KRX_SETUP variable");
   }
@@ -92,7 +92,7 @@ void AddEncode(CLI::App &Record) {
   Encode->callback([Json, Output] {
     try {
       WriteImage(*Output, krx::EncodeRecordImage(ReadJson(*Json)));
-    } catch (const krx::RecordJsonError &Error) {
+    } catch (const krx::RECORD_JSON_ERROR &Error) {
       Fail(Error.what());
     }
   });

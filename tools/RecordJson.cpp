@@ -41,7 +41,7 @@ uint64_t ElementValue(const nlohmann::json &Value, const std::string &Where, siz
   const bool Whole =
       Value.is_number_unsigned() || (Value.is_number_integer() && Value.get<int64_t>() >= 0);
   if (!Whole || Value.get<uint64_t>() > Largest) {
-    throw RecordJsonError(Where + ": expected an integer from 0 to " + std::to_string(Largest) +
+    throw RECORD_JSON_ERROR(Where + ": expected an integer from 0 to " + std::to_string(Largest) +
                           " (" + std::to_string(Width) + (Width == 1 ? " byte" : " bytes") +
                           "), got " + Given(Value));
   }
@@ -51,7 +51,7 @@ uint64_t ElementValue(const nlohmann::json &Value, const std::string &Where, siz
 std::vector<uint8_t> HexValue(const nlohmann::json &Value, const std::string &Where) {
   auto Bytes = Value.is_string() ? sim::ParseHex(Value.get<std::string>()) : std::nullopt;
   if (!Bytes) {
-    throw RecordJsonError(Where + ": expected a string of hex digit pairs, got " + Given(Value));
+    throw RECORD_JSON_ERROR(Where + ": expected a string of hex digit pairs, got " + Given(Value));
   }
   return *Bytes;
 }
@@ -64,7 +64,7 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
   const size_t Size = SetupFieldSize(Field);
   if (Value.is_string()) {
     if (!IsReserved(Field) && !sim::ParseHex(Value.get<std::string>())) {
-      throw RecordJsonError(Name + ": expected " +
+      throw RECORD_JSON_ERROR(Name + ": expected " +
                             (Field.Count == 1 ? "an integer" : "an array of integers") +
                             " (or, for the last field of a short image, a string of hex digit "
                             "pairs), got " +
@@ -72,14 +72,14 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
     }
     std::vector<uint8_t> Bytes = HexValue(Value, Name);
     if (Bytes.empty() || Bytes.size() > Size) {
-      throw RecordJsonError(Name + ": expected 1 to " + std::to_string(Size) +
+      throw RECORD_JSON_ERROR(Name + ": expected 1 to " + std::to_string(Size) +
                             " bytes of hex, got " + std::to_string(Bytes.size()));
     }
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());
     return Bytes.size() == Size;
   }
   if (IsReserved(Field)) {
-    throw RecordJsonError(Name + ": expected a string of " + std::to_string(Size) +
+    throw RECORD_JSON_ERROR(Name + ": expected a string of " + std::to_string(Size) +
                           " hex digit pairs (a reserved field), got " + Given(Value));
   }
   if (Field.Count == 1) {
@@ -87,7 +87,7 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
     return true;
   }
   if (!Value.is_array() || Value.size() != Field.Count) {
-    throw RecordJsonError(Name + ": expected an array of " + std::to_string(Field.Count) +
+    throw RECORD_JSON_ERROR(Name + ": expected an array of " + std::to_string(Field.Count) +
                           " integers, got " + Given(Value));
   }
   for (size_t Index = 0; Index < Field.Count; Index++) {
@@ -138,11 +138,11 @@ nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
 
 std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
   if (!Json.is_object()) {
-    throw RecordJsonError("a record is a JSON object");
+    throw RECORD_JSON_ERROR("a record is a JSON object");
   }
   for (const auto &[Key, Value] : Json.items()) {
     if (Key != kTrailingKey && FindField(Key) == nullptr) {
-      throw RecordJsonError(Key + ": not a field of KRX_SETUP_DATA");
+      throw RECORD_JSON_ERROR(Key + ": not a field of KRX_SETUP_DATA");
     }
   }
   std::vector<uint8_t> Image;
@@ -151,7 +151,7 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
     auto Value = Json.find(Field.Name);
     if (EndedAt != nullptr) {
       if (Value != Json.end()) {
-        throw RecordJsonError(MissingField(EndedAt, Field.Name));
+        throw RECORD_JSON_ERROR(MissingField(EndedAt, Field.Name));
       }
       continue;
     }
@@ -166,7 +166,7 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
   auto Trailing = Json.find(kTrailingKey);
   if (Trailing != Json.end()) {
     if (EndedAt != nullptr) {
-      throw RecordJsonError(MissingField(EndedAt, kTrailingKey));
+      throw RECORD_JSON_ERROR(MissingField(EndedAt, kTrailingKey));
     }
     std::vector<uint8_t> Bytes = HexValue(*Trailing, kTrailingKey);
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());

@@ -19,12 +19,12 @@
 namespace krx {
 
 // A JSON document that is not a record; the message names the key.
-struct RecordJsonError : std::runtime_error {
+struct RECORD_JSON_ERROR : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image);
-// Throws RecordJsonError.
+// Throws RECORD_JSON_ERROR.
 std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json);
 
 }  // namespace krx

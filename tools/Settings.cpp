@@ -258,14 +258,14 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   if (!Refusals.empty()) {
     Refuse(Refusals);
   }
-  std::vector<krx::RecordDifference> Changes = krx::DiffRecordImages(Stored, Record);
+  std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
   std::string Error;
   if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error)) {
     FailCommand(kCommand, Error);
   }
   if (Command.Json) {
     nlohmann::json List = nlohmann::json::array();
-    for (const krx::RecordDifference &Change : Changes) {
+    for (const krx::RECORD_DIFFERENCE &Change : Changes) {
       List.push_back({{"field", Change.Field}, {"from", Change.A}, {"to", Change.B}});
     }
     std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}}.dump(2) << "\n";
@@ -274,7 +274,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   for (const std::string &Line : Lines) {
     std::cout << Line << "\n";
   }
-  for (const krx::RecordDifference &Change : Changes) {
+  for (const krx::RECORD_DIFFERENCE &Change : Changes) {
     std::cout << Change.Field << ": " << Change.A << " -> " << Change.B << "\n";
   }
   if (Changes.empty()) {
@@ -296,7 +296,7 @@ void RunDiff(const SETTINGS_COMMAND &Command) {
   std::vector<uint8_t> DefaultRecord(Bytes, Bytes + sizeof(Defaults));
   krx::SETTINGS_PAGE Page = ReadPage(Stored);
   nlohmann::json List = nlohmann::json::array();
-  for (const krx::RecordDifference &Change : krx::DiffRecordImages(DefaultRecord, Stored)) {
+  for (const krx::RECORD_DIFFERENCE &Change : krx::DiffRecordImages(DefaultRecord, Stored)) {
     std::vector<const krx::SETTING_QUESTION *> Questions =
         krx::FindSettingQuestions(Page, Change.Field);
     if (Questions.empty() || Questions.front()->ReadOnly || Questions.front()->Prompt.empty()) {

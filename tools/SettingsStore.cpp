@@ -51,25 +51,25 @@ bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, s
   return sim::WriteHostFileReplacing(Path, Bytes, Error);
 }
 
-std::optional<sim::VariableStore> ReadNvram(const std::string &Path, std::string &Error) {
+std::optional<sim::VARIABLE_STORE> ReadNvram(const std::string &Path, std::string &Error) {
   try {
-    std::optional<sim::VariableStore> Store = sim::LoadNvramFile(Path);
+    std::optional<sim::VARIABLE_STORE> Store = sim::LoadNvramFile(Path);
     if (!Store) {
       Error = "the variable file " + Path + " does not exist";
     }
     return Store;
-  } catch (const sim::BoardError &E) {
+  } catch (const sim::BOARD_ERROR &E) {
     Error = E.what();
     return std::nullopt;
   }
 }
 
 std::optional<STORED_SETUP> ReadNvramSetup(const std::string &Path, std::string &Error) {
-  std::optional<sim::VariableStore> Store = ReadNvram(Path, Error);
+  std::optional<sim::VARIABLE_STORE> Store = ReadNvram(Path, Error);
   if (!Store) {
     return std::nullopt;
   }
-  const sim::Variable *Setup = Store->Find(kSetupName, KRX_SETUP_VARIABLE_GUID);
+  const sim::VARIABLE *Setup = Store->Find(kSetupName, KRX_SETUP_VARIABLE_GUID);
   if (Setup == nullptr) {
     Error = "the variable file " + Path + " holds no KRX_SETUP";
     return std::nullopt;
@@ -79,7 +79,7 @@ std::optional<STORED_SETUP> ReadNvramSetup(const std::string &Path, std::string 
 
 bool WriteNvramSetup(const std::string &Path, const std::vector<uint8_t> &Data,
                      std::string &Error) {
-  std::optional<sim::VariableStore> Store = ReadNvram(Path, Error);
+  std::optional<sim::VARIABLE_STORE> Store = ReadNvram(Path, Error);
   if (!Store) {
     return false;
   }
@@ -87,7 +87,7 @@ bool WriteNvramSetup(const std::string &Path, const std::vector<uint8_t> &Data,
       {std::u16string(kSetupName), KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
   try {
     sim::SaveNvramFile(Path, *Store);
-  } catch (const sim::BoardError &E) {
+  } catch (const sim::BOARD_ERROR &E) {
     Error = E.what();
     return false;
   }

@@ -17,35 +17,35 @@ namespace {
   FailCommand("sim", Message);
 }
 
-struct SimOptions {
+struct SIM_OPTIONS {
   std::string Board = sim::kDefaultBoard;
   std::string Nvram;
   bool Json = false;
   std::string Script;
 };
 
-void RunSim(const SimOptions &Options) {
+void RunSim(const SIM_OPTIONS &Options) {
   const std::vector<uint8_t> Text = ReadToolFile("sim", Options.Script);
   std::string Error;
-  const std::optional<std::vector<krx::ScriptCommand>> Commands =
+  const std::optional<std::vector<krx::SCRIPT_COMMAND>> Commands =
       krx::ParseScript(std::string(Text.begin(), Text.end()), Error);
   if (!Commands) {
     Fail(Options.Script + ": " + Error + "; nothing was run");
   }
-  sim::Board Board;
-  std::optional<sim::VariableStore> Store;
+  sim::BOARD Board;
+  std::optional<sim::VARIABLE_STORE> Store;
   try {
     Board = sim::LoadBoard(Options.Board);
     if (!Options.Nvram.empty()) {
       Store = sim::LoadNvramFile(Options.Nvram);
     }
-  } catch (const sim::BoardError &Error) {
+  } catch (const sim::BOARD_ERROR &Error) {
     Fail(Error.what());
   }
 
-  krx::BrowserSession Session(Board, std::move(Store));
+  krx::BROWSER_SESSION Session(Board, std::move(Store));
   Session.SetStorageNames(SetupFieldName);
-  const std::vector<krx::SessionStep> Steps = krx::RunScript(Session, *Commands);
+  const std::vector<krx::SESSION_STEP> Steps = krx::RunScript(Session, *Commands);
   if (Options.Json) {
     std::cout << krx::SessionJson(Board.Name, Steps).dump(2) << "\n";
   } else {
@@ -56,11 +56,11 @@ void RunSim(const SimOptions &Options) {
   if (!Options.Nvram.empty()) {
     try {
       sim::SaveNvramFile(Options.Nvram, Session.Platform().Variables());
-    } catch (const sim::BoardError &Error) {
+    } catch (const sim::BOARD_ERROR &Error) {
       Fail(Error.what());
     }
   }
-  const krx::SessionStep &Last = Steps.back();
+  const krx::SESSION_STEP &Last = Steps.back();
   if (!Last.Ok) {
     const std::string Where =
         Last.Line == 0 ? "the driver's start" : "line " + std::to_string(Last.Line);
@@ -79,7 +79,7 @@ void AddSimCommand(CLI::App &App) {
       "Boot the driver and drive its page with a browser script (one command a line: "
       "open, set QID VALUE, defaults, save, discard, reboot, show; # starts a comment). "
       "Every line is checked first; the script stops at the first command that fails");
-  auto Options = std::make_shared<SimOptions>();
+  auto Options = std::make_shared<SIM_OPTIONS>();
   Sim->add_option("--board", Options->Board, "Built-in board name or board file")
       ->capture_default_str();
   Sim->add_option("--nvram", Options->Nvram,

@@ -69,24 +69,24 @@ std::optional<RAW_CALLBACK> ReadRawCallback(const std::vector<std::string> &Word
 
 }  // namespace
 
-std::optional<SessionStep> Execute(BrowserSession &Session, size_t Line, const std::string &Text) {
+std::optional<SESSION_STEP> Execute(BROWSER_SESSION &Session, size_t Line, const std::string &Text) {
   std::string Error;
-  const std::optional<ScriptCommand> Command = ParseScriptLine(Line, Text, Error);
+  const std::optional<SCRIPT_COMMAND> Command = ParseScriptLine(Line, Text, Error);
   if (Command) {
     return Execute(Session, *Command);
   }
   if (Error.empty()) {
     return std::nullopt;
   }
-  SessionStep Step;
+  SESSION_STEP Step;
   Step.Line = Line;
   Step.Command = Text;
   FailStep(Step, EFI_INVALID_PARAMETER, Error);
   return Step;
 }
 
-SessionStep Execute(BrowserSession &Session, const ScriptCommand &Command) {
-  SessionStep Step = Session.BeginStep(Command.Line, Command.Text);
+SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command) {
+  SESSION_STEP Step = Session.BeginStep(Command.Line, Command.Text);
   const std::string &Verb = Command.Verb;
   // The browser's own commands work on an open form set; the raw handler commands do not.
   static constexpr std::string_view kPageVerbs[] = {"set", "defaults", "save", "discard", "show"};
@@ -131,16 +131,16 @@ SessionStep Execute(BrowserSession &Session, const ScriptCommand &Command) {
   return Step;
 }
 
-std::vector<SessionStep> RunScript(BrowserSession &Session,
-                                   const std::vector<ScriptCommand> &Commands) {
-  std::vector<SessionStep> Steps;
-  SessionStep First = Session.Boot();
-  if (const sim::Variable *Stored =
+std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session,
+                                   const std::vector<SCRIPT_COMMAND> &Commands) {
+  std::vector<SESSION_STEP> Steps;
+  SESSION_STEP First = Session.Boot();
+  if (const sim::VARIABLE *Stored =
           Session.Platform().Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
     First.Stored = Stored->Data;
   }
   Steps.push_back(std::move(First));
-  for (const ScriptCommand &Command : Commands) {
+  for (const SCRIPT_COMMAND &Command : Commands) {
     if (!Steps.back().Ok) {
       break;
     }
@@ -149,11 +149,11 @@ std::vector<SessionStep> RunScript(BrowserSession &Session,
   return Steps;
 }
 
-std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script) {
+std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session, const std::string &Script) {
   std::string Error;
-  const std::optional<std::vector<ScriptCommand>> Commands = ParseScript(Script, Error);
+  const std::optional<std::vector<SCRIPT_COMMAND>> Commands = ParseScript(Script, Error);
   if (!Commands) {
-    SessionStep Refused;
+    SESSION_STEP Refused;
     Refused.Command = "script";
     FailStep(Refused, EFI_INVALID_PARAMETER, Error);
     return {Refused};
@@ -162,11 +162,11 @@ std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &S
 }
 
 nlohmann::ordered_json SessionJson(const std::string &Board,
-                                   const std::vector<SessionStep> &Steps) {
+                                   const std::vector<SESSION_STEP> &Steps) {
   nlohmann::ordered_json Document;
   Document["board"] = Board;
   nlohmann::ordered_json List = nlohmann::ordered_json::array();
-  for (const SessionStep &Step : Steps) {
+  for (const SESSION_STEP &Step : Steps) {
     nlohmann::ordered_json Item;
     Item["line"] = Step.Line;
     Item["command"] = Step.Command;
@@ -174,7 +174,7 @@ nlohmann::ordered_json SessionJson(const std::string &Board,
     Item["ok"] = Step.Ok;
     Item["messages"] = Step.Lines;
     nlohmann::ordered_json Writes = nlohmann::ordered_json::array();
-    for (const SessionTokenWrite &W : Step.TokenWrites) {
+    for (const SESSION_TOKEN_WRITE &W : Step.TokenWrites) {
       Writes.push_back({{"setter", W.Setter}, {"token", W.TokenId}, {"value", W.Value}});
     }
     Item["token_writes"] = Writes;
@@ -189,15 +189,15 @@ nlohmann::ordered_json SessionJson(const std::string &Board,
   return Document;
 }
 
-std::string SessionText(const std::vector<SessionStep> &Steps) {
+std::string SessionText(const std::vector<SESSION_STEP> &Steps) {
   std::ostringstream Out;
-  for (const SessionStep &Step : Steps) {
+  for (const SESSION_STEP &Step : Steps) {
     Out << (Step.Line == 0 ? std::string("boot") : std::to_string(Step.Line) + ": " + Step.Command)
         << " -> " << sim::StatusName(Step.Status) << (Step.Ok ? "" : " (failed)") << "\n";
     for (const std::string &Line : Step.Lines) {
       Out << "  " << Line << "\n";
     }
-    for (const SessionTokenWrite &W : Step.TokenWrites) {
+    for (const SESSION_TOKEN_WRITE &W : Step.TokenWrites) {
       Out << "  token " << W.Setter << " 0x" << std::hex << W.TokenId << std::dec << " = "
           << W.Value << "\n";
     }

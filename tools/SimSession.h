@@ -37,22 +37,22 @@ namespace krx {
 
 // Runs one command line; blank and comment-only lines yield nothing, a line that is not a
 // command a failed step.
-std::optional<SessionStep> Execute(BrowserSession &Session, size_t Line, const std::string &Text);
+std::optional<SESSION_STEP> Execute(BROWSER_SESSION &Session, size_t Line, const std::string &Text);
 // Runs one command.
-SessionStep Execute(BrowserSession &Session, const ScriptCommand &Command);
+SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command);
 
 // Boot, then the commands in order, up to the first step that fails: no later command runs.
-std::vector<SessionStep> RunScript(BrowserSession &Session,
-                                   const std::vector<ScriptCommand> &Commands);
+std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session,
+                                   const std::vector<SCRIPT_COMMAND> &Commands);
 // The same for a script text; a text with a line that is not a command runs nothing and
 // yields one failed step that names the line.
-std::vector<SessionStep> RunScript(BrowserSession &Session, const std::string &Script);
+std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session, const std::string &Script);
 
 // The session as one JSON document: the board and, per step, the command, its status, the
 // token writes in order and the stored record decoded as `krx record decode` prints it.
-nlohmann::ordered_json SessionJson(const std::string &Board, const std::vector<SessionStep> &Steps);
+nlohmann::ordered_json SessionJson(const std::string &Board, const std::vector<SESSION_STEP> &Steps);
 
 // The session for people: each command, then what it did, indented.
-std::string SessionText(const std::vector<SessionStep> &Steps);
+std::string SessionText(const std::vector<SESSION_STEP> &Steps);
 
 }  // namespace krx

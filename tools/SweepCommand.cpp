@@ -18,8 +18,8 @@ void AddSweepCommand(CLI::App &App) {
   auto Filter = std::make_shared<std::string>();
   Command->add_option("--entry", *Filter, "Only entry points whose name contains this text");
   Command->callback([Filter] {
-    std::vector<sim::SweepReport> Reports;
-    for (const sim::SweepEntry &Entry : sim::StandardSweepEntries()) {
+    std::vector<sim::SWEEP_REPORT> Reports;
+    for (const sim::SWEEP_ENTRY &Entry : sim::StandardSweepEntries()) {
       if (Entry.Name.find(*Filter) != std::string::npos) {
         Reports.push_back(sim::RunSweep(Entry));
       }
