@@ -51,6 +51,7 @@ EFI_STATUS ApplySetupHobOverride(IN OUT KRX_SETUP_DATA *Record, IN UINTN Offset)
   if (Hob[SETUP_OVERRIDE_MAP_OFFSET + Offset] != 1) {
     return EFI_UNSUPPORTED;
   }
-  gBS->CopyMem(reinterpret_cast<UINT8 *>(Record) + Offset, (VOID *)(Hob + SETUP_OVERRIDE_IMAGE_OFFSET + Offset), 1);
+  gBS->CopyMem(reinterpret_cast<UINT8 *>(Record) + Offset,
+               const_cast<UINT8 *>(Hob + SETUP_OVERRIDE_IMAGE_OFFSET + Offset), 1);
   return EFI_SUCCESS;
 }

@@ -13,7 +13,7 @@ file(WRITE ${OUTPUT}.tmp
 #include \"sim/BuiltinBoards.h\"
 
 namespace sim {
-const BuiltinBoardText kBuiltinBoardTexts[] = {
+const BUILTIN_BOARD_TEXT kBuiltinBoardTexts[] = {
 ${body}};
 const size_t kBuiltinBoardCount = ${count};
 }  // namespace sim

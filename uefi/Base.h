@@ -34,8 +34,8 @@ typedef char CHAR8;
 typedef char16_t CHAR16;
 typedef void VOID;
 
-#define TRUE ((BOOLEAN)1)
-#define FALSE ((BOOLEAN)0)
+#define TRUE (static_cast<BOOLEAN>(1))
+#define FALSE (static_cast<BOOLEAN>(0))
 
 typedef UINTN EFI_STATUS;
 typedef VOID *EFI_HANDLE;
@@ -120,4 +120,8 @@ inline constexpr EFI_RESET_TYPE EfiResetWarm = 1;
 inline constexpr EFI_RESET_TYPE EfiResetShutdown = 2;
 
 // A "container of" helper: recovers the record that holds a member from the member's address.
-#define BASE_CR(Record, TYPE, Field) ((TYPE *)((UINT8 *)(Record)-offsetof(TYPE, Field)))
+// TYPE is a template argument of the casts, where it cannot be parenthesized.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define BASE_CR(Record, TYPE, Field) \
+  (reinterpret_cast<TYPE *>(reinterpret_cast<UINT8 *>(Record) - offsetof(TYPE, Field)))
+// NOLINTEND(bugprone-macro-parentheses)
