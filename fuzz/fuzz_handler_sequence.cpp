@@ -96,7 +96,7 @@ struct STORE_STATE {
   UINT32 Attributes = 0;
 };
 
-STORE_STATE ReadStore(sim::Platform &P) {
+STORE_STATE ReadStore(sim::PLATFORM &P) {
   STORE_STATE S;
   if (const sim::VARIABLE *V =
           P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
@@ -176,7 +176,7 @@ struct SESSION {
   sim::FORM_BROWSER *Browser = nullptr;
   sim::HII_DATABASE *Database = nullptr;
 
-  sim::Platform &P() { return *D->P; }
+  sim::PLATFORM &P() { return *D->P; }
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access() { return D->Access; }
 
   // A pool copy of Text, zero-terminated, as the browser hands strings to the driver.

@@ -35,7 +35,7 @@ std::optional<std::vector<uint8_t>> BROWSER_SESSION::StoredRecord() const {
 }
 
 void BROWSER_SESSION::NoteStoredChanges(SESSION_STEP &Step,
-                                       const std::optional<std::vector<uint8_t>> &Before) {
+                                        const std::optional<std::vector<uint8_t>> &Before) {
   const auto After = StoredRecord();
   if (!After) {
     Step.Lines.push_back("stored record: none");

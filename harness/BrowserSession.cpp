@@ -60,8 +60,8 @@ struct BROWSER_SESSION::Model : hostifr::FORM_SET_MODEL {};
 
 BROWSER_SESSION::BROWSER_SESSION(sim::BOARD Board, std::optional<sim::VARIABLE_STORE> Store)
     : TheBoard(std::move(Board)) {
-  P = Store ? std::make_unique<sim::Platform>(TheBoard, std::move(*Store))
-            : std::make_unique<sim::Platform>(TheBoard);
+  P = Store ? std::make_unique<sim::PLATFORM>(TheBoard, std::move(*Store))
+            : std::make_unique<sim::PLATFORM>(TheBoard);
 }
 
 BROWSER_SESSION::~BROWSER_SESSION() = default;
@@ -155,9 +155,9 @@ bool BROWSER_SESSION::RefreshModel(SESSION_STEP &Step) {
 }
 
 BROWSER_SESSION::CALLBACK_RESULT BROWSER_SESSION::CallDriver(SESSION_STEP &Step,
-                                                          EFI_BROWSER_ACTION Action,
-                                                          EFI_QUESTION_ID QuestionId,
-                                                          uint64_t Offered) {
+                                                             EFI_BROWSER_ACTION Action,
+                                                             EFI_QUESTION_ID QuestionId,
+                                                             uint64_t Offered) {
   const CALLBACK_CONTRACT &Contract = *FindCallbackContract(Action);
   const QUESTION_INFO *Q = M->Find(QuestionId);
   UINT8 Type = EFI_IFR_TYPE_UNDEFINED;
@@ -459,7 +459,7 @@ void BROWSER_SESSION::Reboot(SESSION_STEP &Step) {
   CloseBrowser();
   sim::VARIABLE_STORE Store = P->Variables();
   P.reset();
-  P = std::make_unique<sim::Platform>(TheBoard, std::move(Store));
+  P = std::make_unique<sim::PLATFORM>(TheBoard, std::move(Store));
   TokenWritesSeen = 0;
   StartDriver(Step);
 }

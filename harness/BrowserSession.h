@@ -122,7 +122,7 @@ class BROWSER_SESSION {
     StorageName = std::move(Names);
   }
 
-  sim::Platform &Platform() { return *P; }
+  sim::PLATFORM &Platform() { return *P; }
   // The browser's copy of the store; empty while the form set is not open.
   std::vector<uint8_t> EditCopy() const;
   bool IsOpen() const;
@@ -149,11 +149,11 @@ class BROWSER_SESSION {
   // Value carries the question's value in the copy, or Offered where the action passes the
   // proposed or held value; an answer the browser takes is written into the copy.
   CALLBACK_RESULT CallDriver(SESSION_STEP &Step, EFI_BROWSER_ACTION Action,
-                            EFI_QUESTION_ID QuestionId, uint64_t Offered = 0);
+                             EFI_QUESTION_ID QuestionId, uint64_t Offered = 0);
   void NoteDriverChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before);
 
   sim::BOARD TheBoard;
-  std::unique_ptr<sim::Platform> P;
+  std::unique_ptr<sim::PLATFORM> P;
   std::unique_ptr<Model> M;
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
   EFI_HII_HANDLE HiiHandle = nullptr;

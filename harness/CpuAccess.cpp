@@ -21,7 +21,7 @@ std::string Hex(UINT64 Value) {
 }  // namespace
 
 CPUID_REGISTERS ReadCpuid(UINT32 Leaf) {
-  sim::Platform &P = sim::Platform::Current();
+  sim::PLATFORM &P = sim::PLATFORM::Current();
   CPUID_REGISTERS Registers = {0, 0, 0, 0};
   if (Leaf == 0x80000001) {
     Registers.Eax = P.GetBoard().CpuidEax;
@@ -32,7 +32,7 @@ CPUID_REGISTERS ReadCpuid(UINT32 Leaf) {
 }
 
 UINT64 ReadMsr(UINT32 Index) {
-  sim::Platform &P = sim::Platform::Current();
+  sim::PLATFORM &P = sim::PLATFORM::Current();
   auto It = P.GetBoard().Msrs.find(Index);
   UINT64 Value = It == P.GetBoard().Msrs.end() ? 0 : It->second;
   P.NoteCall("ReadMsr", Hex(Index), "-> " + Hex(Value));
@@ -40,7 +40,7 @@ UINT64 ReadMsr(UINT32 Index) {
 }
 
 VOID WriteIoPort8(UINT16 Port, UINT8 Value) {
-  sim::Platform &P = sim::Platform::Current();
+  sim::PLATFORM &P = sim::PLATFORM::Current();
   P.NoteCall("WriteIoPort8", Hex(Port), "value " + Hex(Value));
   if (Port == kCmosIndexPort) {
     P.CmosIndexLatch() = Value;
@@ -50,7 +50,7 @@ VOID WriteIoPort8(UINT16 Port, UINT8 Value) {
 }
 
 UINT8 ReadIoPort8(UINT16 Port) {
-  sim::Platform &P = sim::Platform::Current();
+  sim::PLATFORM &P = sim::PLATFORM::Current();
   // An unclaimed port reads all ones, as on real hardware.
   UINT8 Value = Port == kCmosDataPort ? P.Cmos(P.CmosIndexLatch()) : 0xFF;
   P.NoteCall("ReadIoPort8", Hex(Port), "-> " + Hex(Value));

@@ -39,10 +39,10 @@ const std::vector<BOARD> &PageBoards() {
   return Boards;
 }
 
-STARTED_DRIVER::STARTED_DRIVER(BOARD B) : P(std::make_unique<Platform>(std::move(B))) {}
+STARTED_DRIVER::STARTED_DRIVER(BOARD B) : P(std::make_unique<PLATFORM>(std::move(B))) {}
 
 STARTED_DRIVER::STARTED_DRIVER(BOARD B, VARIABLE_STORE Store)
-    : P(std::make_unique<Platform>(std::move(B), std::move(Store))) {}
+    : P(std::make_unique<PLATFORM>(std::move(B), std::move(Store))) {}
 
 EFI_STATUS STARTED_DRIVER::Start() {
   Status = sim::StartDriver(*P);
@@ -56,7 +56,7 @@ EFI_STATUS STARTED_DRIVER::Start() {
   return Status;
 }
 
-std::optional<std::vector<UINT8>> StoredSetup(const Platform &P) {
+std::optional<std::vector<UINT8>> StoredSetup(const PLATFORM &P) {
   const VARIABLE *V = P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   if (V == nullptr) {
     return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<std::vector<UINT8>> StoredSetup(const Platform &P) {
   return V->Data;
 }
 
-void PutStoredSetup(Platform &P, const std::vector<UINT8> &Data) {
+void PutStoredSetup(PLATFORM &P, const std::vector<UINT8> &Data) {
   if (Data.empty()) {
     P.Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
     return;
@@ -73,13 +73,13 @@ void PutStoredSetup(Platform &P, const std::vector<UINT8> &Data) {
       {KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
 }
 
-std::u16string DriverConfigHdr(const Platform &P, const KRX_SETUP_PRIVATE &Private) {
+std::u16string DriverConfigHdr(const PLATFORM &P, const KRX_SETUP_PRIVATE &Private) {
   const auto *Path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(
       P.FindProtocol(Private.DriverHandle, EFI_DEVICE_PATH_PROTOCOL_GUID));
   return MakeConfigHdr(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME, DevicePathBytes(Path));
 }
 
-bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
+bool OpenBrowserStore(PLATFORM &P, const KRX_SETUP_PRIVATE &Private,
                       const std::vector<UINT8> &Contents) {
   auto *Browser = P.FindModule<FORM_BROWSER>();
   if (Browser == nullptr || !Browser->Installed()) {
@@ -92,7 +92,7 @@ bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
   return true;
 }
 
-std::vector<UINT8> BrowserCopy(const Platform &P) {
+std::vector<UINT8> BrowserCopy(const PLATFORM &P) {
   const auto *Browser = P.FindModule<FORM_BROWSER>();
   if (Browser == nullptr || !Browser->IsOpen()) {
     return {};
@@ -100,12 +100,12 @@ std::vector<UINT8> BrowserCopy(const Platform &P) {
   return Browser->EditBuffer();
 }
 
-std::vector<std::pair<const void *, size_t>> PoolSnapshot(const Platform &P) {
-  auto &Blocks = const_cast<Platform &>(P).PoolBlocks();
+std::vector<std::pair<const void *, size_t>> PoolSnapshot(const PLATFORM &P) {
+  auto &Blocks = const_cast<PLATFORM &>(P).PoolBlocks();
   return {Blocks.begin(), Blocks.end()};
 }
 
-std::vector<size_t> NewPoolBlocks(const Platform &P,
+std::vector<size_t> NewPoolBlocks(const PLATFORM &P,
                                   const std::vector<std::pair<const void *, size_t>> &Before) {
   std::set<const void *> Old;
   for (const auto &Block : Before) {

@@ -26,33 +26,33 @@ struct STARTED_DRIVER {
   // start published nothing.
   EFI_STATUS Start();
 
-  std::unique_ptr<Platform> P;
+  std::unique_ptr<PLATFORM> P;
   EFI_STATUS Status = EFI_NOT_STARTED;
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
   KRX_SETUP_PRIVATE *Private = nullptr;
 };
 
 // KRX_SETUP as stored now; nullopt when absent.
-std::optional<std::vector<UINT8>> StoredSetup(const Platform &P);
+std::optional<std::vector<UINT8>> StoredSetup(const PLATFORM &P);
 // Replaces KRX_SETUP (attributes 7); an empty value removes it, as SetVariable would.
-void PutStoredSetup(Platform &P, const std::vector<UINT8> &Data);
+void PutStoredSetup(PLATFORM &P, const std::vector<UINT8> &Data);
 
 // The bytes of a device path through its end node, as the driver's own ConfigHdr check
 // measures it; empty for NULL or an invalid path.
 std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path);
 // The settings store's ConfigHdr as the browser builds it for the driver handle.
-std::u16string DriverConfigHdr(const Platform &P, const KRX_SETUP_PRIVATE &Private);
+std::u16string DriverConfigHdr(const PLATFORM &P, const KRX_SETUP_PRIVATE &Private);
 // Opens the browser's copy of the settings store with Contents (the whole store as one
 // range). FALSE when the platform has no form browser.
-bool OpenBrowserStore(Platform &P, const KRX_SETUP_PRIVATE &Private,
+bool OpenBrowserStore(PLATFORM &P, const KRX_SETUP_PRIVATE &Private,
                       const std::vector<UINT8> &Contents);
 // The browser's copy; empty when no store is open.
-std::vector<UINT8> BrowserCopy(const Platform &P);
+std::vector<UINT8> BrowserCopy(const PLATFORM &P);
 
 // Pool blocks outstanding now, by address, with their sizes.
-std::vector<std::pair<const void *, size_t>> PoolSnapshot(const Platform &P);
+std::vector<std::pair<const void *, size_t>> PoolSnapshot(const PLATFORM &P);
 // Blocks outstanding now that were not in Before.
-std::vector<size_t> NewPoolBlocks(const Platform &P,
+std::vector<size_t> NewPoolBlocks(const PLATFORM &P,
                                   const std::vector<std::pair<const void *, size_t>> &Before);
 // What a successful start keeps for the rest of the boot: the private record and SetupBuffer.
 bool IsKeptByStart(const std::vector<size_t> &Blocks);

@@ -5,12 +5,12 @@
 
 namespace sim {
 
-EFI_STATUS StartDriver(Platform &P) {
+EFI_STATUS StartDriver(PLATFORM &P) {
   ResetDriverState();
   return KrxSetupDxeEntry(P.ImageHandle(), P.SystemTable());
 }
 
-void BindDriver(Platform &P) {
+void BindDriver(PLATFORM &P) {
   ResetDriverState();
   gImageHandle = P.ImageHandle();
   gST = P.SystemTable();

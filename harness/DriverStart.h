@@ -8,11 +8,11 @@ namespace sim {
 
 // Models a fresh load of the image: clears every driver-wide variable, then calls
 // KrxSetupDxeEntry(ImageHandle, SystemTable) and returns its status.
-EFI_STATUS StartDriver(Platform &P);
+EFI_STATUS StartDriver(PLATFORM &P);
 
 // Clears every driver-wide variable and points gImageHandle, gST, gBS and gRT at the
 // platform, as the entry's first step does.
-void BindDriver(Platform &P);
+void BindDriver(PLATFORM &P);
 
 // Clears every driver-wide variable of the driver (platform/Globals.cpp, the processor
 // caches, ...), as a fresh load of the image would leave them.

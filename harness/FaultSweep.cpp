@@ -152,7 +152,7 @@ size_t LastCall(const std::vector<JOURNAL_ENTRY> &Journal, const std::string &Se
 // ---- Set-ups ----
 
 std::function<void(SWEEP_FIXTURE &)> BeforeStart(const char *BoardName,
-                                                std::function<BYTES()> Stored) {
+                                                 std::function<BYTES()> Stored) {
   return [BoardName, Stored](SWEEP_FIXTURE &F) {
     F.Driver = std::make_unique<STARTED_DRIVER>(BoardNamed(BoardName));
     PutStoredSetup(*F.Driver->P, Stored());
@@ -205,7 +205,7 @@ EFI_STATUS RunRouteConfig(SWEEP_FIXTURE &F) {
 }
 
 std::function<EFI_STATUS(SWEEP_FIXTURE &)> RunCallback(EFI_BROWSER_ACTION Action,
-                                                      EFI_QUESTION_ID QuestionId, UINT8 Value) {
+                                                       EFI_QUESTION_ID QuestionId, UINT8 Value) {
   return [Action, QuestionId, Value](SWEEP_FIXTURE &F) {
     STARTED_DRIVER &D = *F.Driver;
     EFI_IFR_TYPE_VALUE TypeValue{};
@@ -230,7 +230,8 @@ void Require(SWEEP_RUN &Run, bool Condition, const std::string &Problem) {
 
 // The start: an unreadable flag variable stops nothing; a failed start
 // leaves no ConfigAccess installed; once the last save has happened the new record stays.
-void CheckStart(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseline, SWEEP_RUN &Run) {
+void CheckStart(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseline,
+                SWEEP_RUN &Run) {
   if (Run.Service == "GetVariable" && Run.Key.find("CMOSfailflag") != std::string::npos) {
     Require(Run, Run.Result == EFI_SUCCESS, "an unreadable CMOSfailflag stopped the start");
   }
@@ -249,7 +250,8 @@ void CheckStart(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseli
 }
 
 // Handlers that never write the variable.
-void CheckStoreUntouched(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &, SWEEP_RUN &Run) {
+void CheckStoreUntouched(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &,
+                         SWEEP_RUN &Run) {
   Require(Run, Run.Store == "old", "KRX_SETUP changed");
 }
 
@@ -270,7 +272,8 @@ void CheckRouteConfig(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &B
 }
 
 // ExtractConfig: a variable that cannot be read is served as defaults, not as an error.
-void CheckExtractConfig(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &B, SWEEP_RUN &Run) {
+void CheckExtractConfig(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &B,
+                        SWEEP_RUN &Run) {
   CheckStoreUntouched(F, B, Run);
   if (Run.Service == "GetVariable" && B.front().Service == "GetVariable" &&
       Run.FailedCall == B.front().Index) {
@@ -322,7 +325,7 @@ std::map<std::string, BYTES> StartAlternatives(const char *BoardName, const SWEE
 }
 
 SWEEP_ENTRY StartEntry(const std::string &Name, std::function<BYTES()> Stored,
-                      bool DefaultsForced = false) {
+                       bool DefaultsForced = false) {
   SWEEP_ENTRY E;
   E.Name = Name;
   E.Setup = BeforeStart(kHandlerBoard, Stored);
@@ -337,7 +340,7 @@ SWEEP_ENTRY StartEntry(const std::string &Name, std::function<BYTES()> Stored,
 }
 
 SWEEP_ENTRY ExtractEntry(const std::string &Name,
-                        std::function<std::u16string(const SWEEP_FIXTURE &)> Request) {
+                         std::function<std::u16string(const SWEEP_FIXTURE &)> Request) {
   SWEEP_ENTRY E;
   E.Name = Name;
   E.Setup = AfterStart(kHandlerBoard, false, [Request](SWEEP_FIXTURE &F) {
@@ -354,7 +357,8 @@ std::u16string Header(const SWEEP_FIXTURE &F) {
 }
 
 SWEEP_ENTRY CallbackEntry(const std::string &Name, const char *BoardName, EFI_BROWSER_ACTION Action,
-                         EFI_QUESTION_ID QuestionId, std::function<void(SWEEP_FIXTURE &)> Prepare) {
+                          EFI_QUESTION_ID QuestionId,
+                          std::function<void(SWEEP_FIXTURE &)> Prepare) {
   SWEEP_ENTRY E;
   E.Name = Name;
   E.Setup = AfterStart(BoardName, true, Prepare);
@@ -522,7 +526,7 @@ SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry) {
                           const BYTES &NewForms, std::vector<JOURNAL_ENTRY> *Journal) {
     SWEEP_FIXTURE F;
     Entry.Setup(F);
-    Platform &P = *F.Driver->P;
+    PLATFORM &P = *F.Driver->P;
     F.StoredBefore = StoredSetup(P);
     F.BrowserBefore = BrowserCopy(P);
     F.FormsBefore = FormsOf(F);

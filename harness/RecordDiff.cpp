@@ -43,7 +43,7 @@ uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size
 }
 
 std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
-                                               const std::vector<uint8_t> &B) {
+                                                const std::vector<uint8_t> &B) {
   std::vector<RECORD_DIFFERENCE> Differences;
   for (const SETUP_FIELD &Field : SetupFieldTable) {
     // Reserved ranges compare byte by byte, arrays element by element.

@@ -28,6 +28,6 @@ struct RECORD_DIFFERENCE {
   std::string B;
 };
 std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
-                                               const std::vector<uint8_t> &B);
+                                                const std::vector<uint8_t> &B);
 
 }  // namespace krx

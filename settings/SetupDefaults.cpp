@@ -33,8 +33,8 @@ constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
     if (Count != 0 && Rows != NULL) {
       Rows[Count - 1] = Row;
     }
-    Row = {static_cast<UINT16>(Field.Default), Field.Element.Offset, static_cast<UINT8>(Field.Element.Width),
-           static_cast<UINT8>(Field.Count)};
+    Row = {static_cast<UINT16>(Field.Default), Field.Element.Offset,
+           static_cast<UINT8>(Field.Element.Width), static_cast<UINT8>(Field.Count)};
     Count++;
   }
   if (Count != 0 && Rows != NULL) {

@@ -65,7 +65,7 @@ T Bounded(UINT64 Value, const std::string &Where) {
   const UINT64 Largest = static_cast<T>(~T{0});
   if (Value > Largest) {
     throw BOARD_ERROR(Where + ": " + std::to_string(Value) + " is out of range (at most " +
-                     std::to_string(Largest) + ")");
+                      std::to_string(Largest) + ")");
   }
   return static_cast<T>(Value);
 }

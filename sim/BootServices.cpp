@@ -25,7 +25,7 @@ size_t DevicePathBytes(const void *Path) {
 }
 
 // A device path equal to one already installed on another handle.
-bool DevicePathInUse(Platform &P, const void *Path) {
+bool DevicePathInUse(PLATFORM &P, const void *Path) {
   size_t Bytes = DevicePathBytes(Path);
   if (Bytes == 0) {
     return false;
@@ -41,7 +41,7 @@ bool DevicePathInUse(Platform &P, const void *Path) {
 }
 
 EFI_STATUS EFIAPI AllocatePool(IN EFI_MEMORY_TYPE PoolType, IN UINTN Size, OUT VOID **Buffer) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("AllocatePool", SizeText(Size), "type " + std::to_string(PoolType));
   if (Buffer == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
@@ -55,7 +55,7 @@ EFI_STATUS EFIAPI AllocatePool(IN EFI_MEMORY_TYPE PoolType, IN UINTN Size, OUT V
 }
 
 EFI_STATUS EFIAPI FreePool(IN VOID *Buffer) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   auto &Pool = P.PoolBlocks();
   auto It = Pool.find(Buffer);
   if (It == Pool.end()) {
@@ -69,7 +69,7 @@ EFI_STATUS EFIAPI FreePool(IN VOID *Buffer) {
   return P.EndCall(T, EFI_SUCCESS);
 }
 
-bool HasInterface(Platform &P, EFI_HANDLE Handle, const EFI_GUID &Guid) {
+bool HasInterface(PLATFORM &P, EFI_HANDLE Handle, const EFI_GUID &Guid) {
   for (const auto &Record : P.HandleDatabase()) {
     if (Record.Handle == Handle) {
       for (const auto &I : Record.Interfaces) {
@@ -84,7 +84,7 @@ bool HasInterface(Platform &P, EFI_HANDLE Handle, const EFI_GUID &Guid) {
 
 // Adds one interface to a handle (creating it when *Handle is NULL), with the checks of
 // InstallProtocolInterface. Not journaled.
-EFI_STATUS AddInterface(Platform &P, IN OUT EFI_HANDLE *Handle, const EFI_GUID &Guid,
+EFI_STATUS AddInterface(PLATFORM &P, IN OUT EFI_HANDLE *Handle, const EFI_GUID &Guid,
                         VOID *Interface) {
   if (*Handle != nullptr && (!P.IsHandle(*Handle) || HasInterface(P, *Handle, Guid))) {
     return EFI_INVALID_PARAMETER;
@@ -96,7 +96,7 @@ EFI_STATUS AddInterface(Platform &P, IN OUT EFI_HANDLE *Handle, const EFI_GUID &
 EFI_STATUS EFIAPI InstallProtocolInterface(IN OUT EFI_HANDLE *Handle, IN EFI_GUID *Protocol,
                                            IN EFI_INTERFACE_TYPE InterfaceType,
                                            IN VOID *Interface) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T =
       P.BeginCall("InstallProtocolInterface", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (T.Injected) {
@@ -110,7 +110,7 @@ EFI_STATUS EFIAPI InstallProtocolInterface(IN OUT EFI_HANDLE *Handle, IN EFI_GUI
 
 EFI_STATUS EFIAPI ReinstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
                                              IN VOID *OldInterface, IN VOID *NewInterface) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T =
       P.BeginCall("ReinstallProtocolInterface", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (T.Injected) {
@@ -135,7 +135,7 @@ EFI_STATUS EFIAPI ReinstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *
 
 EFI_STATUS EFIAPI UninstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
                                              IN VOID *Interface) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T =
       P.BeginCall("UninstallProtocolInterface", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (T.Injected) {
@@ -152,7 +152,7 @@ EFI_STATUS EFIAPI UninstallProtocolInterface(IN EFI_HANDLE Handle, IN EFI_GUID *
 
 EFI_STATUS EFIAPI HandleProtocol(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
                                  OUT VOID **Interface) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("HandleProtocol", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (Interface != nullptr) {
     *Interface = nullptr;
@@ -171,7 +171,7 @@ EFI_STATUS EFIAPI HandleProtocol(IN EFI_HANDLE Handle, IN EFI_GUID *Protocol,
 }
 
 // The handles a LocateHandle search selects; nullopt for a search type the platform rejects.
-std::optional<std::vector<EFI_HANDLE>> SearchHandles(Platform &P, EFI_LOCATE_SEARCH_TYPE SearchType,
+std::optional<std::vector<EFI_HANDLE>> SearchHandles(PLATFORM &P, EFI_LOCATE_SEARCH_TYPE SearchType,
                                                      const EFI_GUID *Protocol) {
   if (SearchType == AllHandles) {
     return P.AllHandles();
@@ -186,7 +186,7 @@ EFI_STATUS EFIAPI LocateHandle(IN EFI_LOCATE_SEARCH_TYPE SearchType, IN EFI_GUID
                                IN VOID *SearchKey, IN OUT UINTN *BufferSize,
                                OUT EFI_HANDLE *Buffer) {
   (void)SearchKey;
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("LocateHandle", Protocol ? ProtocolName(*Protocol) : "all");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -215,7 +215,7 @@ EFI_STATUS EFIAPI LocateHandleBuffer(IN EFI_LOCATE_SEARCH_TYPE SearchType, IN EF
                                      IN VOID *SearchKey, OUT UINTN *NoHandles,
                                      OUT EFI_HANDLE **Buffer) {
   (void)SearchKey;
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("LocateHandleBuffer", Protocol ? ProtocolName(*Protocol) : "all");
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -239,7 +239,7 @@ EFI_STATUS EFIAPI LocateHandleBuffer(IN EFI_LOCATE_SEARCH_TYPE SearchType, IN EF
 EFI_STATUS EFIAPI LocateProtocol(IN EFI_GUID *Protocol, IN VOID *Registration,
                                  OUT VOID **Interface) {
   (void)Registration;
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("LocateProtocol", Protocol ? ProtocolName(*Protocol) : "NULL");
   if (Interface == nullptr || Protocol == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
@@ -286,7 +286,7 @@ EFI_STATUS EFIAPI InstallMultipleProtocolInterfaces(IN OUT EFI_HANDLE *Handle, .
   std::vector<INTERFACE_PAIR> Pairs = ReadPairs(Args);
   __builtin_ms_va_end(Args);
 
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("InstallMultipleProtocolInterfaces", PairNames(Pairs));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -323,7 +323,7 @@ EFI_STATUS EFIAPI UninstallMultipleProtocolInterfaces(IN EFI_HANDLE Handle, ...)
   std::vector<INTERFACE_PAIR> Pairs = ReadPairs(Args);
   __builtin_ms_va_end(Args);
 
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("UninstallMultipleProtocolInterfaces", PairNames(Pairs));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -342,22 +342,22 @@ EFI_STATUS EFIAPI UninstallMultipleProtocolInterfaces(IN EFI_HANDLE Handle, ...)
 }
 
 VOID EFIAPI CopyMem(IN VOID *Destination, IN VOID *Source, IN UINTN Length) {
-  Platform::Current().NoteCall("CopyMem", SizeText(Length));
+  PLATFORM::Current().NoteCall("CopyMem", SizeText(Length));
   std::memmove(Destination, Source, Length);
 }
 
 VOID EFIAPI SetMem(IN VOID *Buffer, IN UINTN Size, IN UINT8 Value) {
-  Platform::Current().NoteCall("SetMem", SizeText(Size), "value " + std::to_string(Value));
+  PLATFORM::Current().NoteCall("SetMem", SizeText(Size), "value " + std::to_string(Value));
   std::memset(Buffer, Value, Size);
 }
 
 EFI_STATUS EFIAPI Stall(IN UINTN Microseconds) {
-  Platform::Current().NoteCall("Stall", std::to_string(Microseconds) + " us");
+  PLATFORM::Current().NoteCall("Stall", std::to_string(Microseconds) + " us");
   return EFI_SUCCESS;
 }
 
 EFI_STATUS EFIAPI SetWatchdogTimer(IN UINTN Timeout, IN UINT64, IN UINTN, IN CHAR16 *) {
-  Platform::Current().NoteCall("SetWatchdogTimer", std::to_string(Timeout) + " s");
+  PLATFORM::Current().NoteCall("SetWatchdogTimer", std::to_string(Timeout) + " s");
   return EFI_SUCCESS;
 }
 

@@ -228,7 +228,7 @@ size_t ConfigHdrLength(std::u16string_view Text) {
 }
 
 BLOCK_TO_CONFIG_RESULT ConvertBlockToConfig(std::u16string_view Request, const uint8_t *Block,
-                                         size_t BlockSize) {
+                                            size_t BlockSize) {
   BLOCK_TO_CONFIG_RESULT Result;
   size_t Pos = ConfigHdrLength(Request);
   if (Pos == 0) {
@@ -257,7 +257,7 @@ BLOCK_TO_CONFIG_RESULT ConvertBlockToConfig(std::u16string_view Request, const u
 }
 
 CONFIG_TO_BLOCK_RESULT ConvertConfigToBlock(std::u16string_view Response, uint8_t *Block,
-                                         size_t BlockSize) {
+                                            size_t BlockSize) {
   CONFIG_TO_BLOCK_RESULT Result;
   Result.BlockSize = BlockSize;
   size_t Pos = ConfigHdrLength(Response);
@@ -293,7 +293,7 @@ CONFIG_TO_BLOCK_RESULT ConvertConfigToBlock(std::u16string_view Response, uint8_
   return Result;
 }
 
-CONFIG_ROUTING::CONFIG_ROUTING(Platform &Owner) : P(Owner) {
+CONFIG_ROUTING::CONFIG_ROUTING(PLATFORM &Owner) : P(Owner) {
   Instance.Owner = this;
   Instance.Protocol.ExtractConfig = ExtractConfigThunk;
   Instance.Protocol.ExportConfig = ExportConfigThunk;
@@ -312,7 +312,7 @@ CONFIG_ROUTING *CONFIG_ROUTING::From(const EFI_HII_CONFIG_ROUTING_PROTOCOL *This
 }
 
 EFI_STATUS CONFIG_ROUTING::BlockToConfig(const CHAR16 *Request, const UINT8 *Block, UINTN BlockSize,
-                                        EFI_STRING *Config, EFI_STRING *Progress) {
+                                         EFI_STRING *Config, EFI_STRING *Progress) {
   std::u16string_view Text = Request != nullptr ? std::u16string_view(Request) : u"";
   CALL_TICKET T =
       P.BeginCall("BlockToConfig", HeaderName(Text), "block size " + std::to_string(BlockSize));
@@ -348,7 +348,7 @@ EFI_STATUS CONFIG_ROUTING::BlockToConfig(const CHAR16 *Request, const UINT8 *Blo
 }
 
 EFI_STATUS CONFIG_ROUTING::ConfigToBlock(const CHAR16 *Response, UINT8 *Block, UINTN *BlockSize,
-                                        EFI_STRING *Progress) {
+                                         EFI_STRING *Progress) {
   std::u16string_view Text = Response != nullptr ? std::u16string_view(Response) : u"";
   CALL_TICKET T =
       P.BeginCall("ConfigToBlock", HeaderName(Text),
@@ -382,41 +382,42 @@ EFI_STATUS CONFIG_ROUTING::Unsupported(const char *Service) {
 }
 
 EFI_STATUS EFIAPI CONFIG_ROUTING::BlockToConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
-                                                    IN CONST EFI_STRING ConfigRequest,
-                                                    IN CONST UINT8 *Block, IN CONST UINTN BlockSize,
-                                                    OUT EFI_STRING *Config,
-                                                    OUT EFI_STRING *Progress) {
+                                                     IN CONST EFI_STRING ConfigRequest,
+                                                     IN CONST UINT8 *Block,
+                                                     IN CONST UINTN BlockSize,
+                                                     OUT EFI_STRING *Config,
+                                                     OUT EFI_STRING *Progress) {
   return From(This)->BlockToConfig(ConfigRequest, Block, BlockSize, Config, Progress);
 }
 
 EFI_STATUS EFIAPI CONFIG_ROUTING::ConfigToBlockThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
-                                                    IN CONST EFI_STRING ConfigResp,
-                                                    IN OUT UINT8 *Block, IN OUT UINTN *BlockSize,
-                                                    OUT EFI_STRING *Progress) {
+                                                     IN CONST EFI_STRING ConfigResp,
+                                                     IN OUT UINT8 *Block, IN OUT UINTN *BlockSize,
+                                                     OUT EFI_STRING *Progress) {
   return From(This)->ConfigToBlock(ConfigResp, Block, BlockSize, Progress);
 }
 
 EFI_STATUS EFIAPI CONFIG_ROUTING::ExtractConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
-                                                    IN CONST EFI_STRING, OUT EFI_STRING *,
-                                                    OUT EFI_STRING *) {
+                                                     IN CONST EFI_STRING, OUT EFI_STRING *,
+                                                     OUT EFI_STRING *) {
   return From(This)->Unsupported("RoutingExtractConfig");
 }
 
 EFI_STATUS EFIAPI CONFIG_ROUTING::ExportConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
-                                                   OUT EFI_STRING *) {
+                                                    OUT EFI_STRING *) {
   return From(This)->Unsupported("RoutingExportConfig");
 }
 
 EFI_STATUS EFIAPI CONFIG_ROUTING::RouteConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
-                                                  IN CONST EFI_STRING, OUT EFI_STRING *) {
+                                                   IN CONST EFI_STRING, OUT EFI_STRING *) {
   return From(This)->Unsupported("RoutingRouteConfig");
 }
 
 EFI_STATUS EFIAPI CONFIG_ROUTING::GetAltConfigThunk(IN CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *This,
-                                                   IN CONST EFI_STRING, IN CONST EFI_GUID *,
-                                                   IN CONST EFI_STRING,
-                                                   IN CONST EFI_DEVICE_PATH_PROTOCOL *,
-                                                   IN CONST UINT16 *, OUT EFI_STRING *) {
+                                                    IN CONST EFI_STRING, IN CONST EFI_GUID *,
+                                                    IN CONST EFI_STRING,
+                                                    IN CONST EFI_DEVICE_PATH_PROTOCOL *,
+                                                    IN CONST UINT16 *, OUT EFI_STRING *) {
   return From(This)->Unsupported("GetAltConfig");
 }
 

@@ -37,7 +37,8 @@ struct BLOCK_RANGE {
 std::u16string MakeConfigHdr(const EFI_GUID &Guid, std::u16string_view Name,
                              const std::vector<uint8_t> &DevicePath);
 // Header followed by "&OFFSET=<hex>&WIDTH=<hex>" for each range.
-std::u16string MakeConfigRequest(std::u16string_view Header, const std::vector<BLOCK_RANGE> &Ranges);
+std::u16string MakeConfigRequest(std::u16string_view Header,
+                                 const std::vector<BLOCK_RANGE> &Ranges);
 
 // Length of the ConfigHdr at the start of Text (up to the "&" that ends the PATH value, or the
 // end of the text); 0 when Text does not start with a well-formed ConfigHdr.
@@ -54,7 +55,7 @@ struct BLOCK_TO_CONFIG_RESULT {
 // EFI_INVALID_PARAMETER for a malformed header or an element that is not a <BlockName> with a
 // non-zero width; EFI_DEVICE_ERROR when a range runs past BlockSize.
 BLOCK_TO_CONFIG_RESULT ConvertBlockToConfig(std::u16string_view Request, const uint8_t *Block,
-                                         size_t BlockSize);
+                                            size_t BlockSize);
 
 struct CONFIG_TO_BLOCK_RESULT {
   EFI_STATUS Status = EFI_SUCCESS;
@@ -68,12 +69,12 @@ struct CONFIG_TO_BLOCK_RESULT {
 // element (a VALUE longer than 2 * WIDTH digits included); EFI_DEVICE_ERROR when a range runs
 // past BlockSize. Elements before the failing one stay written.
 CONFIG_TO_BLOCK_RESULT ConvertConfigToBlock(std::u16string_view Response, uint8_t *Block,
-                                         size_t BlockSize);
+                                            size_t BlockSize);
 
 class CONFIG_ROUTING : public MODULE {
  public:
   // Installs the protocol when the board lists "HiiConfigRouting".
-  explicit CONFIG_ROUTING(Platform &P);
+  explicit CONFIG_ROUTING(PLATFORM &P);
   CONFIG_ROUTING(const CONFIG_ROUTING &) = delete;
   CONFIG_ROUTING &operator=(const CONFIG_ROUTING &) = delete;
 
@@ -116,7 +117,7 @@ class CONFIG_ROUTING : public MODULE {
                            EFI_STRING *Progress);
   EFI_STATUS Unsupported(const char *Service);
 
-  Platform &P;
+  PLATFORM &P;
   PROTOCOL_INSTANCE Instance;
   bool IsInstalled = false;
 };

@@ -6,7 +6,7 @@
 
 namespace sim {
 
-FORM_BROWSER::FORM_BROWSER(Platform &Owner) : P(Owner) {
+FORM_BROWSER::FORM_BROWSER(PLATFORM &Owner) : P(Owner) {
   Instance.Owner = this;
   Instance.Protocol.SendForm = SendFormThunk;
   Instance.Protocol.BrowserCallback = BrowserCallbackThunk;
@@ -21,8 +21,8 @@ FORM_BROWSER *FORM_BROWSER::From(const EFI_FORM_BROWSER2_PROTOCOL *This) {
 }
 
 void FORM_BROWSER::OpenStore(const EFI_GUID &Guid, std::u16string Name, std::u16string ConfigHdr,
-                            std::vector<uint8_t> Contents,
-                            std::optional<std::vector<BLOCK_RANGE>> StoreRanges) {
+                             std::vector<uint8_t> Contents,
+                             std::optional<std::vector<BLOCK_RANGE>> StoreRanges) {
   Open = true;
   StoreGuid = Guid;
   StoreName = std::move(Name);
@@ -73,8 +73,8 @@ bool FORM_BROWSER::NamesOpenStore(const EFI_GUID *VariableGuid, const CHAR16 *Va
 }
 
 EFI_STATUS FORM_BROWSER::BrowserCallback(UINTN *ResultsDataSize, EFI_STRING ResultsData,
-                                        BOOLEAN RetrieveData, const EFI_GUID *VariableGuid,
-                                        const CHAR16 *VariableName) {
+                                         BOOLEAN RetrieveData, const EFI_GUID *VariableGuid,
+                                         const CHAR16 *VariableName) {
   std::string Name = VariableName != nullptr ? ToUtf8(VariableName) : std::string();
   std::string Detail = RetrieveData ? "retrieve" : "set";
   if (ResultsDataSize != nullptr) {
@@ -120,20 +120,20 @@ EFI_STATUS FORM_BROWSER::BrowserCallback(UINTN *ResultsDataSize, EFI_STRING Resu
 }
 
 EFI_STATUS EFIAPI FORM_BROWSER::SendFormThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
-                                             IN EFI_HII_HANDLE *, IN UINTN, IN EFI_GUID *,
-                                             IN EFI_FORM_ID, IN CONST EFI_SCREEN_DESCRIPTOR *,
-                                             OUT EFI_BROWSER_ACTION_REQUEST *) {
+                                              IN EFI_HII_HANDLE *, IN UINTN, IN EFI_GUID *,
+                                              IN EFI_FORM_ID, IN CONST EFI_SCREEN_DESCRIPTOR *,
+                                              OUT EFI_BROWSER_ACTION_REQUEST *) {
   FORM_BROWSER *Self = From(This);
   CALL_TICKET T = Self->P.BeginCall("SendForm", "");
   return Self->P.EndCall(T, EFI_UNSUPPORTED);
 }
 
 EFI_STATUS EFIAPI FORM_BROWSER::BrowserCallbackThunk(IN CONST EFI_FORM_BROWSER2_PROTOCOL *This,
-                                                    IN OUT UINTN *ResultsDataSize,
-                                                    IN OUT EFI_STRING ResultsData,
-                                                    IN BOOLEAN RetrieveData,
-                                                    IN CONST EFI_GUID *VariableGuid,
-                                                    IN CONST CHAR16 *VariableName) {
+                                                     IN OUT UINTN *ResultsDataSize,
+                                                     IN OUT EFI_STRING ResultsData,
+                                                     IN BOOLEAN RetrieveData,
+                                                     IN CONST EFI_GUID *VariableGuid,
+                                                     IN CONST CHAR16 *VariableName) {
   return From(This)->BrowserCallback(ResultsDataSize, ResultsData, RetrieveData, VariableGuid,
                                      VariableName);
 }

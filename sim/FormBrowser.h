@@ -26,7 +26,7 @@ namespace sim {
 class FORM_BROWSER : public MODULE {
  public:
   // Installs the protocol when the board lists "FormBrowser2".
-  explicit FORM_BROWSER(Platform &P);
+  explicit FORM_BROWSER(PLATFORM &P);
   FORM_BROWSER(const FORM_BROWSER &) = delete;
   FORM_BROWSER &operator=(const FORM_BROWSER &) = delete;
 
@@ -87,7 +87,7 @@ class FORM_BROWSER : public MODULE {
   bool NamesOpenStore(const EFI_GUID *VariableGuid, const CHAR16 *VariableName) const;
   std::u16string ConfigBody() const;
 
-  Platform &P;
+  PLATFORM &P;
   PROTOCOL_INSTANCE Instance;
   bool IsInstalled = false;
   bool Open = false;

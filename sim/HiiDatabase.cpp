@@ -78,7 +78,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SplitPackageList(const uint8_t 
   return std::nullopt;
 }
 
-HII_DATABASE::HII_DATABASE(Platform &Owner) : P(Owner) {
+HII_DATABASE::HII_DATABASE(PLATFORM &Owner) : P(Owner) {
   std::memset(&Instance.Protocol, 0, sizeof Instance.Protocol);
   Instance.Protocol.NewPackageList = NewPackageListThunk;
   Instance.Protocol.RemovePackageList = RemovePackageListThunk;
@@ -111,7 +111,7 @@ EFI_STATUS EFIAPI HII_DATABASE::NewPackageListThunk(
 }
 
 EFI_STATUS EFIAPI HII_DATABASE::RemovePackageListThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
-                                                      IN EFI_HII_HANDLE Handle) {
+                                                       IN EFI_HII_HANDLE Handle) {
   HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER : Self->RemovePackageList(Handle);
 }
@@ -124,10 +124,10 @@ EFI_STATUS EFIAPI HII_DATABASE::UpdatePackageListThunk(
 }
 
 EFI_STATUS EFIAPI HII_DATABASE::ListPackageListsThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
-                                                     IN UINT8 PackageType,
-                                                     IN CONST EFI_GUID *PackageGuid,
-                                                     IN OUT UINTN *HandleBufferLength,
-                                                     OUT EFI_HII_HANDLE *Handle) {
+                                                      IN UINT8 PackageType,
+                                                      IN CONST EFI_GUID *PackageGuid,
+                                                      IN OUT UINTN *HandleBufferLength,
+                                                      OUT EFI_HII_HANDLE *Handle) {
   HII_DATABASE *Self = From(This);
   return Self == nullptr
              ? EFI_INVALID_PARAMETER
@@ -135,17 +135,17 @@ EFI_STATUS EFIAPI HII_DATABASE::ListPackageListsThunk(IN CONST EFI_HII_DATABASE_
 }
 
 EFI_STATUS EFIAPI HII_DATABASE::ExportPackageListsThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
-                                                       IN EFI_HII_HANDLE Handle,
-                                                       IN OUT UINTN *BufferSize,
-                                                       OUT EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
+                                                        IN EFI_HII_HANDLE Handle,
+                                                        IN OUT UINTN *BufferSize,
+                                                        OUT EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
   HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER
                          : Self->ExportPackageLists(Handle, BufferSize, Buffer);
 }
 
 EFI_STATUS EFIAPI HII_DATABASE::GetPackageListHandleThunk(IN CONST EFI_HII_DATABASE_PROTOCOL *This,
-                                                         IN EFI_HII_HANDLE PackageListHandle,
-                                                         OUT EFI_HANDLE *DriverHandle) {
+                                                          IN EFI_HII_HANDLE PackageListHandle,
+                                                          OUT EFI_HANDLE *DriverHandle) {
   HII_DATABASE *Self = From(This);
   return Self == nullptr ? EFI_INVALID_PARAMETER
                          : Self->GetPackageListHandle(PackageListHandle, DriverHandle);
@@ -165,7 +165,7 @@ const HII_DATABASE::PACKAGE_LIST *HII_DATABASE::Find(EFI_HII_HANDLE Handle) cons
 }
 
 EFI_STATUS HII_DATABASE::NewPackageList(const EFI_HII_PACKAGE_LIST_HEADER *List,
-                                       EFI_HANDLE DriverHandle, EFI_HII_HANDLE *Handle) {
+                                        EFI_HANDLE DriverHandle, EFI_HII_HANDLE *Handle) {
   const CALL_TICKET T =
       P.BeginCall("NewPackageList", List == nullptr ? "NULL" : GuidText(List->PackageListGuid),
                   List == nullptr ? "" : "length " + std::to_string(List->PackageLength));
@@ -225,7 +225,7 @@ EFI_STATUS HII_DATABASE::RemovePackageList(EFI_HII_HANDLE Handle) {
 }
 
 EFI_STATUS HII_DATABASE::UpdatePackageList(EFI_HII_HANDLE Handle,
-                                          const EFI_HII_PACKAGE_LIST_HEADER *List) {
+                                           const EFI_HII_PACKAGE_LIST_HEADER *List) {
   const CALL_TICKET T =
       P.BeginCall("UpdatePackageList", HandleName(Handle),
                   List == nullptr ? "" : "length " + std::to_string(List->PackageLength));
@@ -257,7 +257,7 @@ EFI_STATUS HII_DATABASE::UpdatePackageList(EFI_HII_HANDLE Handle,
 }
 
 EFI_STATUS HII_DATABASE::ListPackageLists(UINT8 PackageType, const EFI_GUID *PackageGuid,
-                                         UINTN *HandleBufferLength, EFI_HII_HANDLE *Handle) {
+                                          UINTN *HandleBufferLength, EFI_HII_HANDLE *Handle) {
   const CALL_TICKET T = P.BeginCall("ListPackageLists", "type " + std::to_string(PackageType));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -315,7 +315,7 @@ std::vector<uint8_t> HII_DATABASE::Serialize(const PACKAGE_LIST &List) {
 }
 
 EFI_STATUS HII_DATABASE::ExportPackageLists(EFI_HII_HANDLE Handle, UINTN *BufferSize,
-                                           EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
+                                            EFI_HII_PACKAGE_LIST_HEADER *Buffer) {
   const CALL_TICKET T =
       P.BeginCall("ExportPackageLists", Handle == nullptr ? "all" : HandleName(Handle),
                   BufferSize == nullptr ? "" : "size " + std::to_string(*BufferSize));
@@ -391,7 +391,7 @@ std::vector<uint8_t> HII_DATABASE::ExportedBytes(EFI_HII_HANDLE Handle) const {
 }
 
 std::vector<std::vector<uint8_t>> HII_DATABASE::PackagesOfType(EFI_HII_HANDLE Handle,
-                                                              uint8_t Type) const {
+                                                               uint8_t Type) const {
   std::vector<std::vector<uint8_t>> Result;
   if (const PACKAGE_LIST *List = Find(Handle)) {
     for (const auto &Package : List->Packages) {

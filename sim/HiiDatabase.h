@@ -33,7 +33,7 @@ class HII_DATABASE : public MODULE {
   // Installs EFI_HII_DATABASE_PROTOCOL on a handle of its own when the board lists
   // "HiiDatabase". A driver handle's device path, when it has one, is looked up in the
   // platform's protocol database.
-  explicit HII_DATABASE(Platform &P);
+  explicit HII_DATABASE(PLATFORM &P);
   HII_DATABASE(const HII_DATABASE &) = delete;
   HII_DATABASE &operator=(const HII_DATABASE &) = delete;
 
@@ -109,7 +109,7 @@ class HII_DATABASE : public MODULE {
   const PACKAGE_LIST *Find(EFI_HII_HANDLE Handle) const;
   static std::vector<uint8_t> Serialize(const PACKAGE_LIST &List);
 
-  Platform &P;
+  PLATFORM &P;
   PROTOCOL_INSTANCE Instance;
   std::vector<std::unique_ptr<PACKAGE_LIST>> Lists;
   size_t DeliveredSizeExtra = 0;

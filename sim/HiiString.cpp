@@ -5,7 +5,7 @@
 
 namespace sim {
 
-HII_STRING::HII_STRING(Platform &P) {
+HII_STRING::HII_STRING(PLATFORM &P) {
   Instance.NewString = UnexpectedCall;
   Instance.GetString = UnexpectedCall;
   Instance.SetString = UnexpectedCall;

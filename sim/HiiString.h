@@ -10,7 +10,7 @@ namespace sim {
 
 class HII_STRING : public MODULE {
  public:
-  explicit HII_STRING(Platform &P);
+  explicit HII_STRING(PLATFORM &P);
   HII_STRING(const HII_STRING &) = delete;
   HII_STRING &operator=(const HII_STRING &) = delete;
 

@@ -13,7 +13,7 @@
 
 namespace sim {
 
-void InstallModules(Platform &P) {
+void InstallModules(PLATFORM &P) {
   P.AddModule(std::make_unique<PCD_SERVICE>(P));
   P.AddModule(std::make_unique<SILICON_SERVICES>(P));
   P.AddModule(std::make_unique<TOKEN_STORE>(P));

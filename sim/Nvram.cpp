@@ -39,7 +39,7 @@ std::optional<VARIABLE_STORE> LoadNvramFile(const std::string &Path) {
       const VARIABLE &Earlier = Store.All()[J];
       if (Earlier.Name == V.Name && GuidEquals(Earlier.Guid, V.Guid)) {
         throw BOARD_ERROR(Where + ": " + ToUtf8(V.Name) + " " + GuidText(V.Guid) +
-                         " is already given in variables[" + std::to_string(J) + "]");
+                          " is already given in variables[" + std::to_string(J) + "]");
       }
     }
     Store.Put(std::move(V));

@@ -9,7 +9,7 @@ namespace sim {
 namespace {
 
 UINT64 ReadToken(const char *Service, UINTN TokenNumber, UINT64 Mask) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   const auto &Tokens = P.GetBoard().Pcd;
   auto It = Tokens.find(TokenNumber);
   UINT64 Value = (It == Tokens.end() ? 0 : It->second) & Mask;
@@ -18,7 +18,7 @@ UINT64 ReadToken(const char *Service, UINTN TokenNumber, UINT64 Mask) {
 }
 
 VOID EFIAPI SetSku(IN UINTN SkuId) {
-  Platform::Current().NoteCall("PcdSetSku", std::to_string(SkuId));
+  PLATFORM::Current().NoteCall("PcdSetSku", std::to_string(SkuId));
 }
 
 UINT8 EFIAPI Get8(IN UINTN TokenNumber) {
@@ -42,12 +42,12 @@ BOOLEAN EFIAPI GetBool(IN UINTN TokenNumber) {
 }
 
 VOID *EFIAPI GetPtr(IN UINTN TokenNumber) {
-  Platform::Current().NoteCall("PcdGetPtr", std::to_string(TokenNumber), "-> NULL");
+  PLATFORM::Current().NoteCall("PcdGetPtr", std::to_string(TokenNumber), "-> NULL");
   return nullptr;
 }
 
 UINTN EFIAPI GetSize(IN UINTN TokenNumber) {
-  Platform::Current().NoteCall("PcdGetSize", std::to_string(TokenNumber), "-> 0");
+  PLATFORM::Current().NoteCall("PcdGetSize", std::to_string(TokenNumber), "-> 0");
   return 0;
 }
 
@@ -55,7 +55,7 @@ SIM_TRAP(PcdOtherMember)
 
 }  // namespace
 
-PCD_SERVICE::PCD_SERVICE(Platform &P) {
+PCD_SERVICE::PCD_SERVICE(PLATFORM &P) {
   if (!P.GetBoard().Has("Pcd")) {
     return;
   }

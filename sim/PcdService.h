@@ -10,7 +10,7 @@ namespace sim {
 
 class PCD_SERVICE : public MODULE {
  public:
-  explicit PCD_SERVICE(Platform &P);
+  explicit PCD_SERVICE(PLATFORM &P);
   PCD_SERVICE(const PCD_SERVICE &) = delete;
   PCD_SERVICE &operator=(const PCD_SERVICE &) = delete;
 

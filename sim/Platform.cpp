@@ -15,8 +15,8 @@ namespace sim {
 namespace {
 
 // Live platforms in construction order; the last one is current.
-std::vector<Platform *> &LivePlatforms() {
-  static std::vector<Platform *> Live;
+std::vector<PLATFORM *> &LivePlatforms() {
+  static std::vector<PLATFORM *> Live;
   return Live;
 }
 
@@ -86,16 +86,16 @@ bool VARIABLE_STORE::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
   return false;
 }
 
-// ---- Platform ----
+// ---- PLATFORM ----
 
-Platform::Platform(BOARD B) : Platform(B, StoreOf(B)) {}
+PLATFORM::PLATFORM(BOARD B) : PLATFORM(B, StoreOf(B)) {}
 
-Platform::Platform(BOARD B, VARIABLE_STORE Carried)
+PLATFORM::PLATFORM(BOARD B, VARIABLE_STORE Carried)
     : TheBoard(std::move(B)), Store(std::move(Carried)) {
   Build();
 }
 
-Platform::~Platform() {
+PLATFORM::~PLATFORM() {
   // Modules first: their protocols point into them and they may hand pool back.
   while (!Modules.empty()) {
     Modules.pop_back();
@@ -108,8 +108,8 @@ Platform::~Platform() {
   Live.erase(std::find(Live.begin(), Live.end(), this));
 }
 
-Platform &Platform::Current() {
-  Platform *P = CurrentOrNull();
+PLATFORM &PLATFORM::Current() {
+  PLATFORM *P = CurrentOrNull();
   if (P == nullptr) {
     std::fprintf(stderr, "sim: platform service called with no platform\n");
     std::abort();
@@ -117,12 +117,12 @@ Platform &Platform::Current() {
   return *P;
 }
 
-Platform *Platform::CurrentOrNull() {
+PLATFORM *PLATFORM::CurrentOrNull() {
   auto &Live = LivePlatforms();
   return Live.empty() ? nullptr : Live.back();
 }
 
-void Platform::Build() {
+void PLATFORM::Build() {
   LivePlatforms().push_back(this);
 
   CmosBytes = TheBoard.Cmos;
@@ -151,12 +151,12 @@ void Platform::Build() {
 
 // ---- Journal and faults ----
 
-size_t Platform::Count(std::string_view Service) const {
+size_t PLATFORM::Count(std::string_view Service) const {
   auto It = ServiceCalls.find(Service);
   return It == ServiceCalls.end() ? 0 : It->second;
 }
 
-size_t Platform::Count(std::string_view Service, std::string_view Key) const {
+size_t PLATFORM::Count(std::string_view Service, std::string_view Key) const {
   size_t N = 0;
   for (const auto &E : Calls) {
     N += (E.Service == Service && E.Key == Key) ? 1 : 0;
@@ -164,12 +164,12 @@ size_t Platform::Count(std::string_view Service, std::string_view Key) const {
   return N;
 }
 
-void Platform::ClearJournal() {
+void PLATFORM::ClearJournal() {
   Calls.clear();
   ServiceCalls.clear();
 }
 
-std::string Platform::FormatJournal() const {
+std::string PLATFORM::FormatJournal() const {
   std::string Text;
   for (const auto &E : Calls) {
     char Index[16];
@@ -192,20 +192,20 @@ std::string Platform::FormatJournal() const {
   return Text;
 }
 
-void Platform::FailCall(size_t N, EFI_STATUS Status) {
+void PLATFORM::FailCall(size_t N, EFI_STATUS Status) {
   Faults.push_back({"", N, Status});
 }
 
-void Platform::FailService(std::string Service, size_t N, EFI_STATUS Status) {
+void PLATFORM::FailService(std::string Service, size_t N, EFI_STATUS Status) {
   Faults.push_back({std::move(Service), N, Status});
 }
 
-void Platform::ClearFaults() {
+void PLATFORM::ClearFaults() {
   Faults.clear();
 }
 
-CALL_TICKET Platform::BeginCall(std::string_view Service, std::string Key, std::string Detail,
-                               bool Failable) {
+CALL_TICKET PLATFORM::BeginCall(std::string_view Service, std::string Key, std::string Detail,
+                                bool Failable) {
   JOURNAL_ENTRY E;
   E.Index = Calls.size() + 1;
   E.Service = std::string(Service);
@@ -229,7 +229,7 @@ CALL_TICKET Platform::BeginCall(std::string_view Service, std::string Key, std::
   return Ticket;
 }
 
-EFI_STATUS Platform::EndCall(const CALL_TICKET &Ticket, EFI_STATUS Status, std::string MoreDetail) {
+EFI_STATUS PLATFORM::EndCall(const CALL_TICKET &Ticket, EFI_STATUS Status, std::string MoreDetail) {
   JOURNAL_ENTRY &E = Calls.at(Ticket.Index - 1);
   E.Status = Status;
   if (!MoreDetail.empty()) {
@@ -238,13 +238,13 @@ EFI_STATUS Platform::EndCall(const CALL_TICKET &Ticket, EFI_STATUS Status, std::
   return Status;
 }
 
-void Platform::NoteCall(std::string_view Service, std::string Key, std::string Detail) {
+void PLATFORM::NoteCall(std::string_view Service, std::string Key, std::string Detail) {
   BeginCall(Service, std::move(Key), std::move(Detail), false);
 }
 
 // ---- Pool ----
 
-size_t Platform::PoolBytesOutstanding() const {
+size_t PLATFORM::PoolBytesOutstanding() const {
   size_t Bytes = 0;
   for (const auto &Block : Pool) {
     Bytes += Block.second;
@@ -252,7 +252,7 @@ size_t Platform::PoolBytesOutstanding() const {
   return Bytes;
 }
 
-void *Platform::PoolAllocate(size_t Size) {
+void *PLATFORM::PoolAllocate(size_t Size) {
   // Larger than any pool the platform could hold.
   if (Size > (size_t{1} << 32)) {
     return nullptr;
@@ -268,12 +268,12 @@ void *Platform::PoolAllocate(size_t Size) {
 
 // ---- Protocol database ----
 
-EFI_HANDLE Platform::NewHandle() {
+EFI_HANDLE PLATFORM::NewHandle() {
   // Handles are opaque to the driver: distinct, aligned and never dereferenced.
   return reinterpret_cast<EFI_HANDLE>(static_cast<uintptr_t>(0x48000000u + 16u * NextHandle++));
 }
 
-EFI_HANDLE Platform::InstallProtocol(const EFI_GUID &Guid, void *Interface, EFI_HANDLE Handle) {
+EFI_HANDLE PLATFORM::InstallProtocol(const EFI_GUID &Guid, void *Interface, EFI_HANDLE Handle) {
   if (Handle == nullptr) {
     Handle = NewHandle();
   }
@@ -287,7 +287,7 @@ EFI_HANDLE Platform::InstallProtocol(const EFI_GUID &Guid, void *Interface, EFI_
   return Handle;
 }
 
-bool Platform::UninstallProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) {
+bool PLATFORM::UninstallProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) {
   for (auto It = HandleRecords.begin(); It != HandleRecords.end(); ++It) {
     if (It->Handle != Handle) {
       continue;
@@ -307,7 +307,7 @@ bool Platform::UninstallProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) {
   return false;
 }
 
-void *Platform::FindProtocol(const EFI_GUID &Guid) const {
+void *PLATFORM::FindProtocol(const EFI_GUID &Guid) const {
   for (const auto &Record : HandleRecords) {
     for (const auto &I : Record.Interfaces) {
       if (GuidEquals(I.Guid, Guid)) {
@@ -318,7 +318,7 @@ void *Platform::FindProtocol(const EFI_GUID &Guid) const {
   return nullptr;
 }
 
-void *Platform::FindProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) const {
+void *PLATFORM::FindProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) const {
   for (const auto &Record : HandleRecords) {
     if (Record.Handle != Handle) {
       continue;
@@ -332,7 +332,7 @@ void *Platform::FindProtocol(EFI_HANDLE Handle, const EFI_GUID &Guid) const {
   return nullptr;
 }
 
-std::vector<EFI_HANDLE> Platform::HandlesWith(const EFI_GUID &Guid) const {
+std::vector<EFI_HANDLE> PLATFORM::HandlesWith(const EFI_GUID &Guid) const {
   std::vector<EFI_HANDLE> Handles;
   for (const auto &Record : HandleRecords) {
     for (const auto &I : Record.Interfaces) {
@@ -345,7 +345,7 @@ std::vector<EFI_HANDLE> Platform::HandlesWith(const EFI_GUID &Guid) const {
   return Handles;
 }
 
-std::vector<EFI_HANDLE> Platform::AllHandles() const {
+std::vector<EFI_HANDLE> PLATFORM::AllHandles() const {
   std::vector<EFI_HANDLE> Handles;
   for (const auto &Record : HandleRecords) {
     Handles.push_back(Record.Handle);
@@ -353,7 +353,7 @@ std::vector<EFI_HANDLE> Platform::AllHandles() const {
   return Handles;
 }
 
-bool Platform::IsHandle(EFI_HANDLE Handle) const {
+bool PLATFORM::IsHandle(EFI_HANDLE Handle) const {
   if (Handle == TheImageHandle) {
     return true;
   }
@@ -367,12 +367,12 @@ bool Platform::IsHandle(EFI_HANDLE Handle) const {
 
 // ---- HOB list and configuration table ----
 
-void Platform::SetHobList(const std::vector<UINT8> &Bytes) {
+void PLATFORM::SetHobList(const std::vector<UINT8> &Bytes) {
   HobBytes = Bytes;
   PublishHobList();
 }
 
-void Platform::AddHob(const std::vector<UINT8> &Hob) {
+void PLATFORM::AddHob(const std::vector<UINT8> &Hob) {
   size_t At = HobBytes.size();
   if (At >= sizeof(EFI_HOB_GENERIC_HEADER)) {
     EFI_HOB_GENERIC_HEADER Last;
@@ -385,13 +385,13 @@ void Platform::AddHob(const std::vector<UINT8> &Hob) {
   PublishHobList();
 }
 
-void Platform::PublishHobList() {
+void PLATFORM::PublishHobList() {
   HobStorage.assign((HobBytes.size() + 7) / 8 + 1, 0);
   std::memcpy(HobStorage.data(), HobBytes.data(), HobBytes.size());
   AddConfigurationTable(EFI_HOB_LIST_GUID, HobStorage.data());
 }
 
-void Platform::AddConfigurationTable(const EFI_GUID &Guid, void *Table) {
+void PLATFORM::AddConfigurationTable(const EFI_GUID &Guid, void *Table) {
   bool Replaced = false;
   for (auto &Entry : ConfigTable) {
     if (GuidEquals(Entry.VendorGuid, Guid)) {
@@ -408,21 +408,21 @@ void Platform::AddConfigurationTable(const EFI_GUID &Guid, void *Table) {
 
 // ---- CMOS, reset, modules ----
 
-UINT8 Platform::Cmos(UINT8 Index) const {
+UINT8 PLATFORM::Cmos(UINT8 Index) const {
   auto It = CmosBytes.find(Index);
   return It == CmosBytes.end() ? 0 : It->second;
 }
 
-void Platform::SetCmos(UINT8 Index, UINT8 Value) {
+void PLATFORM::SetCmos(UINT8 Index, UINT8 Value) {
   CmosBytes[Index] = Value;
 }
 
-void Platform::RecordReset(EFI_RESET_TYPE Type) {
+void PLATFORM::RecordReset(EFI_RESET_TYPE Type) {
   Resets++;
   LastReset = Type;
 }
 
-void Platform::AddModule(std::unique_ptr<MODULE> M) {
+void PLATFORM::AddModule(std::unique_ptr<MODULE> M) {
   Modules.push_back(std::move(M));
 }
 

@@ -48,7 +48,7 @@ class VARIABLE_STORE {
   std::vector<VARIABLE> Entries;
 };
 
-class Platform;
+class PLATFORM;
 
 // A sim module plugs protocols into a platform (silicon services, PCD, HII database, token
 // store, ...). Modules are created by InstallModules (sim/Modules.cpp) after the platform's
@@ -60,7 +60,7 @@ class MODULE {
 
 // Adds every sim module to a new platform; each module reads the board to decide what it
 // installs. One line per module in sim/Modules.cpp.
-void InstallModules(Platform &P);
+void InstallModules(PLATFORM &P);
 
 // Handed out by BeginCall; passed back to EndCall.
 struct CALL_TICKET {
@@ -69,20 +69,20 @@ struct CALL_TICKET {
   EFI_STATUS InjectedStatus = 0;  // ... with this status
 };
 
-class Platform {
+class PLATFORM {
  public:
   // A platform whose variable store holds the board's variables.
-  explicit Platform(BOARD B);
+  explicit PLATFORM(BOARD B);
   // A platform over a carried variable store (the next boot of the same machine); the
   // board's own variables are not added.
-  Platform(BOARD B, VARIABLE_STORE Store);
-  ~Platform();
-  Platform(const Platform &) = delete;
-  Platform &operator=(const Platform &) = delete;
+  PLATFORM(BOARD B, VARIABLE_STORE Store);
+  ~PLATFORM();
+  PLATFORM(const PLATFORM &) = delete;
+  PLATFORM &operator=(const PLATFORM &) = delete;
 
   // The current platform; aborts the process when there is none.
-  static Platform &Current();
-  static Platform *CurrentOrNull();
+  static PLATFORM &Current();
+  static PLATFORM *CurrentOrNull();
 
   const BOARD &GetBoard() const { return TheBoard; }
   // Values read at call time (CPUID, MSRs, registers, capabilities, PCD tokens, topology)
@@ -115,7 +115,7 @@ class Platform {
   // ---- Call recording, for sim modules ----
   // Journals the start of a call and says whether it is to fail.
   CALL_TICKET BeginCall(std::string_view Service, std::string Key, std::string Detail = {},
-                       bool Failable = true);
+                        bool Failable = true);
   // Records the returned status (and extra detail) of a call begun with BeginCall; returns
   // Status so that a service can end with `return P.EndCall(T, Status);`.
   EFI_STATUS EndCall(const CALL_TICKET &Ticket, EFI_STATUS Status, std::string MoreDetail = {});

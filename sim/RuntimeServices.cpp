@@ -36,7 +36,7 @@ std::string KeyOf(const std::optional<std::u16string> &Name) {
 
 EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
                               OUT UINT32 *Attributes, IN OUT UINTN *DataSize, OUT VOID *Data) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   auto Name = NameOf(VariableName);
   std::string Detail = VendorGuid ? GuidText(*VendorGuid) : "NULL";
   Detail += DataSize ? " size " + std::to_string(*DataSize) : " size NULL";
@@ -70,7 +70,7 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
 
 EFI_STATUS EFIAPI GetNextVariableName(IN OUT UINTN *VariableNameSize, IN OUT CHAR16 *VariableName,
                                       IN OUT EFI_GUID *VendorGuid) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("GetNextVariableName", KeyOf(NameOf(VariableName)));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -105,7 +105,7 @@ EFI_STATUS EFIAPI GetNextVariableName(IN OUT UINTN *VariableNameSize, IN OUT CHA
 
 EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
                               IN UINT32 Attributes, IN UINTN DataSize, IN VOID *Data) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   auto Name = NameOf(VariableName);
   std::string Detail = VendorGuid ? GuidText(*VendorGuid) : "NULL";
   Detail += " attributes " + std::to_string(Attributes) + " size " + std::to_string(DataSize);
@@ -143,7 +143,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
 
 VOID EFIAPI ResetSystem(IN EFI_RESET_TYPE ResetType, IN EFI_STATUS ResetStatus, IN UINTN DataSize,
                         IN VOID *) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   P.NoteCall("ResetSystem", "type " + std::to_string(ResetType),
              StatusName(ResetStatus) + " data " + std::to_string(DataSize));
   P.RecordReset(ResetType);

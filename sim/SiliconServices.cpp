@@ -17,7 +17,7 @@ std::string Hex(UINT64 Value) {
 
 EFI_STATUS EFIAPI ServiceRequest(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instance, IN UINT32 Code,
                                  IN UINT32 *Arguments, OUT UINT32 *Results) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T =
       P.BeginCall("ServiceRequest", std::to_string(Code), "instance " + std::to_string(Instance));
   if (T.Injected) {
@@ -37,7 +37,7 @@ EFI_STATUS EFIAPI ServiceRequest(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instan
 
 EFI_STATUS EFIAPI ReadRegister(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instance, IN UINT32 Address,
                                OUT UINT32 *Value) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("ReadRegister", Hex(Address), "instance " + std::to_string(Instance));
   // A failed read leaves the caller's value as it was.
   if (T.Injected) {
@@ -54,7 +54,7 @@ EFI_STATUS EFIAPI ReadRegister(IN SILICON_SERVICES_PROTOCOL *, IN UINTN Instance
 
 EFI_STATUS CoreTopology(const char *Protocol, UINT32 *CcdMask, UINT32 *CoreDisableMask,
                         UINT8 *Smt) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("GetCoreTopology", Protocol);
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
@@ -91,9 +91,9 @@ EFI_STATUS EFIAPI GetCoreTopologyF17M18(IN CORE_TOPOLOGY_F17M18_PROTOCOL *, OUT 
 
 EFI_STATUS FabricInfo(const char *Protocol, UINTN Socket, UINTN Die, UINTN *const *Outputs,
                       size_t Count) {
-  Platform &P = Platform::Current();
+  PLATFORM &P = PLATFORM::Current();
   CALL_TICKET T = P.BeginCall("GetFabricInfo", Protocol,
-                             "socket " + std::to_string(Socket) + " die " + std::to_string(Die));
+                              "socket " + std::to_string(Socket) + " die " + std::to_string(Die));
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
@@ -133,7 +133,7 @@ SIM_TRAP(CoreTopologyMember1)
 
 }  // namespace
 
-SILICON_SERVICES::SILICON_SERVICES(Platform &P) {
+SILICON_SERVICES::SILICON_SERVICES(PLATFORM &P) {
   const BOARD &B = P.GetBoard();
   if (B.Has("SiliconServices")) {
     Silicon.Member0 = TrapSiliconMember0;

@@ -11,7 +11,7 @@ namespace sim {
 
 class SILICON_SERVICES : public MODULE {
  public:
-  explicit SILICON_SERVICES(Platform &P);
+  explicit SILICON_SERVICES(PLATFORM &P);
   SILICON_SERVICES(const SILICON_SERVICES &) = delete;
   SILICON_SERVICES &operator=(const SILICON_SERVICES &) = delete;
 

@@ -14,7 +14,7 @@ std::string Hex32(uint32_t Value) {
 
 }  // namespace
 
-TOKEN_STORE::TOKEN_STORE(Platform &Owner) : P(Owner) {
+TOKEN_STORE::TOKEN_STORE(PLATFORM &Owner) : P(Owner) {
   Instance.Owner = this;
   TOKEN_SERVICES_PROTOCOL &Tokens = Instance.Protocol;
   EFI_UNUSED_SERVICE *Slots = reinterpret_cast<EFI_UNUSED_SERVICE *>(&Tokens);
@@ -116,7 +116,7 @@ EFI_STATUS TOKEN_STORE::SelectStore(uint8_t Store) {
 }
 
 EFI_STATUS TOKEN_STORE::Write(EVENT_KIND Kind, uint8_t Store, uint32_t TokenId, unsigned Width,
-                             uint64_t Value) {
+                              uint64_t Value) {
   EVENT E;
   E.Kind = Kind;
   E.Store = Store;
@@ -153,17 +153,17 @@ EFI_STATUS EFIAPI TOKEN_STORE::SelectStoreThunk(IN TOKEN_SERVICES_PROTOCOL *This
 }
 
 EFI_STATUS EFIAPI TOKEN_STORE::SetBoolThunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
-                                           IN UINT32 TokenId, IN BOOLEAN Value) {
+                                            IN UINT32 TokenId, IN BOOLEAN Value) {
   return From(This)->Write(EVENT_KIND::SetBool, Store, TokenId, sizeof(BOOLEAN), Value);
 }
 
 EFI_STATUS EFIAPI TOKEN_STORE::SetUint8Thunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
-                                            IN UINT32 TokenId, IN UINT8 Value) {
+                                             IN UINT32 TokenId, IN UINT8 Value) {
   return From(This)->Write(EVENT_KIND::SetUint8, Store, TokenId, sizeof(UINT8), Value);
 }
 
 EFI_STATUS EFIAPI TOKEN_STORE::SetUint16Thunk(IN TOKEN_SERVICES_PROTOCOL *This, IN UINT8 Store,
-                                             IN UINT32 TokenId, IN UINT16 Value) {
+                                              IN UINT32 TokenId, IN UINT16 Value) {
   return From(This)->Write(EVENT_KIND::SetUint16, Store, TokenId, sizeof(UINT16), Value);
 }
 

@@ -37,7 +37,7 @@ class TOKEN_STORE : public MODULE {
   };
 
   // Installs the protocol when the board lists "TokenServices".
-  explicit TOKEN_STORE(Platform &P);
+  explicit TOKEN_STORE(PLATFORM &P);
   TOKEN_STORE(const TOKEN_STORE &) = delete;
   TOKEN_STORE &operator=(const TOKEN_STORE &) = delete;
 
@@ -82,10 +82,11 @@ class TOKEN_STORE : public MODULE {
 
   EFI_STATUS Step(EVENT_KIND Kind);
   EFI_STATUS SelectStore(uint8_t Store);
-  EFI_STATUS Write(EVENT_KIND Kind, uint8_t Store, uint32_t TokenId, unsigned Width, uint64_t Value);
+  EFI_STATUS Write(EVENT_KIND Kind, uint8_t Store, uint32_t TokenId, unsigned Width,
+                   uint64_t Value);
   EFI_STATUS Record(EVENT E, std::string Key, std::string Detail);
 
-  Platform &P;
+  PLATFORM &P;
   PROTOCOL_INSTANCE Instance;
   bool IsInstalled = false;
   EFI_STATUS BeginStatus = EFI_SUCCESS;

@@ -203,7 +203,7 @@ TEST(BrowserSession, EcoModeEditsAndTheirSave) {
   EXPECT_EQ(Saved.NbioEDCVDDLimit, 90u);
   EXPECT_EQ(Saved.EcoModeCapability >> 24, 2u);
   // Entering the ECO form opened it: the option lists were built, once.
-  const sim::Platform &P = S.Browser.Platform();
+  const sim::PLATFORM &P = S.Browser.Platform();
   EXPECT_EQ(P.Count("UpdatePackageList"), 1u) << "one CCD: only Core control";
   auto Back = krx::Execute(S.Browser, 1, "set 2003 0");
   ASSERT_TRUE(Back && Back->Ok);

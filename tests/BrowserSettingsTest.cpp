@@ -63,7 +63,7 @@ class BrowserSettings : public ::testing::Test {
                        std::move(Contents), std::move(Ranges));
   }
 
-  sim::Platform P;
+  sim::PLATFORM P;
   sim::FORM_BROWSER *Browser = nullptr;
 };
 

@@ -43,7 +43,8 @@ BYTES RecordBytes(const KRX_SETUP_DATA &Record) {
 
 // The bytes a ConfigResp carries, laid over a copy of Base.
 BYTES Convert(const std::u16string &Response, BYTES Base) {
-  const sim::CONFIG_TO_BLOCK_RESULT R = sim::ConvertConfigToBlock(Response, Base.data(), Base.size());
+  const sim::CONFIG_TO_BLOCK_RESULT R =
+      sim::ConvertConfigToBlock(Response, Base.data(), Base.size());
   EXPECT_EQ(R.Status, EFI_SUCCESS);
   return Base;
 }
@@ -230,7 +231,7 @@ TEST_F(Handlers, AMissingVariableServesTheDefaults) {
 // ---- RouteConfig ----
 
 // Keys of the PCD reads after the last SetVariable, in order.
-std::vector<std::string> PcdReadsAfterSave(const sim::Platform &P) {
+std::vector<std::string> PcdReadsAfterSave(const sim::PLATFORM &P) {
   std::vector<std::string> Keys;
   for (const sim::JOURNAL_ENTRY &E : P.Journal()) {
     if (E.Service == "SetVariable") {

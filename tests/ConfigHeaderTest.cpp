@@ -41,7 +41,7 @@ class ConfigHeader : public ::testing::Test {
     return P.InstallProtocol(EFI_DEVICE_PATH_PROTOCOL_GUID, const_cast<void *>(Path));
   }
 
-  sim::Platform P;
+  sim::PLATFORM P;
 };
 
 TEST_F(ConfigHeader, DriverHandleHeaderIs133UnitsInA134UnitBuffer) {

@@ -36,7 +36,7 @@ class ConfigRoutingProtocol : public ::testing::Test {
     return B;
   }
 
-  sim::Platform P;
+  sim::PLATFORM P;
   EFI_HII_CONFIG_ROUTING_PROTOCOL *Routing = nullptr;
 };
 

@@ -401,7 +401,7 @@ class FormSplice : public ::testing::Test {
     return BYTES(Start->Data + sizeof(EFI_IFR_GUID_LABEL), Start->Data + Start->Used);
   }
 
-  sim::Platform P;
+  sim::PLATFORM P;
   EFI_HII_DATABASE_PROTOCOL Fake{};
   OpcodeBuffer *Start;
   OpcodeBuffer *EndBuffer;
@@ -520,7 +520,7 @@ TEST_F(FormSplice, PassesOnPlatformFailures) {
 // ---- The opcode buffer ----
 
 TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
-  sim::Platform P(Board("f17m70"));
+  sim::PLATFORM P(Board("f17m70"));
   sim::BindDriver(P);
   OpcodeBuffer *Buffer = NewOpcodeBuffer();
   ASSERT_NE(Buffer, nullptr);
@@ -550,7 +550,7 @@ TEST(OpcodeBufferTest, GrowsOnlyPastItsCapacity) {
 // Once an opcode could not be added, the buffer stays failed: nothing is appended behind the
 // gap and no pool is asked for, and a failed option list fails the one-of that takes it.
 TEST(OpcodeBufferTest, AFailureIsSticky) {
-  sim::Platform P(Board("f17m70"));
+  sim::PLATFORM P(Board("f17m70"));
   sim::BindDriver(P);
   UINT8 Body[120] = {};
   struct CASE {
@@ -592,7 +592,7 @@ TEST(OpcodeBufferTest, AFailureIsSticky) {
 }
 
 TEST(OpcodeBufferTest, OpcodesAreLaidOutAsStored) {
-  sim::Platform P(Board("f17m70"));
+  sim::PLATFORM P(Board("f17m70"));
   sim::BindDriver(P);
   OpcodeBuffer *Buffer = NewOpcodeBuffer();
   OpcodeBuffer *Options = NewOpcodeBuffer();

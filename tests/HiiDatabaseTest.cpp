@@ -78,7 +78,7 @@ class HiiDatabaseTest : public ::testing::Test {
     return Out;
   }
 
-  sim::Platform P;
+  sim::PLATFORM P;
   sim::HII_DATABASE *Db = nullptr;
   EFI_HII_DATABASE_PROTOCOL *Protocol = nullptr;
 };

@@ -31,11 +31,11 @@ struct BOARD_PLATFORM {
     if (Change != nullptr) {
       Change(B);
     }
-    P = std::make_unique<sim::Platform>(std::move(B));
+    P = std::make_unique<sim::PLATFORM>(std::move(B));
     sim::BindDriver(*P);
   }
   UINT32 Classify(UINT32 *Capability) { return ClassifyProcessor(Capability); }
-  std::unique_ptr<sim::Platform> P;
+  std::unique_ptr<sim::PLATFORM> P;
 };
 
 struct BOARD_CASE {
@@ -201,7 +201,7 @@ TEST_P(ClassifySiliconReads, ReadsWhatTheFamilyNeeds) {
   BOARD_PLATFORM Board(Case.Board);
   UINT32 Capability = 0;
   Board.Classify(&Capability);
-  const sim::Platform &P = *Board.P;
+  const sim::PLATFORM &P = *Board.P;
   EXPECT_EQ(P.Count("ReadCpuid", "0x80000001"), 1u);
   EXPECT_EQ(P.Count("LocateProtocol", "SiliconServices"), Case.SiliconLookups);
   EXPECT_EQ(P.Count("ReadRegister"), Case.RegisterReads);

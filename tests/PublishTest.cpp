@@ -142,7 +142,7 @@ TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
 }
 
 TEST(PagePublication, FailedRegistrationUninstallsBothInterfaces) {
-  sim::Platform P(Board("f17m70"));
+  sim::PLATFORM P(Board("f17m70"));
   P.FailService("NewPackageList", 1, EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(sim::StartDriver(P), EFI_OUT_OF_RESOURCES);
   EXPECT_TRUE(P.HandlesWith(EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID).empty());
@@ -158,7 +158,7 @@ TEST(PagePublication, FailedRegistrationUninstallsBothInterfaces) {
 
 TEST(PagePublication, RecordOutlivesAFailedUninstall) {
   // While ConfigAccess stays installed its handlers can be called: the record must stay.
-  sim::Platform P(Board("f17m70"));
+  sim::PLATFORM P(Board("f17m70"));
   P.FailService("NewPackageList", 1, EFI_OUT_OF_RESOURCES);
   P.FailService("UninstallMultipleProtocolInterfaces", 1, EFI_ACCESS_DENIED);
   EXPECT_EQ(sim::StartDriver(P), EFI_OUT_OF_RESOURCES);
@@ -183,7 +183,7 @@ TEST(PagePublication, StopsAtTheFirstMissingProtocolOrFailedInstall) {
     if (C.Missing != nullptr) {
       B.Protocols.erase(C.Missing);
     }
-    sim::Platform P(B);
+    sim::PLATFORM P(B);
     if (C.Fail != nullptr) {
       P.FailService(C.Fail, 1, C.Status);
     }

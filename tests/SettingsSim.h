@@ -63,14 +63,14 @@ class SettingsTest : public ::testing::Test {
  protected:
   void Bind(UINT32 ProcessorClass = ProcClassF17M70, UINT32 Capability = CAPABILITY_NOT_READ) {
     Platform.reset();  // platforms nest: the previous one goes first
-    Platform = std::make_unique<sim::Platform>(Board);
+    Platform = std::make_unique<sim::PLATFORM>(Board);
     BindCurrent(ProcessorClass, Capability);
   }
   // The next boot of the same machine: the store carries over.
   void Reboot(UINT32 ProcessorClass, UINT32 Capability = CAPABILITY_NOT_READ) {
     sim::VARIABLE_STORE Store = Platform->Variables();
     Platform.reset();
-    Platform = std::make_unique<sim::Platform>(Board, Store);
+    Platform = std::make_unique<sim::PLATFORM>(Board, Store);
     BindCurrent(ProcessorClass, Capability);
   }
 
@@ -82,7 +82,7 @@ class SettingsTest : public ::testing::Test {
   }
 
   sim::BOARD Board = SettingsBoard();
-  std::unique_ptr<sim::Platform> Platform;
+  std::unique_ptr<sim::PLATFORM> Platform;
 
  private:
   void BindCurrent(UINT32 ProcessorClass, UINT32 Capability) {

@@ -305,7 +305,7 @@ TEST(SetupPageVisibility, EveryBoardAfterItsStart) {
   EXPECT_EQ(Question(2003).VarOffset, Question(2004).VarOffset);
   size_t Published = 0;
   for (const std::string &Name : sim::BuiltinBoardNames()) {
-    sim::Platform P(*sim::FindBuiltinBoard(Name));
+    sim::PLATFORM P(*sim::FindBuiltinBoard(Name));
     if (EFI_ERROR(sim::StartDriver(P))) {
       continue;
     }

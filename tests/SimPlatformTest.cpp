@@ -22,7 +22,7 @@ constexpr UINT32 kAttributes = 7;
 
 class SimPlatform : public testing::Test {
  protected:
-  SimPlatform() : P(std::make_unique<sim::Platform>(*sim::FindBuiltinBoard("f17m70"))) {}
+  SimPlatform() : P(std::make_unique<sim::PLATFORM>(*sim::FindBuiltinBoard("f17m70"))) {}
 
   EFI_BOOT_SERVICES *Bs() { return P->BootServices(); }
   EFI_RUNTIME_SERVICES *Rt() { return P->RuntimeServices(); }
@@ -33,7 +33,7 @@ class SimPlatform : public testing::Test {
                              Data.empty() ? nullptr : Data.data());
   }
 
-  std::unique_ptr<sim::Platform> P;
+  std::unique_ptr<sim::PLATFORM> P;
 };
 
 TEST_F(SimPlatform, GetVariableProbesTheSizeThenReads) {
@@ -213,7 +213,7 @@ TEST_F(SimPlatform, HobListEndsWithTheEndHob) {
   P = nullptr;
   sim::BOARD B = *sim::FindBuiltinBoard("f17m70");
   B.Hobs.push_back(sim::MakeGuidHob(kVendor, {1, 2, 3}));
-  P = std::make_unique<sim::Platform>(B);
+  P = std::make_unique<sim::PLATFORM>(B);
   const EFI_SYSTEM_TABLE *St = P->SystemTable();
   ASSERT_EQ(St->NumberOfTableEntries, 1u);
   ASSERT_TRUE(GuidEquals(St->ConfigurationTable[0].VendorGuid, EFI_HOB_LIST_GUID));
@@ -263,10 +263,10 @@ TEST_F(SimPlatform, ResetIsRecordedAndReturns) {
 
 TEST_F(SimPlatform, NextBootSeesTheCarriedStore) {
   ASSERT_EQ(Set(u"KRX_SETUP", {7}), EFI_SUCCESS);
-  auto Next = std::make_unique<sim::Platform>(P->GetBoard(), P->Variables());
+  auto Next = std::make_unique<sim::PLATFORM>(P->GetBoard(), P->Variables());
   // The newest platform answers; dropping the older one keeps it current.
   P = nullptr;
-  EXPECT_EQ(&sim::Platform::Current(), Next.get());
+  EXPECT_EQ(&sim::PLATFORM::Current(), Next.get());
   EFI_GUID Guid = kVendor;
   UINT8 Value = 0;
   UINTN Size = 1;

@@ -69,7 +69,7 @@ class StartGate : public testing::Test {
     if (Change != nullptr) {
       Change(B);
     }
-    P = std::make_unique<sim::Platform>(std::move(B));
+    P = std::make_unique<sim::PLATFORM>(std::move(B));
     return sim::StartDriver(*P);
   }
 
@@ -88,7 +88,7 @@ class StartGate : public testing::Test {
   // The gate let the start through to the settings bring-up.
   bool PassedGate() const { return P->Count("GetVariable", "CMOSfailflag") != 0; }
 
-  std::unique_ptr<sim::Platform> P;
+  std::unique_ptr<sim::PLATFORM> P;
 };
 
 TEST_F(StartGate, PageSwitchOnRefusesBeforeAnyRead) {
@@ -110,7 +110,7 @@ TEST_F(StartGate, MissingPcdProtocolRefusesBeforeAnyRead) {
 
 TEST_F(StartGate, FailingPcdLookupRefusesTheStart) {
   sim::BOARD B = *sim::FindBuiltinBoard("f17m70");
-  P = std::make_unique<sim::Platform>(B);
+  P = std::make_unique<sim::PLATFORM>(B);
   sim::StartDriver(*P);
   size_t PcdLookup = 0;
   for (const auto &E : P->Journal()) {
@@ -121,7 +121,7 @@ TEST_F(StartGate, FailingPcdLookupRefusesTheStart) {
   }
   ASSERT_NE(PcdLookup, 0u);
   P = nullptr;
-  P = std::make_unique<sim::Platform>(B);
+  P = std::make_unique<sim::PLATFORM>(B);
   P->FailCall(PcdLookup, EFI_NOT_FOUND);
   EXPECT_EQ(sim::StartDriver(*P), EFI_UNSUPPORTED);
   ExpectNothingTouched();
@@ -190,7 +190,8 @@ constexpr CAPABILITY_CASE kCapabilities[] = {
     {"F17M60Bit0Clear", "f17m60", 71, true, 0x12, false},
 };
 
-class StartGateCapability : public StartGate, public testing::WithParamInterface<CAPABILITY_CASE> {};
+class StartGateCapability : public StartGate,
+                            public testing::WithParamInterface<CAPABILITY_CASE> {};
 
 TEST_P(StartGateCapability, FollowsTheCapabilityWord) {
   static CAPABILITY_CASE Case;

@@ -80,7 +80,7 @@ class TokenPass : public ::testing::Test {
     return Writes();
   }
 
-  sim::Platform P;
+  sim::PLATFORM P;
   sim::TOKEN_STORE *Store = nullptr;
 };
 

@@ -26,7 +26,7 @@ struct CLASSIFICATION {
 };
 
 CLASSIFICATION ClassifyOn(sim::BOARD Board) {
-  sim::Platform P(std::move(Board));
+  sim::PLATFORM P(std::move(Board));
   sim::BindDriver(P);
   UINT32 Capability = 0;
   CLASSIFICATION Result{ClassifyProcessor(&Capability), {}};
@@ -44,7 +44,7 @@ CLASSIFICATION ClassifyOn(sim::BOARD Board) {
 nlohmann::json ProcessorJson(const sim::BOARD &Board) {
   CPUID_SIGNATURE Signature;
   {
-    sim::Platform P(Board);
+    sim::PLATFORM P(Board);
     sim::BindDriver(P);
     Signature = ReadCpuidSignature();
   }

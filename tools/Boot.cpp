@@ -15,7 +15,7 @@ struct BOOT_COMMAND {
 };
 
 void RunBoot(const BOOT_COMMAND &Command) {
-  std::unique_ptr<sim::Platform> Platform = OpenPlatform("boot", Command.Options);
+  std::unique_ptr<sim::PLATFORM> Platform = OpenPlatform("boot", Command.Options);
   EFI_STATUS Status = sim::StartDriver(*Platform);
   SaveVariables("boot", Command.Options, *Platform);
 

@@ -15,23 +15,23 @@ void FailCommand(const std::string &Command, const std::string &Message) {
   throw CLI::RuntimeError(2);
 }
 
-std::unique_ptr<sim::Platform> OpenPlatform(const std::string &Command,
+std::unique_ptr<sim::PLATFORM> OpenPlatform(const std::string &Command,
                                             const BOOT_OPTIONS &Options) {
   try {
     sim::BOARD Board = sim::LoadBoard(Options.Board);
     if (!Options.Nvram.empty()) {
       if (auto Store = sim::LoadNvramFile(Options.Nvram)) {
-        return std::make_unique<sim::Platform>(std::move(Board), std::move(*Store));
+        return std::make_unique<sim::PLATFORM>(std::move(Board), std::move(*Store));
       }
     }
-    return std::make_unique<sim::Platform>(std::move(Board));
+    return std::make_unique<sim::PLATFORM>(std::move(Board));
   } catch (const sim::BOARD_ERROR &Error) {
     FailCommand(Command, Error.what());
   }
 }
 
 void SaveVariables(const std::string &Command, const BOOT_OPTIONS &Options,
-                   const sim::Platform &Platform) {
+                   const sim::PLATFORM &Platform) {
   if (Options.Nvram.empty()) {
     return;
   }
@@ -42,7 +42,7 @@ void SaveVariables(const std::string &Command, const BOOT_OPTIONS &Options,
   }
 }
 
-nlohmann::json JournalJson(const sim::Platform &Platform) {
+nlohmann::json JournalJson(const sim::PLATFORM &Platform) {
   nlohmann::json Calls = nlohmann::json::array();
   for (const auto &E : Platform.Journal()) {
     Calls.push_back({{"index", E.Index},

@@ -23,13 +23,13 @@ void AddBootOptions(CLI::App &Command, BOOT_OPTIONS &Options);
 
 // A platform on the chosen board over the variables of the --nvram file (or the board's
 // own when there is no file yet). Fails the command on a bad board or variable file.
-std::unique_ptr<sim::Platform> OpenPlatform(const std::string &Command,
+std::unique_ptr<sim::PLATFORM> OpenPlatform(const std::string &Command,
                                             const BOOT_OPTIONS &Options);
 
 // Writes the platform's variable store back to the --nvram file, when one was given.
 void SaveVariables(const std::string &Command, const BOOT_OPTIONS &Options,
-                   const sim::Platform &Platform);
+                   const sim::PLATFORM &Platform);
 
 // [{"index": 1, "service": "LocateProtocol", "key": "HiiDatabase", "detail": "",
 //   "status": "EFI_SUCCESS", "failable": true, "injected": false}, ...]
-nlohmann::json JournalJson(const sim::Platform &Platform);
+nlohmann::json JournalJson(const sim::PLATFORM &Platform);

@@ -77,7 +77,7 @@ std::string ScriptCommandList() {
 }
 
 std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Text,
-                                             std::string &Error) {
+                                              std::string &Error) {
   Error.clear();
   SCRIPT_COMMAND Command;
   Command.Line = Line;
@@ -121,7 +121,7 @@ std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Te
 }
 
 std::optional<std::vector<SCRIPT_COMMAND>> ParseScript(const std::string &Script,
-                                                      std::string &Error) {
+                                                       std::string &Error) {
   std::vector<SCRIPT_COMMAND> Commands;
   std::istringstream Lines(Script);
   size_t Number = 0;

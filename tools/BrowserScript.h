@@ -21,12 +21,12 @@ struct SCRIPT_COMMAND {
 // The command on one line; nullopt for a blank or comment-only line, or with Error set to
 // what is wrong with the line (an unknown verb, the wrong arguments).
 std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Text,
-                                             std::string &Error);
+                                              std::string &Error);
 
 // Every command of the script, or nullopt with Error set to "line N: ..." for the first line
 // that is not a command.
 std::optional<std::vector<SCRIPT_COMMAND>> ParseScript(const std::string &Script,
-                                                      std::string &Error);
+                                                       std::string &Error);
 
 // The commands with their arguments, for messages: "open, set QID VALUE, ...".
 std::string ScriptCommandList();

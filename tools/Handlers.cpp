@@ -19,7 +19,7 @@ struct HANDLERS_COMMAND {
   bool Journal = false;
 };
 
-sim::Platform *gReported = nullptr;
+sim::PLATFORM *gReported = nullptr;
 
 // Prints the call's status, and its journal when asked; then the next call starts a new one.
 bool Report(const char *Call, EFI_STATUS Status) {

@@ -24,7 +24,7 @@ struct PAGE_COMMAND {
 };
 
 // The packages of the form set's package list in the simulated HII database.
-bool RegisteredPackages(const sim::Platform &P, std::vector<UINT8> &Forms,
+bool RegisteredPackages(const sim::PLATFORM &P, std::vector<UINT8> &Forms,
                         std::vector<UINT8> &Strings) {
   const auto *Database = P.FindModule<sim::HII_DATABASE>();
   if (Database == nullptr) {
@@ -49,7 +49,7 @@ bool RegisteredPackages(const sim::Platform &P, std::vector<UINT8> &Forms,
 }
 
 void RunPage(const PAGE_COMMAND &Command) {
-  std::unique_ptr<sim::Platform> P = OpenPlatform("page", Command.Boot);
+  std::unique_ptr<sim::PLATFORM> P = OpenPlatform("page", Command.Boot);
   if (!Command.Record.empty()) {
     sim::VARIABLE Setup;
     Setup.Name = KRX_SETUP_VARIABLE_NAME;

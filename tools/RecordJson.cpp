@@ -42,8 +42,8 @@ uint64_t ElementValue(const nlohmann::json &Value, const std::string &Where, siz
       Value.is_number_unsigned() || (Value.is_number_integer() && Value.get<int64_t>() >= 0);
   if (!Whole || Value.get<uint64_t>() > Largest) {
     throw RECORD_JSON_ERROR(Where + ": expected an integer from 0 to " + std::to_string(Largest) +
-                          " (" + std::to_string(Width) + (Width == 1 ? " byte" : " bytes") +
-                          "), got " + Given(Value));
+                            " (" + std::to_string(Width) + (Width == 1 ? " byte" : " bytes") +
+                            "), got " + Given(Value));
   }
   return Value.get<uint64_t>();
 }
@@ -65,22 +65,22 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
   if (Value.is_string()) {
     if (!IsReserved(Field) && !sim::ParseHex(Value.get<std::string>())) {
       throw RECORD_JSON_ERROR(Name + ": expected " +
-                            (Field.Count == 1 ? "an integer" : "an array of integers") +
-                            " (or, for the last field of a short image, a string of hex digit "
-                            "pairs), got " +
-                            Given(Value));
+                              (Field.Count == 1 ? "an integer" : "an array of integers") +
+                              " (or, for the last field of a short image, a string of hex digit "
+                              "pairs), got " +
+                              Given(Value));
     }
     std::vector<uint8_t> Bytes = HexValue(Value, Name);
     if (Bytes.empty() || Bytes.size() > Size) {
       throw RECORD_JSON_ERROR(Name + ": expected 1 to " + std::to_string(Size) +
-                            " bytes of hex, got " + std::to_string(Bytes.size()));
+                              " bytes of hex, got " + std::to_string(Bytes.size()));
     }
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());
     return Bytes.size() == Size;
   }
   if (IsReserved(Field)) {
     throw RECORD_JSON_ERROR(Name + ": expected a string of " + std::to_string(Size) +
-                          " hex digit pairs (a reserved field), got " + Given(Value));
+                            " hex digit pairs (a reserved field), got " + Given(Value));
   }
   if (Field.Count == 1) {
     WriteElement(Image, ElementValue(Value, Name, Field.Element.Width), Field.Element.Width);
@@ -88,7 +88,7 @@ bool EncodeField(const SETUP_FIELD &Field, const nlohmann::json &Value,
   }
   if (!Value.is_array() || Value.size() != Field.Count) {
     throw RECORD_JSON_ERROR(Name + ": expected an array of " + std::to_string(Field.Count) +
-                          " integers, got " + Given(Value));
+                            " integers, got " + Given(Value));
   }
   for (size_t Index = 0; Index < Field.Count; Index++) {
     WriteElement(

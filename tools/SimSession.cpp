@@ -69,7 +69,8 @@ std::optional<RAW_CALLBACK> ReadRawCallback(const std::vector<std::string> &Word
 
 }  // namespace
 
-std::optional<SESSION_STEP> Execute(BROWSER_SESSION &Session, size_t Line, const std::string &Text) {
+std::optional<SESSION_STEP> Execute(BROWSER_SESSION &Session, size_t Line,
+                                    const std::string &Text) {
   std::string Error;
   const std::optional<SCRIPT_COMMAND> Command = ParseScriptLine(Line, Text, Error);
   if (Command) {
@@ -132,7 +133,7 @@ SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command) {
 }
 
 std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session,
-                                   const std::vector<SCRIPT_COMMAND> &Commands) {
+                                    const std::vector<SCRIPT_COMMAND> &Commands) {
   std::vector<SESSION_STEP> Steps;
   SESSION_STEP First = Session.Boot();
   if (const sim::VARIABLE *Stored =

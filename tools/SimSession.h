@@ -43,14 +43,15 @@ SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command);
 
 // Boot, then the commands in order, up to the first step that fails: no later command runs.
 std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session,
-                                   const std::vector<SCRIPT_COMMAND> &Commands);
+                                    const std::vector<SCRIPT_COMMAND> &Commands);
 // The same for a script text; a text with a line that is not a command runs nothing and
 // yields one failed step that names the line.
 std::vector<SESSION_STEP> RunScript(BROWSER_SESSION &Session, const std::string &Script);
 
 // The session as one JSON document: the board and, per step, the command, its status, the
 // token writes in order and the stored record decoded as `krx record decode` prints it.
-nlohmann::ordered_json SessionJson(const std::string &Board, const std::vector<SESSION_STEP> &Steps);
+nlohmann::ordered_json SessionJson(const std::string &Board,
+                                   const std::vector<SESSION_STEP> &Steps);
 
 // The session for people: each command, then what it did, indented.
 std::string SessionText(const std::vector<SESSION_STEP> &Steps);
