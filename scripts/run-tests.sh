@@ -8,7 +8,7 @@ jobs=$(nproc)
 echo "== format"
 bash scripts/check-format.sh
 
-echo "== folder line: freestanding folders include no host-only header"
+echo "== folder line: freestanding folders include no host-only header, every folder only folders below it"
 python3 scripts/check-folders.py
 
 echo "== host build and unit tests"
