@@ -48,7 +48,7 @@ constexpr TOKEN_ROW ConstantRow(KRX_FIELD Field, TOKEN_SETTER Setter, UINT32 Tok
 }
 
 // Group A, rows A1 and A2: always considered.
-constexpr TOKEN_ROW MemoryRows[] = {
+constexpr TOKEN_ROW MEMORY_ROWS[] = {
     /* A1 */ SkipRow(FIELD(MemOverclockDdr4), TOKEN_SETTER_UINT8, 0x593292BE, 0xFF),
     /* A2 */
     ConstantRow(FIELD(DramLatencyEnhance), TOKEN_SETTER_BOOL, 0x1D0A5E46, TRUE, 1),
@@ -56,7 +56,7 @@ constexpr TOKEN_ROW MemoryRows[] = {
 
 // Group A, rows A3 to A42: only while the memory overclock switch is 1. A31 to A42 follow
 // the order the token store expects, not the record order.
-constexpr TOKEN_ROW MemoryOverclockRows[] = {
+constexpr TOKEN_ROW MEMORY_OVERCLOCK_ROWS[] = {
     /* A3 */ SkipRow(FIELD(MemSpeedDdr4), TOKEN_SETTER_UINT8, 0xE0604CE9, 0xFF),
     /* A4 */ SkipRow(FIELD(MemTimingTclDdr4), TOKEN_SETTER_UINT8, 0xB2D12C4E, 0xFF),
     /* A5 */ SkipRow(FIELD(MemTimingTrcdrdDdr4), TOKEN_SETTER_UINT8, 0xB22E12F7, 0xFF),
@@ -118,7 +118,7 @@ constexpr TOKEN_ROW MemoryOverclockRows[] = {
 };
 
 // Group B, rows B1 to B21: always considered.
-constexpr TOKEN_ROW BusFabricRows[] = {
+constexpr TOKEN_ROW BUS_FABRIC_ROWS[] = {
     /* B1 */ SkipRow(FIELD(MemCtrller2TModeDdr4), TOKEN_SETTER_UINT8, 0x0677966C, 0xFF),
     /* B2 */ SkipRow(FIELD(MemGearDownModeDdr4), TOKEN_SETTER_UINT8, 0x68444D72, 0xFF),
     /* B3 */ SkipRow(FIELD(MemCtrllerPwrDnEnDdr4), TOKEN_SETTER_UINT8, 0x2D3BB9D8, 0xFF),
@@ -166,7 +166,7 @@ constexpr TOKEN_ROW BusFabricRows[] = {
 };
 
 // Group B, rows B22 to B24: only while the VDDG voltage control is 1.
-constexpr TOKEN_ROW VddgVoltageRows[] = {
+constexpr TOKEN_ROW VDDG_VOLTAGE_ROWS[] = {
     /* B22 */
     IfRow(FIELD(VddgCcdVoltage), TOKEN_SETTER_UINT16, 0xC286E57A, Is(FIELD(VddgIodVisible), 1)),
     /* B23 */
@@ -177,7 +177,7 @@ constexpr TOKEN_ROW VddgVoltageRows[] = {
 
 // Group B, rows B25 to B27: always considered. B26 and B27 write the same token; B27 comes
 // last.
-constexpr TOKEN_ROW ModeRows[] = {
+constexpr TOKEN_ROW MODE_ROWS[] = {
     /* B25 */ SkipRow(FIELD(LN2ModeCtrl), TOKEN_SETTER_BOOL, 0x359597F5, 15),
     /* B26 */ IfRow(FIELD(NpsCtrl), TOKEN_SETTER_UINT8, 0x2CF3DAC9, Is(FIELD(NpsCtrlVisible), 1)),
     /* B27 */
@@ -188,20 +188,20 @@ constexpr TOKEN_ROW ModeRows[] = {
 
 }  // namespace
 
-constexpr TOKEN_GROUP TokenGroups[] = {
-    {None(), sizeof(MemoryRows) / sizeof(MemoryRows[0]), MemoryRows},
+constexpr TOKEN_GROUP TOKEN_GROUPS[] = {
+    {None(), sizeof(MEMORY_ROWS) / sizeof(MEMORY_ROWS[0]), MEMORY_ROWS},
     {Is(KRX_FIELD_OF(MemOverclockDdr4), 1),
-     sizeof(MemoryOverclockRows) / sizeof(MemoryOverclockRows[0]), MemoryOverclockRows},
-    {None(), sizeof(BusFabricRows) / sizeof(BusFabricRows[0]), BusFabricRows},
-    {Is(KRX_FIELD_OF(VddgVoltageCtl), 1), sizeof(VddgVoltageRows) / sizeof(VddgVoltageRows[0]),
-     VddgVoltageRows},
-    {None(), sizeof(ModeRows) / sizeof(ModeRows[0]), ModeRows},
+     sizeof(MEMORY_OVERCLOCK_ROWS) / sizeof(MEMORY_OVERCLOCK_ROWS[0]), MEMORY_OVERCLOCK_ROWS},
+    {None(), sizeof(BUS_FABRIC_ROWS) / sizeof(BUS_FABRIC_ROWS[0]), BUS_FABRIC_ROWS},
+    {Is(KRX_FIELD_OF(VddgVoltageCtl), 1), sizeof(VDDG_VOLTAGE_ROWS) / sizeof(VDDG_VOLTAGE_ROWS[0]),
+     VDDG_VOLTAGE_ROWS},
+    {None(), sizeof(MODE_ROWS) / sizeof(MODE_ROWS[0]), MODE_ROWS},
 };
-constexpr UINTN TokenGroupCount = sizeof(TokenGroups) / sizeof(TokenGroups[0]);
+constexpr UINTN TOKEN_GROUP_COUNT = sizeof(TOKEN_GROUPS) / sizeof(TOKEN_GROUPS[0]);
 
-static_assert(sizeof(MemoryRows) / sizeof(MemoryRows[0]) == 2);
-static_assert(sizeof(MemoryOverclockRows) / sizeof(MemoryOverclockRows[0]) == 40);
-static_assert(sizeof(BusFabricRows) / sizeof(BusFabricRows[0]) +
-                  sizeof(VddgVoltageRows) / sizeof(VddgVoltageRows[0]) +
-                  sizeof(ModeRows) / sizeof(ModeRows[0]) ==
+static_assert(sizeof(MEMORY_ROWS) / sizeof(MEMORY_ROWS[0]) == 2);
+static_assert(sizeof(MEMORY_OVERCLOCK_ROWS) / sizeof(MEMORY_OVERCLOCK_ROWS[0]) == 40);
+static_assert(sizeof(BUS_FABRIC_ROWS) / sizeof(BUS_FABRIC_ROWS[0]) +
+                  sizeof(VDDG_VOLTAGE_ROWS) / sizeof(VDDG_VOLTAGE_ROWS[0]) +
+                  sizeof(MODE_ROWS) / sizeof(MODE_ROWS[0]) ==
               27);

@@ -55,8 +55,8 @@ struct TOKEN_GROUP {
   const TOKEN_ROW *Rows;
 };
 
-extern const TOKEN_GROUP TokenGroups[];
-extern const UINTN TokenGroupCount;
+extern const TOKEN_GROUP TOKEN_GROUPS[];
+extern const UINTN TOKEN_GROUP_COUNT;
 
 // The store selector every write and the store selection pass.
 inline constexpr UINT8 TOKEN_STORE_SELECTOR = 2;

@@ -80,8 +80,8 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
     return Status;
   }
   Tokens->TokenSelectStore(Tokens, TOKEN_STORE_SELECTOR);
-  for (UINTN G = 0; G < TokenGroupCount; G++) {
-    const TOKEN_GROUP *Group = &TokenGroups[G];
+  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
+    const TOKEN_GROUP *Group = &TOKEN_GROUPS[G];
     if (!TokenConditionHolds(Record, &Group->Gate)) {
       continue;
     }

@@ -7,10 +7,10 @@
 #include "platform/Protocol.h"
 #include "uefi/SiliconProtocols.h"
 
-static constexpr UINT32 kIdentificationRegister = 0x5D5C0;
-static constexpr UINT32 kIdentification60 = 0x60;
-static constexpr UINT32 kFeatureMsr = 0xC0010292;
-static constexpr UINTN kSiliconInstance = 0;
+static constexpr UINT32 IDENTIFICATION_REGISTER = 0x5D5C0;
+static constexpr UINT32 IDENTIFICATION60 = 0x60;
+static constexpr UINT32 FEATURE_MSR = 0xC0010292;
+static constexpr UINTN SILICON_INSTANCE = 0;
 
 // The silicon readings a classification row may test.
 struct SILICON_FIELDS {
@@ -19,8 +19,8 @@ struct SILICON_FIELDS {
 };
 
 static const CAPABILITY_SOURCE_ENTRY *FindCapabilitySource(IN const CPUID_SIGNATURE &Signature) {
-  for (UINTN Index = 0; Index < CapabilitySourceCount; Index++) {
-    const CAPABILITY_SOURCE_ENTRY &Entry = CapabilitySourceTable[Index];
+  for (UINTN Index = 0; Index < CAPABILITY_SOURCE_COUNT; Index++) {
+    const CAPABILITY_SOURCE_ENTRY &Entry = CAPABILITY_SOURCE_TABLE[Index];
     if (Entry.Family == Signature.Family && Entry.ExtendedModel == Signature.ExtendedModel) {
       return &Entry;
     }
@@ -30,13 +30,13 @@ static const CAPABILITY_SOURCE_ENTRY *FindCapabilitySource(IN const CPUID_SIGNAT
 
 static bool FieldMatches(IN FIELD_TEST Test, IN UINT32 Value) {
   switch (Test) {
-    case FieldIs60:
-      return Value == kIdentification60;
-    case FieldNot60:
-      return Value != kIdentification60;
-    case FieldZero:
+    case FIELD_IS60:
+      return Value == IDENTIFICATION60;
+    case FIELD_NOT60:
+      return Value != IDENTIFICATION60;
+    case FIELD_ZERO:
       return Value == 0;
-    case FieldNonZero:
+    case FIELD_NON_ZERO:
       return Value != 0;
     default:
       return true;
@@ -48,8 +48,8 @@ static bool ValueMatches(IN UINT8 Expected, IN UINT8 Value) {
 }
 
 static UINT32 FindClass(IN const CPUID_SIGNATURE &Signature, IN const SILICON_FIELDS &Fields) {
-  for (UINTN Index = 0; Index < ProcessorClassCount; Index++) {
-    const PROCESSOR_CLASS_ENTRY &Entry = ProcessorClassTable[Index];
+  for (UINTN Index = 0; Index < PROCESSOR_CLASS_COUNT; Index++) {
+    const PROCESSOR_CLASS_ENTRY &Entry = PROCESSOR_CLASS_TABLE[Index];
     if (Entry.Family == Signature.Family && Entry.ExtendedModel == Signature.ExtendedModel &&
         ValueMatches(Entry.BaseModel, Signature.BaseModel) &&
         ValueMatches(Entry.PackageType, Signature.PackageType) &&
@@ -66,7 +66,7 @@ static UINT32 FindClass(IN const CPUID_SIGNATURE &Signature, IN const SILICON_FI
 static VOID ReadSilicon(IN const CAPABILITY_SOURCE_ENTRY &Source,
                         IN OUT UINT32 Arguments[SILICON_SERVICE_ARGUMENT_COUNT],
                         OUT SILICON_FIELDS *Fields) {
-  if (Source.Source == CapabilityNotRead) {
+  if (Source.Source == SOURCE_NOT_READ) {
     gProcessorCapability = CAPABILITY_NOT_READ;
     return;
   }
@@ -74,16 +74,16 @@ static VOID ReadSilicon(IN const CAPABILITY_SOURCE_ENTRY &Source,
   SILICON_SERVICES_PROTOCOL *Silicon =
       LocateProtocolOrNull<SILICON_SERVICES_PROTOCOL>(SILICON_SERVICES_PROTOCOL_GUID);
   if (Silicon != NULL) {
-    if (Source.Source == CapabilityIdentifyAndRequest) {
+    if (Source.Source == SOURCE_IDENTIFY_AND_REQUEST) {
       UINT32 Value = 0;
-      Silicon->ReadRegister(Silicon, kSiliconInstance, kIdentificationRegister, &Value);
+      Silicon->ReadRegister(Silicon, SILICON_INSTANCE, IDENTIFICATION_REGISTER, &Value);
       Fields->Identification = (Value >> 25) & 0x7F;
     }
-    Silicon->ServiceRequest(Silicon, kSiliconInstance, Source.RequestCode, Arguments, Arguments);
+    Silicon->ServiceRequest(Silicon, SILICON_INSTANCE, Source.RequestCode, Arguments, Arguments);
     gProcessorCapability = Arguments[0];
   }
-  if (Source.Source == CapabilityIdentifyAndRequest) {
-    UINT32 Low = static_cast<UINT32>(ReadMsr(kFeatureMsr));
+  if (Source.Source == SOURCE_IDENTIFY_AND_REQUEST) {
+    UINT32 Low = static_cast<UINT32>(ReadMsr(FEATURE_MSR));
     Fields->MsrField = (Low >> 15) & 0x3F;
   }
 }

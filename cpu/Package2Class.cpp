@@ -2,15 +2,15 @@
 #include "cpu/ProcessorClass.h"
 #include "cpu/ProcessorTables.h"
 
-static constexpr UINT8 kPackageType2 = 2;
-static constexpr UINT8 kBaseModel8 = 8;
+static constexpr UINT8 PACKAGE_TYPE2 = 2;
+static constexpr UINT8 BASE_MODEL8 = 8;
 
 static bool BaseModelMatches(IN BASE_MODEL_TEST Test, IN UINT8 BaseModel) {
   switch (Test) {
-    case BaseModelIs8:
-      return BaseModel == kBaseModel8;
-    case BaseModelNot8:
-      return BaseModel != kBaseModel8;
+    case BASE_MODEL_IS8:
+      return BaseModel == BASE_MODEL8;
+    case BASE_MODEL_NOT8:
+      return BaseModel != BASE_MODEL8;
     default:
       return true;
   }
@@ -18,11 +18,11 @@ static bool BaseModelMatches(IN BASE_MODEL_TEST Test, IN UINT8 BaseModel) {
 
 UINT16 GetPackage2Class(VOID) {
   CPUID_SIGNATURE Signature = ReadCpuidSignature();
-  if (Signature.PackageType != kPackageType2) {
+  if (Signature.PackageType != PACKAGE_TYPE2) {
     return 0;
   }
-  for (UINTN Index = 0; Index < Package2ClassCount; Index++) {
-    const PACKAGE2_CLASS_ENTRY &Entry = Package2ClassTable[Index];
+  for (UINTN Index = 0; Index < PACKAGE2_CLASS_COUNT; Index++) {
+    const PACKAGE2_CLASS_ENTRY &Entry = PACKAGE2_CLASS_TABLE[Index];
     if (Entry.Family == Signature.Family && Entry.ExtendedModel == Signature.ExtendedModel &&
         BaseModelMatches(Entry.BaseModel, Signature.BaseModel)) {
       return Entry.Class;

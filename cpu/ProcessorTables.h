@@ -9,26 +9,26 @@ inline constexpr UINT8 MATCH_ANY = 0xFF;
 
 // How the capability word is obtained for one family and extended model.
 typedef UINT8 CAPABILITY_SOURCE;
-inline constexpr CAPABILITY_SOURCE CapabilityNotRead = 0;  // the word becomes 0xFEFEFEFE
-inline constexpr CAPABILITY_SOURCE CapabilityRequest = 1;  // a service request fills it
+inline constexpr CAPABILITY_SOURCE SOURCE_NOT_READ = 0;  // the word becomes 0xFEFEFEFE
+inline constexpr CAPABILITY_SOURCE SOURCE_REQUEST = 1;   // a service request fills it
 // Identification register, service request, then the MSR field.
-inline constexpr CAPABILITY_SOURCE CapabilityIdentifyAndRequest = 2;
+inline constexpr CAPABILITY_SOURCE SOURCE_IDENTIFY_AND_REQUEST = 2;
 
 struct CAPABILITY_SOURCE_ENTRY {
   UINT16 Family;
   UINT8 ExtendedModel;
   CAPABILITY_SOURCE Source;
-  UINT32 RequestCode;  // for CapabilityRequest and CapabilityIdentifyAndRequest
+  UINT32 RequestCode;  // for SOURCE_REQUEST and SOURCE_IDENTIFY_AND_REQUEST
 };
 
 // Tests on the identification field (register 0x5D5C0 bits 31:25) and the MSR field
 // (MSR 0xC0010292 bits 20:15).
 typedef UINT8 FIELD_TEST;
-inline constexpr FIELD_TEST FieldAny = 0;
-inline constexpr FIELD_TEST FieldIs60 = 1;
-inline constexpr FIELD_TEST FieldNot60 = 2;
-inline constexpr FIELD_TEST FieldZero = 3;
-inline constexpr FIELD_TEST FieldNonZero = 4;
+inline constexpr FIELD_TEST FIELD_ANY = 0;
+inline constexpr FIELD_TEST FIELD_IS60 = 1;
+inline constexpr FIELD_TEST FIELD_NOT60 = 2;
+inline constexpr FIELD_TEST FIELD_ZERO = 3;
+inline constexpr FIELD_TEST FIELD_NON_ZERO = 4;
 
 struct PROCESSOR_CLASS_ENTRY {
   UINT32 Class;
@@ -42,9 +42,9 @@ struct PROCESSOR_CLASS_ENTRY {
 
 // Base-model tests of the package-type-2 classification.
 typedef UINT8 BASE_MODEL_TEST;
-inline constexpr BASE_MODEL_TEST BaseModelAny = 0;
-inline constexpr BASE_MODEL_TEST BaseModelIs8 = 1;
-inline constexpr BASE_MODEL_TEST BaseModelNot8 = 2;
+inline constexpr BASE_MODEL_TEST BASE_MODEL_ANY = 0;
+inline constexpr BASE_MODEL_TEST BASE_MODEL_IS8 = 1;
+inline constexpr BASE_MODEL_TEST BASE_MODEL_NOT8 = 2;
 
 struct PACKAGE2_CLASS_ENTRY {
   UINT16 Class;
@@ -53,9 +53,9 @@ struct PACKAGE2_CLASS_ENTRY {
   BASE_MODEL_TEST BaseModel;
 };
 
-extern const CAPABILITY_SOURCE_ENTRY CapabilitySourceTable[];
-extern const UINTN CapabilitySourceCount;
-extern const PROCESSOR_CLASS_ENTRY ProcessorClassTable[];
-extern const UINTN ProcessorClassCount;
-extern const PACKAGE2_CLASS_ENTRY Package2ClassTable[];
-extern const UINTN Package2ClassCount;
+extern const CAPABILITY_SOURCE_ENTRY CAPABILITY_SOURCE_TABLE[];
+extern const UINTN CAPABILITY_SOURCE_COUNT;
+extern const PROCESSOR_CLASS_ENTRY PROCESSOR_CLASS_TABLE[];
+extern const UINTN PROCESSOR_CLASS_COUNT;
+extern const PACKAGE2_CLASS_ENTRY PACKAGE2_CLASS_TABLE[];
+extern const UINTN PACKAGE2_CLASS_COUNT;

@@ -10,10 +10,10 @@
 #include "settings/SetupStore.h"
 
 // The same request through CMOS: index 0x9F holding 0x55.
-static constexpr UINT16 kCmosIndexPort = 0x72;
-static constexpr UINT16 kCmosDataPort = 0x73;
-static constexpr UINT8 kCmosForceDefaultsIndex = 0x9F;
-static constexpr UINT8 kCmosForceDefaultsValue = 0x55;
+static constexpr UINT16 CMOS_INDEX_PORT = 0x72;
+static constexpr UINT16 CMOS_DATA_PORT = 0x73;
+static constexpr UINT8 CMOS_FORCE_DEFAULTS_INDEX = 0x9F;
+static constexpr UINT8 CMOS_FORCE_DEFAULTS_VALUE = 0x55;
 
 // TRUE when CMOSfailflag fits the two-byte buffer and its byte 1 is 1. A longer variable does
 // not fit and does not count; the buffer starts at zero, so neither does a one-byte one.
@@ -27,8 +27,8 @@ static BOOLEAN IsFailFlagSet(VOID) {
 }
 
 static BOOLEAN IsCmosForceSet(VOID) {
-  WriteIoPort8(kCmosIndexPort, kCmosForceDefaultsIndex);
-  return ReadIoPort8(kCmosDataPort) == kCmosForceDefaultsValue;
+  WriteIoPort8(CMOS_INDEX_PORT, CMOS_FORCE_DEFAULTS_INDEX);
+  return ReadIoPort8(CMOS_DATA_PORT) == CMOS_FORCE_DEFAULTS_VALUE;
 }
 
 // The processor-change rule, on a loaded record that no force-defaults source replaced: it

@@ -105,7 +105,7 @@ EFI_STATUS PublishSetupPage(VOID) {
 
   EFI_GUID DevicePathGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
   EFI_GUID ConfigAccessGuid = EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID;
-  VOID *DevicePath = const_cast<KRX_VENDOR_DEVICE_PATH *>(&KrxVendorDevicePath);
+  VOID *DevicePath = const_cast<KRX_VENDOR_DEVICE_PATH *>(&KRX_DEVICE_PATH);
   Private->DriverHandle = NULL;
   Status = gBS->InstallMultipleProtocolInterfaces(
       &Private->DriverHandle, &DevicePathGuid, DevicePath, &ConfigAccessGuid,
@@ -116,8 +116,8 @@ EFI_STATUS PublishSetupPage(VOID) {
   }
 
   Private->HiiHandle =
-      AddPackageList(&KRX_SETUP_FORMSET_GUID, Private->DriverHandle, KrxStringPackage,
-                     KrxFormPackage, static_cast<const UINT8 *>(NULL));
+      AddPackageList(&KRX_SETUP_FORMSET_GUID, Private->DriverHandle, KRX_STRING_PACKAGE,
+                     KRX_FORM_PACKAGE, static_cast<const UINT8 *>(NULL));
   if (Private->HiiHandle != NULL) {
     return EFI_SUCCESS;
   }

@@ -7,20 +7,20 @@
 #include "platform/PcdTokens.h"
 
 // The classes that get the page.
-static constexpr UINT32 kPageClasses = ProcClassF17M18 | ProcClassF17M18Id60 | ProcClassF17M30 |
+static constexpr UINT32 PAGE_CLASSES = ProcClassF17M18 | ProcClassF17M18Id60 | ProcClassF17M30 |
                                        ProcClassF17M70 | ProcClassF17M60 | ProcClassF19M50Pkg2 |
                                        ProcClassF19M20 | ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
                                        ProcClassF19M00Pkg7;
-static_assert(kPageClasses == 0x05FD4000);
+static_assert(PAGE_CLASSES == 0x05FD4000);
 // Classes whose page needs the Vantorr capability instead of manual CPU overclocking.
-static constexpr UINT32 kVantorrGatedClasses = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
-static_assert(kVantorrGatedClasses == 0x01800000);
+static constexpr UINT32 VANTORR_GATED_CLASSES = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
+static_assert(VANTORR_GATED_CLASSES == 0x01800000);
 
 EFI_STATUS CheckProcessorGate(IN UINT32 ProcessorClass, IN UINT32 ProcessorCapability) {
-  if ((ProcessorClass & kPageClasses) == 0) {
+  if ((ProcessorClass & PAGE_CLASSES) == 0) {
     return EFI_UNSUPPORTED;
   }
-  if ((ProcessorClass & kVantorrGatedClasses) != 0) {
+  if ((ProcessorClass & VANTORR_GATED_CLASSES) != 0) {
     // CAPABILITY_NOT_READ has this bit set.
     return (ProcessorCapability & CAPABILITY_VANTORR) != 0 ? EFI_SUCCESS : EFI_UNSUPPORTED;
   }

@@ -11,4 +11,4 @@ struct KRX_VENDOR_DEVICE_PATH {
 };
 static_assert(sizeof(KRX_VENDOR_DEVICE_PATH) == 24);
 
-extern const KRX_VENDOR_DEVICE_PATH KrxVendorDevicePath;
+extern const KRX_VENDOR_DEVICE_PATH KRX_DEVICE_PATH;

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     }
     Offset += Laid;
   }
-  static const uint8_t End[4] = {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0};
-  Path.insert(Path.end(), End, End + 4);
+  static const uint8_t END[4] = {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, 4, 0};
+  Path.insert(Path.end(), END, END + 4);
 
   // Exactly sized heap storage: any read past the path is reported.
   uint8_t *Storage = static_cast<uint8_t *>(malloc(Path.size()));

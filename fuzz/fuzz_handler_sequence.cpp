@@ -55,30 +55,30 @@ T Pick(INPUT &In, const T (&Table)[N]) {
   return Table[In.U8() % N];
 }
 
-constexpr UINTN kPcdTokens[] = {204, 227, 658, 452, 883, 646, 830, 143, 405, 314, 1061, 1009};
-constexpr UINT32 kAttributes[] = {7, 7, 3, 6, 2};
-constexpr EFI_QUESTION_ID kQuestions[] = {KRX_QUESTION_ID_VTT_CONTROL,
-                                          KRX_QUESTION_ID_VDDIO_CONTROL,
-                                          KRX_QUESTION_ID_VDDIO_VALUE,
-                                          KRX_QUESTION_ID_ECO_MODE_FULL,
-                                          KRX_QUESTION_ID_ECO_MODE_SHORT,
-                                          165,
-                                          168,
-                                          241,
-                                          0,
-                                          0xFFFF};
-constexpr EFI_BROWSER_ACTION kActions[] = {
+constexpr UINTN PCD_TOKENS[] = {204, 227, 658, 452, 883, 646, 830, 143, 405, 314, 1061, 1009};
+constexpr UINT32 ATTRIBUTES[] = {7, 7, 3, 6, 2};
+constexpr EFI_QUESTION_ID QUESTIONS[] = {KRX_QUESTION_ID_VTT_CONTROL,
+                                         KRX_QUESTION_ID_VDDIO_CONTROL,
+                                         KRX_QUESTION_ID_VDDIO_VALUE,
+                                         KRX_QUESTION_ID_ECO_MODE_FULL,
+                                         KRX_QUESTION_ID_ECO_MODE_SHORT,
+                                         165,
+                                         168,
+                                         241,
+                                         0,
+                                         0xFFFF};
+constexpr EFI_BROWSER_ACTION ACTIONS[] = {
     EFI_BROWSER_ACTION_CHANGING,         EFI_BROWSER_ACTION_CHANGED,
     EFI_BROWSER_ACTION_RETRIEVE,         EFI_BROWSER_ACTION_FORM_OPEN,
     EFI_BROWSER_ACTION_FORM_CLOSE,       EFI_BROWSER_ACTION_SUBMITTED,
     EFI_BROWSER_ACTION_DEFAULT_STANDARD, EFI_BROWSER_ACTION_DEFAULT_MANUFACTURING,
 };
-constexpr UINT8 kTypes[] = {EFI_IFR_TYPE_NUM_SIZE_8,  EFI_IFR_TYPE_NUM_SIZE_16,
-                            EFI_IFR_TYPE_NUM_SIZE_32, EFI_IFR_TYPE_NUM_SIZE_64,
-                            EFI_IFR_TYPE_BOOLEAN,     EFI_IFR_TYPE_STRING};
+constexpr UINT8 TYPES[] = {EFI_IFR_TYPE_NUM_SIZE_8,  EFI_IFR_TYPE_NUM_SIZE_16,
+                           EFI_IFR_TYPE_NUM_SIZE_32, EFI_IFR_TYPE_NUM_SIZE_64,
+                           EFI_IFR_TYPE_BOOLEAN,     EFI_IFR_TYPE_STRING};
 
-constexpr size_t kEcoMode = offsetof(KRX_SETUP_DATA, EcoMode);
-constexpr size_t kEcoTopByte = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
+constexpr size_t ECO_MODE = offsetof(KRX_SETUP_DATA, EcoMode);
+constexpr size_t ECO_TOP_BYTE = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
 
 // The record a first start stores on each page board, the base of the stored values.
 const BYTES &FirstBootRecord(size_t BoardIndex) {
@@ -111,10 +111,10 @@ bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
 }
 
 std::u16string Hex(UINT32 Value) {
-  static const char16_t Digits[] = u"0123456789abcdef";
+  static const char16_t DIGITS[] = u"0123456789abcdef";
   std::u16string Text;
   do {
-    Text.insert(Text.begin(), Digits[Value & 0xF]);
+    Text.insert(Text.begin(), DIGITS[Value & 0xF]);
     Value >>= 4;
   } while (Value != 0);
   return Text;
@@ -165,9 +165,9 @@ void CheckSave(const STORE_STATE &Before, const STORE_STATE &After, const std::u
       continue;
     }
     // EcoMode before the save: unknown when the stored value did not reach it.
-    const bool EcoModeChanged = BeforeSize <= kEcoMode || Now[kEcoMode] != (*Before.Data)[kEcoMode];
-    Require(I == kEcoTopByte && EcoModeChanged && Now[kEcoMode] <= 2 &&
-            Now[kEcoTopByte] == Now[kEcoMode]);
+    const bool EcoModeChanged = BeforeSize <= ECO_MODE || Now[ECO_MODE] != (*Before.Data)[ECO_MODE];
+    Require(I == ECO_TOP_BYTE && EcoModeChanged && Now[ECO_MODE] <= 2 &&
+            Now[ECO_TOP_BYTE] == Now[ECO_MODE]);
   }
 }
 
@@ -235,9 +235,9 @@ struct SESSION {
   }
 
   void Callback(INPUT &In) {
-    const EFI_BROWSER_ACTION Action = Pick(In, kActions);
-    const EFI_QUESTION_ID Question = (In.U8() & 1) != 0 ? Pick(In, kQuestions) : In.U16();
-    const UINT8 Type = Pick(In, kTypes);
+    const EFI_BROWSER_ACTION Action = Pick(In, ACTIONS);
+    const EFI_QUESTION_ID Question = (In.U8() & 1) != 0 ? Pick(In, QUESTIONS) : In.U16();
+    const UINT8 Type = Pick(In, TYPES);
     EFI_IFR_TYPE_VALUE Value{};
     Value.u64 = static_cast<UINT64>(In.U32()) | static_cast<UINT64>(In.U32()) << 32;
     EFI_BROWSER_ACTION_REQUEST Request = EFI_BROWSER_ACTION_REQUEST_NONE;
@@ -291,7 +291,7 @@ struct SESSION {
         S.Data.reset();
         break;
       case 2:
-        S.Attributes = Pick(In, kAttributes);
+        S.Attributes = Pick(In, ATTRIBUTES);
         break;
       default:
         if (S.Data) {
@@ -315,7 +315,7 @@ std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
   const UINT8 Flags = In.U8();
   const UINT8 PcdChanges = In.U8() % 4;
   for (UINT8 I = 0; I < PcdChanges; I++) {
-    const UINTN Token = Pick(In, kPcdTokens);
+    const UINTN Token = Pick(In, PCD_TOKENS);
     B.Pcd[Token] = In.U32();
   }
   std::optional<BYTES> Stored;
@@ -330,7 +330,7 @@ std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
       (*Stored)[At] = In.U8();
     }
   }
-  const UINT32 Attributes = (Flags & 4) != 0 ? Pick(In, kAttributes) : 7;
+  const UINT32 Attributes = (Flags & 4) != 0 ? Pick(In, ATTRIBUTES) : 7;
   auto D = std::make_unique<sim::STARTED_DRIVER>(B);
   if (Stored) {
     D->P->Variables().Put({KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID, Attributes, *Stored});
@@ -389,7 +389,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
         S.ChangeVariable(In);
         break;
       case 7:
-        S.P().MutableBoard().Pcd[Pick(In, kPcdTokens)] = In.U32();
+        S.P().MutableBoard().Pcd[Pick(In, PCD_TOKENS)] = In.U32();
         break;
       default:
         if (S.Database != nullptr) {

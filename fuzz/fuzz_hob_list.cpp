@@ -30,8 +30,8 @@ static std::vector<uint8_t> LayOutHobList(const uint8_t *Data, size_t Size) {
     }
     Offset += Laid;
   }
-  static const uint8_t End[8] = {0xFF, 0xFF, 8, 0, 0, 0, 0, 0};
-  List.insert(List.end(), End, End + sizeof(End));
+  static const uint8_t END[8] = {0xFF, 0xFF, 8, 0, 0, 0, 0, 0};
+  List.insert(List.end(), END, END + sizeof(END));
   return List;
 }
 

@@ -162,11 +162,11 @@ BROWSER_SESSION::CALLBACK_RESULT BROWSER_SESSION::CallDriver(SESSION_STEP &Step,
   const QUESTION_INFO *Q = M->Find(QuestionId);
   UINT8 Type = EFI_IFR_TYPE_UNDEFINED;
   if (Q != nullptr) {
-    static constexpr UINT8 kTypeByWidth[] = {
+    static constexpr UINT8 TYPE_BY_WIDTH[] = {
         0, EFI_IFR_TYPE_NUM_SIZE_8, EFI_IFR_TYPE_NUM_SIZE_16, 0, EFI_IFR_TYPE_NUM_SIZE_32, 0, 0,
         0, EFI_IFR_TYPE_NUM_SIZE_64};
     Type = Q->OpCode == EFI_IFR_CHECKBOX_OP ? EFI_IFR_TYPE_BOOLEAN
-                                            : kTypeByWidth[std::min<size_t>(Q->Width, 8)];
+                                            : TYPE_BY_WIDTH[std::min<size_t>(Q->Width, 8)];
   }
   auto *Browser = P->FindModule<sim::FORM_BROWSER>();
   const size_t Width = Q != nullptr ? std::min<size_t>(Q->Width, sizeof(uint64_t)) : 0;

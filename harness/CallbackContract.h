@@ -34,7 +34,7 @@ struct CALLBACK_CONTRACT {
   ON_FAILURE Failure;
 };
 
-inline constexpr CALLBACK_CONTRACT kCallbackContracts[] = {
+inline constexpr CALLBACK_CONTRACT CALLBACK_CONTRACTS[] = {
     {EFI_BROWSER_ACTION_CHANGING, "CHANGING", PASSED_VALUE::Proposed, true,
      ON_FAILURE::RefusesChange},
     {EFI_BROWSER_ACTION_CHANGED, "CHANGED", PASSED_VALUE::Current, false, ON_FAILURE::Nothing},
@@ -48,7 +48,7 @@ inline constexpr CALLBACK_CONTRACT kCallbackContracts[] = {
 
 // The contract of Action, or nullptr for an action the browser never sends.
 inline const CALLBACK_CONTRACT *FindCallbackContract(EFI_BROWSER_ACTION Action) {
-  for (const CALLBACK_CONTRACT &C : kCallbackContracts) {
+  for (const CALLBACK_CONTRACT &C : CALLBACK_CONTRACTS) {
     if (C.Action == Action) {
       return &C;
     }

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr UINT16 kCmosIndexPort = 0x72;
-constexpr UINT16 kCmosDataPort = 0x73;
+constexpr UINT16 CMOS_INDEX_PORT = 0x72;
+constexpr UINT16 CMOS_DATA_PORT = 0x73;
 
 std::string Hex(UINT64 Value) {
   char Text[24];
@@ -42,9 +42,9 @@ UINT64 ReadMsr(UINT32 Index) {
 VOID WriteIoPort8(UINT16 Port, UINT8 Value) {
   sim::PLATFORM &P = sim::PLATFORM::Current();
   P.NoteCall("WriteIoPort8", Hex(Port), "value " + Hex(Value));
-  if (Port == kCmosIndexPort) {
+  if (Port == CMOS_INDEX_PORT) {
     P.CmosIndexLatch() = Value;
-  } else if (Port == kCmosDataPort) {
+  } else if (Port == CMOS_DATA_PORT) {
     P.SetCmos(P.CmosIndexLatch(), Value);
   }
 }
@@ -52,7 +52,7 @@ VOID WriteIoPort8(UINT16 Port, UINT8 Value) {
 UINT8 ReadIoPort8(UINT16 Port) {
   sim::PLATFORM &P = sim::PLATFORM::Current();
   // An unclaimed port reads all ones, as on real hardware.
-  UINT8 Value = Port == kCmosDataPort ? P.Cmos(P.CmosIndexLatch()) : 0xFF;
+  UINT8 Value = Port == CMOS_DATA_PORT ? P.Cmos(P.CmosIndexLatch()) : 0xFF;
   P.NoteCall("ReadIoPort8", Hex(Port), "-> " + Hex(Value));
   return Value;
 }

@@ -14,7 +14,7 @@ namespace sim {
 
 namespace {
 
-constexpr const char *kPageBoardNames[] = {
+constexpr const char *PAGE_BOARD_NAMES[] = {
     "f17m70", "f17m18",     "f17m18id60", "f17m30",     "f17m60",
     "f19m20", "f19m50pkg2", "f19m50pkg0", "f19m40pkg1", "f19m00pkg7",
 };
@@ -27,16 +27,16 @@ std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
 }
 
 const std::vector<BOARD> &PageBoards() {
-  static const std::vector<BOARD> Boards = [] {
+  static const std::vector<BOARD> BOARDS = [] {
     std::vector<BOARD> List;
-    for (const char *Name : kPageBoardNames) {
+    for (const char *Name : PAGE_BOARD_NAMES) {
       if (auto B = FindBuiltinBoard(Name)) {
         List.push_back(*B);
       }
     }
     return List;
   }();
-  return Boards;
+  return BOARDS;
 }
 
 STARTED_DRIVER::STARTED_DRIVER(BOARD B) : P(std::make_unique<PLATFORM>(std::move(B))) {}

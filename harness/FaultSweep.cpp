@@ -21,8 +21,8 @@ namespace {
 
 // The start and the handlers run on a one-CCD board; the option lists on a two-CCD board,
 // where both lists are built.
-constexpr const char *kHandlerBoard = "f17m70";
-constexpr const char *kListsBoard = "f19m20";
+constexpr const char *HANDLER_BOARD = "f17m70";
+constexpr const char *LISTS_BOARD = "f19m20";
 
 using BYTES = std::vector<UINT8>;
 
@@ -49,7 +49,7 @@ KRX_SETUP_DATA &RecordIn(BYTES &Data) {
 // The record of an earlier boot on which the user changed a memory timing, with one derived
 // byte out of date, so that the start's record differs from it.
 BYTES EarlierBootRecord() {
-  BYTES Data = FirstBootRecord(kHandlerBoard);
+  BYTES Data = FirstBootRecord(HANDLER_BOARD);
   RecordIn(Data).MemOverclockDdr4 = 1;
   RecordIn(Data).MemTimingTclDdr4 = 22;
   RecordIn(Data).MemTimingTclDdr4Visible ^= 1;
@@ -75,7 +75,7 @@ std::string Compare(const BYTES &Now, const BYTES &Before, const BYTES &After) {
 // The settings bytes of a record: those of the fields the user sets.
 BYTES SettingBytes(const BYTES &Data) {
   BYTES Out;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     if (Field.Kind != SETUP_FIELD_SETTING) {
       continue;
     }
@@ -328,13 +328,13 @@ SWEEP_ENTRY StartEntry(const std::string &Name, std::function<BYTES()> Stored,
                        bool DefaultsForced = false) {
   SWEEP_ENTRY E;
   E.Name = Name;
-  E.Setup = BeforeStart(kHandlerBoard, Stored);
+  E.Setup = BeforeStart(HANDLER_BOARD, Stored);
   E.Run = RunStart;
   E.Allowed = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_OUT_OF_RESOURCES};
   E.Keeps = SWEEP_KEEPS::StartRecords;
   E.Check = CheckStart;
   E.Alternatives = [DefaultsForced](const SWEEP_FIXTURE &F) {
-    return StartAlternatives(kHandlerBoard, F, DefaultsForced);
+    return StartAlternatives(HANDLER_BOARD, F, DefaultsForced);
   };
   return E;
 }
@@ -343,7 +343,7 @@ SWEEP_ENTRY ExtractEntry(const std::string &Name,
                          std::function<std::u16string(const SWEEP_FIXTURE &)> Request) {
   SWEEP_ENTRY E;
   E.Name = Name;
-  E.Setup = AfterStart(kHandlerBoard, false, [Request](SWEEP_FIXTURE &F) {
+  E.Setup = AfterStart(HANDLER_BOARD, false, [Request](SWEEP_FIXTURE &F) {
     F.Text = Request ? Request(F) : std::u16string();
   });
   E.Run = RunExtractConfig;
@@ -441,7 +441,7 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
   {
     SWEEP_ENTRY E;
     E.Name = "RouteConfig, changed Tcl";
-    E.Setup = AfterStart(kHandlerBoard, true, [](SWEEP_FIXTURE &F) {
+    E.Setup = AfterStart(HANDLER_BOARD, true, [](SWEEP_FIXTURE &F) {
       auto *Browser = BrowserOf(F);
       if (Browser == nullptr || !Browser->IsOpen()) {
         return;
@@ -458,7 +458,7 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
   {
     SWEEP_ENTRY E;
     E.Name = "RouteConfig, other store";
-    E.Setup = AfterStart(kHandlerBoard, false, [](SWEEP_FIXTURE &F) {
+    E.Setup = AfterStart(HANDLER_BOARD, false, [](SWEEP_FIXTURE &F) {
       F.Text = u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00&OFFSET=0&WIDTH=1&VALUE=00";
     });
     E.Run = RunRouteConfig;
@@ -468,43 +468,43 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
     Entries.push_back(E);
   }
 
-  Entries.push_back(CallbackEntry("Callback FORM_OPEN, first", kListsBoard,
+  Entries.push_back(CallbackEntry("Callback FORM_OPEN, first", LISTS_BOARD,
                                   EFI_BROWSER_ACTION_FORM_OPEN, 1, nullptr));
   Entries.back().Allowed = {EFI_SUCCESS};
   Entries.push_back(
-      CallbackEntry("Callback FORM_OPEN, again", kListsBoard, EFI_BROWSER_ACTION_FORM_OPEN, 1,
+      CallbackEntry("Callback FORM_OPEN, again", LISTS_BOARD, EFI_BROWSER_ACTION_FORM_OPEN, 1,
                     [](SWEEP_FIXTURE &F) { RunCallback(EFI_BROWSER_ACTION_FORM_OPEN, 1, 0)(F); }));
   Entries.back().Allowed = {EFI_SUCCESS};
-  Entries.push_back(CallbackEntry("Callback FORM_CLOSE", kHandlerBoard,
+  Entries.push_back(CallbackEntry("Callback FORM_CLOSE", HANDLER_BOARD,
                                   EFI_BROWSER_ACTION_FORM_CLOSE, 1, nullptr));
   Entries.back().Allowed = {EFI_SUCCESS};
-  Entries.push_back(CallbackEntry("Callback RETRIEVE 2003", kHandlerBoard,
+  Entries.push_back(CallbackEntry("Callback RETRIEVE 2003", HANDLER_BOARD,
                                   EFI_BROWSER_ACTION_RETRIEVE, KRX_QUESTION_ID_ECO_MODE_FULL,
                                   nullptr));
   for (EFI_QUESTION_ID Q = KRX_QUESTION_ID_VDDIO_CONTROL; Q <= KRX_QUESTION_ID_ECO_MODE_SHORT;
        Q++) {
     const bool Eco = Q >= KRX_QUESTION_ID_ECO_MODE_FULL;
-    Entries.push_back(CallbackEntry("Callback CHANGING " + std::to_string(Q), kHandlerBoard,
+    Entries.push_back(CallbackEntry("Callback CHANGING " + std::to_string(Q), HANDLER_BOARD,
                                     EFI_BROWSER_ACTION_CHANGING, Q, Eco ? PickEcoMode : nullptr));
-    Entries.push_back(CallbackEntry("Callback CHANGED " + std::to_string(Q), kHandlerBoard,
+    Entries.push_back(CallbackEntry("Callback CHANGED " + std::to_string(Q), HANDLER_BOARD,
                                     EFI_BROWSER_ACTION_CHANGED, Q, Eco ? PickEcoMode : nullptr));
   }
   for (EFI_QUESTION_ID Q = KRX_QUESTION_ID_VDDIO_CONTROL; Q <= KRX_QUESTION_ID_ECO_MODE_SHORT;
        Q++) {
-    Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD " + std::to_string(Q), kHandlerBoard,
+    Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD " + std::to_string(Q), HANDLER_BOARD,
                                     EFI_BROWSER_ACTION_DEFAULT_STANDARD, Q, StoreVddioAndEcoMode));
   }
-  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 2003, no VDDIO control", kHandlerBoard,
+  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 2003, no VDDIO control", HANDLER_BOARD,
                                   EFI_BROWSER_ACTION_DEFAULT_STANDARD,
                                   KRX_QUESTION_ID_ECO_MODE_FULL, nullptr));
-  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 18", kHandlerBoard,
+  Entries.push_back(CallbackEntry("Callback DEFAULT_STANDARD 18", HANDLER_BOARD,
                                   EFI_BROWSER_ACTION_DEFAULT_STANDARD, KRX_QUESTION_ID_VTT_CONTROL,
                                   nullptr));
 
   {
     SWEEP_ENTRY E;
     E.Name = "BuildCoreControlOptions";
-    E.Setup = AfterStart(kListsBoard, false);
+    E.Setup = AfterStart(LISTS_BOARD, false);
     E.Run = RunBuilder(BuildCoreControlOptions);
     E.Allowed = {EFI_SUCCESS, EFI_NOT_FOUND, EFI_OUT_OF_RESOURCES};
     E.Check = CheckStoreUntouched;

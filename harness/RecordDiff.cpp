@@ -45,7 +45,7 @@ uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size
 std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
                                                 const std::vector<uint8_t> &B) {
   std::vector<RECORD_DIFFERENCE> Differences;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     // Reserved ranges compare byte by byte, arrays element by element.
     const size_t Width = IsReserved(Field) ? 1 : Field.Element.Width;
     const size_t Count = SetupFieldSize(Field) / Width;
@@ -74,7 +74,7 @@ std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
     };
     if (Text(A) != Text(B)) {
       Differences.push_back(
-          {std::string(kTrailingKey) + "[" + std::to_string(Offset - KRX_SETUP_DATA_SIZE) + "]",
+          {std::string(TRAILING_KEY) + "[" + std::to_string(Offset - KRX_SETUP_DATA_SIZE) + "]",
            Text(A), Text(B)});
     }
   }

@@ -12,7 +12,7 @@
 namespace krx {
 
 // The name the bytes past the 1020-byte record go by.
-inline constexpr const char *kTrailingKey = "Trailing";
+inline constexpr const char *TRAILING_KEY = "Trailing";
 
 // The bytes a field takes in the record.
 size_t SetupFieldSize(const SETUP_FIELD &Field);

@@ -57,9 +57,9 @@ int main(int Argc, char **Argv) {
     return 1;
   }
   if (!WriteFile(Dir + "/FormPackage.cpp",
-                 PackageSource(Forms, "KrxFormPackage", "form package")) ||
+                 PackageSource(Forms, "KRX_FORM_PACKAGE", "form package")) ||
       !WriteFile(Dir + "/StringPackage.cpp",
-                 PackageSource(Strings, "KrxStringPackage", "string package"))) {
+                 PackageSource(Strings, "KRX_STRING_PACKAGE", "string package"))) {
     std::cerr << "krx_setup_gen: cannot write the packages to " << Dir << "\n";
     return 1;
   }

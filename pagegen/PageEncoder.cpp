@@ -17,14 +17,14 @@ struct WIDTH_CODES {
   UINT8 ValueType;
 };
 
-constexpr WIDTH_CODES WidthCodes[] = {
+constexpr WIDTH_CODES WIDTH_CODE_TABLE[] = {
     {1, EFI_IFR_NUMERIC_SIZE_1, EFI_IFR_TYPE_NUM_SIZE_8},
     {2, EFI_IFR_NUMERIC_SIZE_2, EFI_IFR_TYPE_NUM_SIZE_16},
     {4, EFI_IFR_NUMERIC_SIZE_4, EFI_IFR_TYPE_NUM_SIZE_32},
 };
 
 const WIDTH_CODES *FindWidthCodes(UINT8 Width) {
-  for (const WIDTH_CODES &Codes : WidthCodes) {
+  for (const WIDTH_CODES &Codes : WIDTH_CODE_TABLE) {
     if (Codes.Width == Width) {
       return &Codes;
     }
@@ -87,7 +87,7 @@ VOID AddExpression(IFR_BUILDER &Builder, const KRX_CONDITION &Condition) {
 // The opcode that opens a condition scope.
 enum class SCOPE_KIND : UINT8 { Suppress, GrayOut, Disable };
 
-// Opens a condition scope with its expression; no-op for NoCondition. Returns whether a
+// Opens a condition scope with its expression; no-op for NO_CONDITION. Returns whether a
 // scope was opened (the caller closes it with END after the statements it governs).
 bool OpenCondition(IFR_BUILDER &Builder, SCOPE_KIND Kind, const KRX_CONDITION &Condition) {
   if (Condition.Shape == KRX_CONDITION_SHAPE::None) {
@@ -235,8 +235,8 @@ VOID AddLink(IFR_BUILDER &Builder, EFI_QUESTION_ID Id) {
 // The per-core Glidemark rows: one outer scope with the labels and, per core, an inner
 // scope holding its sign and magnitude questions.
 VOID AddPerCoreRows(IFR_BUILDER &Builder) {
-  OpenCondition(Builder, SCOPE_KIND::Suppress, PerCoreRowsShown);
-  for (UINT16 Label : PerCoreRowsLabels) {
+  OpenCondition(Builder, SCOPE_KIND::Suppress, PER_CORE_ROWS_SHOWN);
+  for (UINT16 Label : PER_CORE_ROWS_LABELS) {
     Builder.AddGuidLabel(Label);
   }
   for (UINT8 Core = 0; Core < KRX_GLIDEMARK_CORES; Core++) {
@@ -251,8 +251,8 @@ VOID AddPerCoreRows(IFR_BUILDER &Builder) {
 // The hidden questions: one disable scope that is always true, holding one empty one-byte
 // numeric per exposed record byte.
 VOID AddHiddenQuestions(IFR_BUILDER &Builder) {
-  OpenCondition(Builder, SCOPE_KIND::Disable, NeverShown);
-  for (const KRX_HIDDEN_QUESTION &Hidden : HiddenQuestions) {
+  OpenCondition(Builder, SCOPE_KIND::Disable, NEVER_SHOWN);
+  for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
     Builder.AddNumeric(QuestionHeader(EFI_STRING_ID_NONE, EFI_STRING_ID_NONE, Hidden.Id,
                                       KRX_SETUP_VARSTORE_ID, Hidden.VarOffset, 0),
                        KRX_HIDDEN_QUESTION_FLAGS, 0, KRX_HIDDEN_QUESTION_MAXIMUM, 0);
@@ -305,15 +305,16 @@ VOID AddPageForm(IFR_BUILDER &Builder, const KRX_FORM &Form) {
 // Returns the package, or an empty buffer when the catalogue could not be encoded.
 std::vector<UINT8> EncodeFormPackage() {
   IFR_BUILDER Builder;
-  Builder.AddFormSet(PageFormSet.Guid, PageFormSet.Title, PageFormSet.Help, PageFormSet.ClassGuid);
-  Builder.AddGuidClass(PageFormSet.Class);
-  Builder.AddGuidSubclass(PageFormSet.SubClass);
-  for (EFI_DEFAULT_ID DefaultId : PageFormSet.DefaultStores) {
-    Builder.AddDefaultStore(PageFormSet.DefaultStoreName, DefaultId);
+  Builder.AddFormSet(PAGE_FORM_SET.Guid, PAGE_FORM_SET.Title, PAGE_FORM_SET.Help,
+                     PAGE_FORM_SET.ClassGuid);
+  Builder.AddGuidClass(PAGE_FORM_SET.Class);
+  Builder.AddGuidSubclass(PAGE_FORM_SET.SubClass);
+  for (EFI_DEFAULT_ID DefaultId : PAGE_FORM_SET.DefaultStores) {
+    Builder.AddDefaultStore(PAGE_FORM_SET.DefaultStoreName, DefaultId);
   }
   Builder.AddVarStore(KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARSTORE_ID,
                       static_cast<UINT16>(sizeof(KRX_SETUP_DATA)), KRX_PAGE_VARSTORE_NAME);
-  for (const KRX_FORM &Form : PageForms) {
+  for (const KRX_FORM &Form : PAGE_FORMS) {
     AddPageForm(Builder, Form);
   }
   Builder.AddEnd();
@@ -323,7 +324,7 @@ std::vector<UINT8> EncodeFormPackage() {
 // Returns the package, or an empty buffer when a string cannot be encoded.
 std::vector<UINT8> EncodeStringPackage() {
   STRING_PACKAGE_BUILDER Builder(KRX_STRING_LANGUAGE, KRX_STRING_LANGUAGE_NAME);
-  for (const KRX_STRING &String : PageStrings) {
+  for (const KRX_STRING &String : PAGE_STRINGS) {
     Builder.AddStringUcs2(String.Text);
   }
   if (Builder.StringCount() != KRX_STRING_COUNT) {

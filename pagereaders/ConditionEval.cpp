@@ -18,7 +18,7 @@ struct COMPARISON {
   bool (*Test)(UINT64 Left, UINT64 Right);
 };
 
-constexpr COMPARISON ComparisonTable[] = {
+constexpr COMPARISON COMPARISON_TABLE[] = {
     {EFI_IFR_EQUAL_OP, "==", [](UINT64 L, UINT64 R) { return L == R; }},
     {EFI_IFR_NOT_EQUAL_OP, "!=", [](UINT64 L, UINT64 R) { return L != R; }},
     {EFI_IFR_GREATER_THAN_OP, ">", [](UINT64 L, UINT64 R) { return L > R; }},
@@ -28,7 +28,7 @@ constexpr COMPARISON ComparisonTable[] = {
 };
 
 const COMPARISON *FindComparison(UINT8 OpCode) {
-  for (const COMPARISON &C : ComparisonTable) {
+  for (const COMPARISON &C : COMPARISON_TABLE) {
     if (C.OpCode == OpCode) {
       return &C;
     }

@@ -208,8 +208,8 @@ std::string OpcodeName(UINT8 OpCode) {
   if (const OPCODE_INFO *Info = FindOpcodeInfo(OpCode)) {
     return Info->Name;
   }
-  static const char Digits[] = "0123456789ABCDEF";
-  return std::string("OPCODE_0x") + Digits[OpCode >> 4] + Digits[OpCode & 0xF];
+  static const char DIGITS[] = "0123456789ABCDEF";
+  return std::string("OPCODE_0x") + DIGITS[OpCode >> 4] + DIGITS[OpCode & 0xF];
 }
 
 bool IsExpressionOpcode(UINT8 OpCode) {

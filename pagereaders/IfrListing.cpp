@@ -50,7 +50,7 @@ struct FLAG_NAME {
   const char *Name;
 };
 
-constexpr FLAG_NAME QuestionFlagNames[] = {
+constexpr FLAG_NAME QUESTION_FLAG_NAMES[] = {
     {EFI_IFR_FLAG_READ_ONLY, "read-only"},           {EFI_IFR_FLAG_CALLBACK, "callback"},
     {EFI_IFR_FLAG_RESET_REQUIRED, "reset-required"}, {EFI_IFR_FLAG_REST_STYLE, "rest-style"},
     {EFI_IFR_FLAG_RECONNECT_REQUIRED, "reconnect"},  {EFI_IFR_FLAG_OPTIONS_ONLY, "options-only"},
@@ -58,7 +58,7 @@ constexpr FLAG_NAME QuestionFlagNames[] = {
 
 std::string QuestionFlagText(UINT8 Flags) {
   std::string Text;
-  for (const FLAG_NAME &F : QuestionFlagNames) {
+  for (const FLAG_NAME &F : QUESTION_FLAG_NAMES) {
     if ((Flags & F.Bit) != 0) {
       Text += (Text.empty() ? "" : ",") + std::string(F.Name);
     }

@@ -16,7 +16,7 @@ struct KIND_NAME {
   const char *Kind;
 };
 
-constexpr KIND_NAME KindNameTable[] = {
+constexpr KIND_NAME KIND_NAME_TABLE[] = {
     {EFI_IFR_SUBTITLE_OP, "subtitle"},
     {EFI_IFR_TEXT_OP, "text"},
     {EFI_IFR_REF_OP, "link"},
@@ -33,7 +33,7 @@ constexpr KIND_NAME KindNameTable[] = {
 };
 
 std::string KindName(UINT8 OpCode) {
-  for (const KIND_NAME &K : KindNameTable) {
+  for (const KIND_NAME &K : KIND_NAME_TABLE) {
     if (K.OpCode == OpCode) {
       return K.Kind;
     }

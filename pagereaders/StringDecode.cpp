@@ -14,7 +14,7 @@ struct BLOCK_INFO {
   const char *Name;
 };
 
-constexpr BLOCK_INFO BlockInfoTable[] = {
+constexpr BLOCK_INFO BLOCK_INFO_TABLE[] = {
     {EFI_HII_SIBT_END, "END"},
     {EFI_HII_SIBT_STRING_SCSU, "STRING_SCSU"},
     {EFI_HII_SIBT_STRING_SCSU_FONT, "STRING_SCSU_FONT"},
@@ -271,13 +271,13 @@ std::string STRING_DECODE::Text(EFI_STRING_ID Id) const {
 }
 
 std::string StringBlockName(UINT8 BlockType) {
-  for (const BLOCK_INFO &Info : BlockInfoTable) {
+  for (const BLOCK_INFO &Info : BLOCK_INFO_TABLE) {
     if (Info.BlockType == BlockType) {
       return Info.Name;
     }
   }
-  static const char Digits[] = "0123456789ABCDEF";
-  return std::string("BLOCK_0x") + Digits[BlockType >> 4] + Digits[BlockType & 0xF];
+  static const char DIGITS[] = "0123456789ABCDEF";
+  return std::string("BLOCK_0x") + DIGITS[BlockType >> 4] + DIGITS[BlockType & 0xF];
 }
 
 std::string Utf16ToUtf8(std::u16string_view Text) {

@@ -1,7 +1,7 @@
 #include "settingnames/DisplayControlNames.h"
 
 // Row by row as DisplayControlTable.
-const char *const DisplayControlNames[DISPLAY_CONTROL_ENTRY_COUNT] = {
+const char *const DISPLAY_CONTROL_NAMES[DISPLAY_CONTROL_ENTRY_COUNT] = {
     "PcdVfrForm_KRX_CPU_OVERCLOCKING",
     "PcdVfrForm_KRX_DDR_DF",
     "PcdVfrForm_KRX_VNT",

@@ -12,27 +12,27 @@
 #include "uefi/SiliconProtocols.h"
 
 // Classes whose manual CPU overclocking page does not depend on capability bit 0.
-static constexpr UINT32 kCpuOcUngatedClasses = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
-static_assert(kCpuOcUngatedClasses == 0x01800000);
+static constexpr UINT32 CPU_OC_UNGATED_CLASSES = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
+static_assert(CPU_OC_UNGATED_CLASSES == 0x01800000);
 // Classes that offer ECO mode and DRAM latency enhance.
-static constexpr UINT32 kEcoClasses = ProcClassF17M70 | ProcClassF19M20;
-static_assert(kEcoClasses == 0x00480000);
+static constexpr UINT32 ECO_CLASSES = ProcClassF17M70 | ProcClassF19M20;
+static_assert(ECO_CLASSES == 0x00480000);
 // Classes with eight cores per complex; the others that reach the counts have four.
-static constexpr UINT32 kEightCoreComplexClasses =
+static constexpr UINT32 EIGHT_CORE_COMPLEX_CLASSES =
     ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60 | ProcClassF19M50Pkg2 | ProcClassF19M20 |
     ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 | ProcClassF19M00Pkg7;
-static_assert(kEightCoreComplexClasses == 0x05FC0000);
-static constexpr UINT32 kFourCoreComplexClasses = ProcClassF17M18 | ProcClassF17M18Id60;
-static_assert(kFourCoreComplexClasses == 0x00014000);
+static_assert(EIGHT_CORE_COMPLEX_CLASSES == 0x05FC0000);
+static constexpr UINT32 FOUR_CORE_COMPLEX_CLASSES = ProcClassF17M18 | ProcClassF17M18Id60;
+static_assert(FOUR_CORE_COMPLEX_CLASSES == 0x00014000);
 // Classes with the VDDG IOD voltage and the NUMA nodes-per-socket question.
-static constexpr UINT32 kVddgIodClasses =
+static constexpr UINT32 VDDG_IOD_CLASSES =
     ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7;
-static_assert(kVddgIodClasses == 0x044C0000);
-static constexpr UINT32 kGameModeClasses = ProcClassF17M30;
+static_assert(VDDG_IOD_CLASSES == 0x044C0000);
+static constexpr UINT32 GAME_MODE_CLASSES = ProcClassF17M30;
 
 // The DRAM latency capability: bit 31 of a silicon register.
-static constexpr UINT32 kDramLatencyRegister = 0x5D3C4;
-static constexpr UINT32 kDramLatencyBit = 0x80000000;
+static constexpr UINT32 DRAM_LATENCY_REGISTER = 0x5D3C4;
+static constexpr UINT32 DRAM_LATENCY_BIT = 0x80000000;
 
 // ECO levels: 2 offers the 65 W mode, 1 the 45 W mode, 0 none. Every threshold is below 256.
 struct ECO_THRESHOLDS {
@@ -42,19 +42,19 @@ struct ECO_THRESHOLDS {
   UINT8 Tdc;    // token 830, A
   UINT8 Edc;    // token 143, A
 };
-static constexpr ECO_THRESHOLDS kEcoLevels[] = {
+static constexpr ECO_THRESHOLDS ECO_LEVELS[] = {
     {2, 65, 87, 60, 90},
     {1, 45, 60, 45, 65},
 };
 
 // Core topology services by class, tested in order.
-static constexpr UINT32 kCoreTopologyF19Classes = ProcClassF19M50Pkg2 | ProcClassF19M20 |
-                                                  ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
-                                                  ProcClassF19M00Pkg7;
-static_assert(kCoreTopologyF19Classes == 0x05E00000);
-static constexpr UINT32 kCoreTopologyF17Classes =
+static constexpr UINT32 CORE_TOPOLOGY_F19_CLASSES = ProcClassF19M50Pkg2 | ProcClassF19M20 |
+                                                    ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
+                                                    ProcClassF19M00Pkg7;
+static_assert(CORE_TOPOLOGY_F19_CLASSES == 0x05E00000);
+static constexpr UINT32 CORE_TOPOLOGY_F17_CLASSES =
     ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60;
-static_assert(kCoreTopologyF17Classes == 0x001C0000);
+static_assert(CORE_TOPOLOGY_F17_CLASSES == 0x001C0000);
 
 // The core topology answer; every output starts at zero.
 struct CORE_TOPOLOGY {
@@ -83,7 +83,7 @@ static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorCl
     return;
   }
   if ((Capability & CAPABILITY_MANUAL_CPU_OC) == 0 &&
-      !InClasses(ProcessorClass, kCpuOcUngatedClasses)) {
+      !InClasses(ProcessorClass, CPU_OC_UNGATED_CLASSES)) {
     Record->CpuOverclockingFormVisible = 0;
   }
   if ((Capability & CAPABILITY_VANTORR) == 0) {
@@ -96,7 +96,7 @@ static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorCl
 
 // The ECO level the platform's power and current limits allow.
 static UINT32 ReadEcoLevel(VOID) {
-  for (const ECO_THRESHOLDS &Eco : kEcoLevels) {
+  for (const ECO_THRESHOLDS &Eco : ECO_LEVELS) {
     if (PcdGet32(PCD_TOKEN_ECO_POWER) > Eco.Power && PcdGet32(PCD_TOKEN_ECO_PPT) > Eco.Ppt &&
         PcdGet32(PCD_TOKEN_ECO_TDC) > Eco.Tdc && PcdGet32(PCD_TOKEN_ECO_EDC) > Eco.Edc) {
       return Eco.Level;
@@ -134,9 +134,9 @@ static VOID ApplyDramLatency(IN OUT KRX_SETUP_DATA *Record) {
       LocateProtocolOrNull<SILICON_SERVICES_PROTOCOL>(SILICON_SERVICES_PROTOCOL_GUID);
   UINT32 Value = 0;
   if (Silicon != NULL) {
-    Silicon->ReadRegister(Silicon, 0, kDramLatencyRegister, &Value);
+    Silicon->ReadRegister(Silicon, 0, DRAM_LATENCY_REGISTER, &Value);
   }
-  if ((Value & kDramLatencyBit) != 0) {
+  if ((Value & DRAM_LATENCY_BIT) != 0) {
     Record->DramLatencyEnhanceVisible = 1;
     Record->DramLatencyEnhanceSnapshot = Record->DramLatencyEnhance;
   } else {
@@ -172,9 +172,9 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
   Topology->CcdMask = 0;
   Topology->CoreDisableMask = 0;
   Topology->Smt = 0;
-  if (InClasses(ProcessorClass, kCoreTopologyF19Classes) ||
-      InClasses(ProcessorClass, kCoreTopologyF17Classes)) {
-    const EFI_GUID &Guid = InClasses(ProcessorClass, kCoreTopologyF19Classes)
+  if (InClasses(ProcessorClass, CORE_TOPOLOGY_F19_CLASSES) ||
+      InClasses(ProcessorClass, CORE_TOPOLOGY_F17_CLASSES)) {
+    const EFI_GUID &Guid = InClasses(ProcessorClass, CORE_TOPOLOGY_F19_CLASSES)
                                ? CORE_TOPOLOGY_F19_PROTOCOL_GUID
                                : CORE_TOPOLOGY_F17_PROTOCOL_GUID;
     CORE_TOPOLOGY_PROTOCOL *Core = LocateProtocolOrNull<CORE_TOPOLOGY_PROTOCOL>(Guid);
@@ -184,7 +184,7 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
     return Core->GetCoreTopology(Core, &Topology->CcdMask, &Topology->CoreDisableMask,
                                  &Topology->Smt);
   }
-  if (InClasses(ProcessorClass, kFourCoreComplexClasses)) {
+  if (InClasses(ProcessorClass, FOUR_CORE_COMPLEX_CLASSES)) {
     CORE_TOPOLOGY_F17M18_PROTOCOL *Core =
         LocateProtocolOrNull<CORE_TOPOLOGY_F17M18_PROTOCOL>(CORE_TOPOLOGY_F17M18_PROTOCOL_GUID);
     if (Core == NULL) {
@@ -200,7 +200,7 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
 // byte, so that the platform can preset any one of them.
 static VOID ApplyTopologyCounts(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass,
                                 IN const CORE_TOPOLOGY *Topology, IN UINTN ComplexCount) {
-  UINT8 Base = InClasses(ProcessorClass, kEightCoreComplexClasses) ? 8 : 4;
+  UINT8 Base = InClasses(ProcessorClass, EIGHT_CORE_COMPLEX_CLASSES) ? 8 : 4;
   UINT8 Disabled = CountBits(Topology->CoreDisableMask);
   // More disabled cores than a complex has leaves none, rather than a wrapped count.
   Record->CoresPerComplex = Disabled < Base ? static_cast<UINT8>(Base - Disabled) : 0;
@@ -229,7 +229,7 @@ EFI_STATUS ApplyAvailability(IN OUT KRX_SETUP_DATA *Record) {
     Record->GlidemarkCoreCount = GlidemarkCoreCount;
   }
 
-  if (InClasses(ProcessorClass, kEcoClasses)) {
+  if (InClasses(ProcessorClass, ECO_CLASSES)) {
     ApplyEcoLevel(Record);
     ApplyDramLatency(Record);
   }
@@ -255,14 +255,14 @@ EFI_STATUS ApplyAvailability(IN OUT KRX_SETUP_DATA *Record) {
     Record->CpuSmtCtrlVisible = 0;
   }
 
-  if (InClasses(ProcessorClass, kVddgIodClasses)) {
+  if (InClasses(ProcessorClass, VDDG_IOD_CLASSES)) {
     Record->VddgIodVisible = 1;
     Record->NpsCtrlVisible = 1;
   } else {
     Record->VddgIodVisible = 0;
   }
 
-  if (InClasses(ProcessorClass, kGameModeClasses)) {
+  if (InClasses(ProcessorClass, GAME_MODE_CLASSES)) {
     Record->GameModeCtrlVisible = 1;
     Record->GameModeCtrlSnapshot = Record->GameModeCtrl;
   } else {

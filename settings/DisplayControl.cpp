@@ -168,14 +168,14 @@ constexpr DISPLAY_CONTROL_ROWS CollectRows() {
   return Result;
 }
 
-constexpr DISPLAY_CONTROL_ROWS DisplayControlRows = CollectRows();
+constexpr DISPLAY_CONTROL_ROWS DISPLAY_CONTROL_DATA = CollectRows();
 
 }  // namespace
 
 VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
   UINT8 *Bytes = reinterpret_cast<UINT8 *>(Record);
-  for (const DISPLAY_CONTROL_ROW &Row : DisplayControlRows.Rows) {
-    const UINT32 ClassMask = DisplayControlRows.ClassMasks[Row.Mask];
+  for (const DISPLAY_CONTROL_ROW &Row : DISPLAY_CONTROL_DATA.Rows) {
+    const UINT32 ClassMask = DISPLAY_CONTROL_DATA.ClassMasks[Row.Mask];
     Bytes[Row.Offset] = (Row.Enabled == 1 && (ProcessorClass & ClassMask) != 0) ? 1 : 0;
   }
 }

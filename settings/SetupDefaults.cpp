@@ -20,7 +20,7 @@ static_assert(sizeof(SETUP_DEFAULT) == 6);
 constexpr UINTN GatherDefaults(SETUP_DEFAULT *Rows) {
   UINTN Count = 0;
   SETUP_DEFAULT Row = {0, 0, 0, 0};
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     if (!Field.HasDefault) {
       continue;
     }
@@ -54,7 +54,7 @@ constexpr SETUP_DEFAULTS CollectDefaults() {
 }
 
 constexpr bool DefaultsFitTheRows() {
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     if (Field.HasDefault && (Field.Count > 0xFF || Field.Default > 0xFFFF)) {
       return false;
     }
@@ -63,12 +63,12 @@ constexpr bool DefaultsFitTheRows() {
 }
 static_assert(DefaultsFitTheRows());
 
-constexpr SETUP_DEFAULTS SetupDefaults = CollectDefaults();
+constexpr SETUP_DEFAULTS SETUP_DEFAULT_VALUES = CollectDefaults();
 
 }  // namespace
 
 EFI_STATUS LoadSetupDefaults(OUT KRX_SETUP_DATA *Record) {
-  for (const SETUP_DEFAULT &Default : SetupDefaults.Rows) {
+  for (const SETUP_DEFAULT &Default : SETUP_DEFAULT_VALUES.Rows) {
     UINT8 *Element = reinterpret_cast<UINT8 *>(Record) + Default.Offset;
     for (UINT8 Left = Default.Count; Left > 0; Left--) {
       StoreLittleEndian(Element, Default.Width, Default.Value);

@@ -47,7 +47,7 @@ struct SETUP_FIELD_SHAPE<T[N]> {
 #define SETUP_FIELD_DEFAULT(Field, Kind, Default) SETUP_FIELD_ROW(Field, Kind, TRUE, Default)
 #define SETUP_FIELD_NO_DEFAULT(Field, Kind) SETUP_FIELD_ROW(Field, Kind, FALSE, 0)
 
-inline constexpr SETUP_FIELD SetupFieldTable[] = {
+inline constexpr SETUP_FIELD SETUP_FIELD_TABLE[] = {
     SETUP_FIELD_NO_DEFAULT(Reserved0, SETUP_FIELD_RESERVED),
     SETUP_FIELD_NO_DEFAULT(ProcessorClass, SETUP_FIELD_DERIVED),
     SETUP_FIELD_NO_DEFAULT(Reserved36, SETUP_FIELD_RESERVED),
@@ -295,12 +295,12 @@ inline constexpr SETUP_FIELD SetupFieldTable[] = {
 #undef SETUP_FIELD_DEFAULT
 #undef SETUP_FIELD_ROW
 
-inline constexpr UINTN SetupFieldCount = sizeof(SetupFieldTable) / sizeof(SetupFieldTable[0]);
+inline constexpr UINTN SETUP_FIELD_COUNT = sizeof(SETUP_FIELD_TABLE) / sizeof(SETUP_FIELD_TABLE[0]);
 
 // The table covers the record byte for byte, in offset order, without gaps or overlaps.
 inline constexpr bool SetupFieldTableIsContiguous() {
   UINTN Next = 0;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     if (Field.Element.Offset != Next) {
       return false;
     }

@@ -2,7 +2,7 @@
 
 #include "setup/ConfigAccess.h"
 
-constexpr CALLBACK_QUESTION CallbackQuestions[5] = {
+constexpr CALLBACK_QUESTION CALLBACK_QUESTIONS[5] = {
     {KRX_QUESTION_ID_VDDIO_CONTROL, KRX_FIELD_OF(VddioVoltageCtl)},
     {KRX_QUESTION_ID_VDDIO_VALUE, KRX_FIELD_OF(VddioAdjustValue)},
     {KRX_QUESTION_ID_VTT_CONTROL, KRX_FIELD_OF(VttVoltageCtl)},
@@ -11,7 +11,7 @@ constexpr CALLBACK_QUESTION CallbackQuestions[5] = {
 };
 
 const CALLBACK_QUESTION *FindCallbackQuestion(IN EFI_QUESTION_ID QuestionId) {
-  for (const CALLBACK_QUESTION &Question : CallbackQuestions) {
+  for (const CALLBACK_QUESTION &Question : CALLBACK_QUESTIONS) {
     if (Question.QuestionId == QuestionId) {
       return &Question;
     }

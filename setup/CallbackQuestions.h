@@ -19,7 +19,7 @@ struct CALLBACK_QUESTION {
   KRX_FIELD Field;
 };
 
-extern const CALLBACK_QUESTION CallbackQuestions[5];
+extern const CALLBACK_QUESTION CALLBACK_QUESTIONS[5];
 
 // The entry of QuestionId, or NULL when the question does not report to Callback.
 const CALLBACK_QUESTION *FindCallbackQuestion(IN EFI_QUESTION_ID QuestionId);

@@ -7,9 +7,9 @@
 #include "setup/FormUpdate.h"
 #include "setup/OpcodeBuffer.h"
 
-constexpr CORE_COUNT_OPTION kCoreCountAutoOption = {9, 0};  // "Auto"
+constexpr CORE_COUNT_OPTION CORE_COUNT_AUTO_OPTION = {9, 0};  // "Auto"
 
-constexpr CORE_COUNT_OPTION kCcdOptions[5] = {
+constexpr CORE_COUNT_OPTION CCD_OPTIONS[5] = {
     {30, 1},  // "1 CCD"
     {26, 2},  // "2 CCDs"
     {27, 3},  // "3 CCDs"
@@ -17,7 +17,7 @@ constexpr CORE_COUNT_OPTION kCcdOptions[5] = {
     {29, 6},  // "6 CCDs"
 };
 
-constexpr CORE_COUNT_OPTION kOneComplexCoreOptions[7] = {
+constexpr CORE_COUNT_OPTION ONE_COMPLEX_CORE_OPTIONS[7] = {
     {33, 1},   // "ONE (1 + 0)"
     {35, 3},   // "TWO (2 + 0)"
     {36, 4},   // "THREE (3 + 0)"
@@ -27,33 +27,33 @@ constexpr CORE_COUNT_OPTION kOneComplexCoreOptions[7] = {
     {42, 10},  // "SEVEN (7 + 0)"
 };
 
-constexpr CORE_COUNT_OPTION kTwoComplexCoreOptions[3] = {
+constexpr CORE_COUNT_OPTION TWO_COMPLEX_CORE_OPTIONS[3] = {
     {34, 2},  // "TWO (1 + 1)"
     {37, 5},  // "FOUR (2 + 2)"
     {40, 7},  // "SIX (3 + 3)"
 };
 
-constexpr CORE_COUNT_QUESTION kCcdControlQuestion = {KRX_LABEL_CCD_CONTROL_START,
-                                                     KRX_LABEL_CCD_CONTROL_END,
-                                                     KRX_QUESTION_ID_CCD_CONTROL,
-                                                     offsetof(KRX_SETUP_DATA, CpuCcdCtrl),
-                                                     24,
-                                                     25};  // "CCD Control"
+constexpr CORE_COUNT_QUESTION CCD_CONTROL_QUESTION = {KRX_LABEL_CCD_CONTROL_START,
+                                                      KRX_LABEL_CCD_CONTROL_END,
+                                                      KRX_QUESTION_ID_CCD_CONTROL,
+                                                      offsetof(KRX_SETUP_DATA, CpuCcdCtrl),
+                                                      24,
+                                                      25};  // "CCD Control"
 
-constexpr CORE_COUNT_QUESTION kCoreControlQuestion = {KRX_LABEL_CORE_CONTROL_START,
-                                                      KRX_LABEL_CORE_CONTROL_END,
-                                                      KRX_QUESTION_ID_CORE_CONTROL,
-                                                      offsetof(KRX_SETUP_DATA, CpuCoreCtrl),
-                                                      31,
-                                                      32};  // "Core control"
+constexpr CORE_COUNT_QUESTION CORE_CONTROL_QUESTION = {KRX_LABEL_CORE_CONTROL_START,
+                                                       KRX_LABEL_CORE_CONTROL_END,
+                                                       KRX_QUESTION_ID_CORE_CONTROL,
+                                                       offsetof(KRX_SETUP_DATA, CpuCoreCtrl),
+                                                       31,
+                                                       32};  // "Core control"
 
 namespace {
 
 // Classes whose one-complex list starts at "TWO (2 + 0)".
-constexpr UINT32 kCoreListFromTwoClasses = ProcClassF17M70 | ProcClassF17M60;
-static_assert(kCoreListFromTwoClasses == 0x00180000);
+constexpr UINT32 CORE_LIST_FROM_TWO_CLASSES = ProcClassF17M70 | ProcClassF17M60;
+static_assert(CORE_LIST_FROM_TWO_CLASSES == 0x00180000);
 // The class whose one-complex list leaves out the odd counts from 3 on.
-constexpr UINT32 kEvenCoreListClasses = ProcClassF19M20;
+constexpr UINT32 EVEN_CORE_LIST_CLASSES = ProcClassF19M20;
 
 template <UINTN N>
 constexpr UINTN CountOf(const CORE_COUNT_OPTION (&)[N]) {
@@ -86,8 +86,8 @@ EFI_STATUS CreateQuestionBuffers(IN const CORE_COUNT_QUESTION &Question,
   }
   AddLabelOpcode(Buffers->Start, Question.StartLabel);
   AddLabelOpcode(Buffers->End, Question.EndLabel);
-  AddOneOfOptionOpcode(Buffers->Options, kCoreCountAutoOption.StringId, EFI_IFR_OPTION_DEFAULT,
-                       kCoreCountAutoOption.Value);
+  AddOneOfOptionOpcode(Buffers->Options, CORE_COUNT_AUTO_OPTION.StringId, EFI_IFR_OPTION_DEFAULT,
+                       CORE_COUNT_AUTO_OPTION.Value);
   return EFI_SUCCESS;
 }
 
@@ -119,28 +119,29 @@ EFI_STATUS BuildCoreControlOptions(IN KRX_SETUP_PRIVATE *Private) {
     return Status;
   }
   QUESTION_BUFFERS Buffers;
-  Status = CreateQuestionBuffers(kCoreControlQuestion, &Buffers);
+  Status = CreateQuestionBuffers(CORE_CONTROL_QUESTION, &Buffers);
   if (EFI_ERROR(Status)) {
     return Status;
   }
 
   const UINTN Count = Stored.CoresPerComplex;
   if (Stored.ComplexesPerCcd == 1) {
-    const UINTN First = (Stored.ProcessorClass & kCoreListFromTwoClasses) != 0 ? 2 : 1;
-    const BOOLEAN EvenOnly = (Stored.ProcessorClass & kEvenCoreListClasses) != 0;
-    for (UINTN Entry = First; Entry < Count && Entry <= CountOf(kOneComplexCoreOptions); Entry++) {
+    const UINTN First = (Stored.ProcessorClass & CORE_LIST_FROM_TWO_CLASSES) != 0 ? 2 : 1;
+    const BOOLEAN EvenOnly = (Stored.ProcessorClass & EVEN_CORE_LIST_CLASSES) != 0;
+    for (UINTN Entry = First; Entry < Count && Entry <= CountOf(ONE_COMPLEX_CORE_OPTIONS);
+         Entry++) {
       if (EvenOnly && Entry >= 3 && Entry % 2 == 1) {
         continue;
       }
-      AddOption(&Buffers, kOneComplexCoreOptions[Entry - 1]);
+      AddOption(&Buffers, ONE_COMPLEX_CORE_OPTIONS[Entry - 1]);
     }
   } else {
     const UINTN Half = Count / 2;
-    for (UINTN Entry = 1; Entry < Half && Entry <= CountOf(kTwoComplexCoreOptions); Entry++) {
-      AddOption(&Buffers, kTwoComplexCoreOptions[Entry - 1]);
+    for (UINTN Entry = 1; Entry < Half && Entry <= CountOf(TWO_COMPLEX_CORE_OPTIONS); Entry++) {
+      AddOption(&Buffers, TWO_COMPLEX_CORE_OPTIONS[Entry - 1]);
     }
   }
-  return PublishQuestion(Private->HiiHandle, kCoreControlQuestion, &Buffers);
+  return PublishQuestion(Private->HiiHandle, CORE_CONTROL_QUESTION, &Buffers);
 }
 
 EFI_STATUS BuildCcdControlOptions(IN KRX_SETUP_PRIVATE *Private) {
@@ -154,15 +155,15 @@ EFI_STATUS BuildCcdControlOptions(IN KRX_SETUP_PRIVATE *Private) {
     return EFI_SUCCESS;
   }
   QUESTION_BUFFERS Buffers;
-  Status = CreateQuestionBuffers(kCcdControlQuestion, &Buffers);
+  Status = CreateQuestionBuffers(CCD_CONTROL_QUESTION, &Buffers);
   if (EFI_ERROR(Status)) {
     return Status;
   }
 
   // Eight CCDs offer the same choices as six.
   const UINTN Count = Stored.CcdCount == 8 ? 6 : Stored.CcdCount;
-  for (UINTN Entry = 1; Entry < Count && Entry <= CountOf(kCcdOptions); Entry++) {
-    AddOption(&Buffers, kCcdOptions[Entry - 1]);
+  for (UINTN Entry = 1; Entry < Count && Entry <= CountOf(CCD_OPTIONS); Entry++) {
+    AddOption(&Buffers, CCD_OPTIONS[Entry - 1]);
   }
-  return PublishQuestion(Private->HiiHandle, kCcdControlQuestion, &Buffers);
+  return PublishQuestion(Private->HiiHandle, CCD_CONTROL_QUESTION, &Buffers);
 }

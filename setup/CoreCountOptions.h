@@ -26,15 +26,15 @@ struct CORE_COUNT_QUESTION {
 };
 
 // "Auto", the first choice of both questions and their default.
-extern const CORE_COUNT_OPTION kCoreCountAutoOption;
+extern const CORE_COUNT_OPTION CORE_COUNT_AUTO_OPTION;
 // CCD choices 1..5.
-extern const CORE_COUNT_OPTION kCcdOptions[5];
+extern const CORE_COUNT_OPTION CCD_OPTIONS[5];
 // Core choices for one core complex per CCD, entries 1..7.
-extern const CORE_COUNT_OPTION kOneComplexCoreOptions[7];
+extern const CORE_COUNT_OPTION ONE_COMPLEX_CORE_OPTIONS[7];
 // Core choices for two core complexes per CCD, entries 1..3.
-extern const CORE_COUNT_OPTION kTwoComplexCoreOptions[3];
-extern const CORE_COUNT_QUESTION kCcdControlQuestion;
-extern const CORE_COUNT_QUESTION kCoreControlQuestion;
+extern const CORE_COUNT_OPTION TWO_COMPLEX_CORE_OPTIONS[3];
+extern const CORE_COUNT_QUESTION CCD_CONTROL_QUESTION;
+extern const CORE_COUNT_QUESTION CORE_CONTROL_QUESTION;
 
 // Builds "Core control" from CoresPerComplex, ComplexesPerCcd and ProcessorClass of the
 // stored record and splices it between labels 8199 and 8200 of Private's package list.

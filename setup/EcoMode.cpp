@@ -1,7 +1,7 @@
 #include "setup/EcoMode.h"
 
 // The controls' values: 15 Auto; 2 Advanced (NbioVNTCtl) and Manual (NbioVNTAdvancedCtl).
-constexpr ECO_MODE_RULE EcoModeRules[3] = {
+constexpr ECO_MODE_RULE ECO_MODE_RULES[3] = {
     // EcoMode  VNTCtl  VNTAdvancedCtl  PPT  TDC  EDC  top byte
     {0, 15, 15, 0, 0, 0, 0},   // disabled
     {1, 2, 2, 60, 45, 65, 1},  // 45 W
@@ -16,7 +16,7 @@ constexpr UINT32 ECO_CAPABILITY_LEVEL_MASK = 0x00FFFFFF;
 }  // namespace
 
 static const ECO_MODE_RULE *FindEcoModeRule(IN UINT8 EcoMode) {
-  for (const ECO_MODE_RULE &Rule : EcoModeRules) {
+  for (const ECO_MODE_RULE &Rule : ECO_MODE_RULES) {
     if (Rule.EcoMode == EcoMode) {
       return &Rule;
     }

@@ -15,7 +15,7 @@ struct ECO_MODE_RULE {
   UINT8 CapabilityTopByte;   // the top byte of EcoModeCapability
 };
 
-extern const ECO_MODE_RULE EcoModeRules[3];
+extern const ECO_MODE_RULE ECO_MODE_RULES[3];
 
 // Rewrites the Vantorr controls, the three limits and the top byte of EcoModeCapability of
 // Record for its EcoMode. An EcoMode without a rule sets both controls to 2 and leaves the

@@ -8,7 +8,7 @@
 
 namespace krxpage {
 
-inline constexpr KRX_HIDDEN_QUESTION HiddenQuestions[] = {
+inline constexpr KRX_HIDDEN_QUESTION HIDDEN_QUESTIONS[] = {
     {250, KRX_OFFSET_OF(NpsCtrlVisible)},
     {251, KRX_OFFSET_OF(GameModeCtrlVisible)},
     {252, KRX_OFFSET_OF(VddgIodVisible)},
@@ -121,7 +121,7 @@ inline constexpr KRX_HIDDEN_QUESTION HiddenQuestions[] = {
     {359, KRX_OFFSET_OF(CpuOverclockingFormVisible)},
 };
 inline constexpr UINT8 KRX_HIDDEN_QUESTION_COUNT = 110;
-static_assert(sizeof(HiddenQuestions) / sizeof(HiddenQuestions[0]) == KRX_HIDDEN_QUESTION_COUNT);
+static_assert(sizeof(HIDDEN_QUESTIONS) / sizeof(HIDDEN_QUESTIONS[0]) == KRX_HIDDEN_QUESTION_COUNT);
 
 // Shape of every hidden question: one byte, unsigned decimal, 0..255, step 0, no default.
 inline constexpr UINT8 KRX_HIDDEN_QUESTION_FLAGS =
@@ -134,7 +134,7 @@ EFI_QUESTION_ID ByteHasNoHiddenQuestion(UINT16 VarOffset);
 
 // The hidden question that exposes the record byte at VarOffset.
 constexpr EFI_QUESTION_ID HiddenQuestionFor(UINT16 VarOffset) {
-  for (const KRX_HIDDEN_QUESTION &Hidden : HiddenQuestions) {
+  for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
     if (Hidden.VarOffset == VarOffset) {
       return Hidden.Id;
     }

@@ -7,9 +7,9 @@
 #include "uefi/Base.h"
 
 // Form package: one form set, 25 forms.
-extern const UINT8 KrxFormPackage[];
+extern const UINT8 KRX_FORM_PACKAGE[];
 // String package: language "en-US", strings 1..584.
-extern const UINT8 KrxStringPackage[];
+extern const UINT8 KRX_STRING_PACKAGE[];
 
 // Bytes of the length prefix in front of each package.
 inline constexpr UINT32 KRX_PACKAGE_PREFIX_SIZE = 4;

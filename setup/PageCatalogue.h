@@ -14,13 +14,13 @@ namespace krxpage {
 // Finds question Id among the catalogue's questions with storage (not the page links and
 // not the hidden questions). Returns false when no such question exists.
 constexpr bool FindQuestion(EFI_QUESTION_ID Id, KRX_QUESTION *Found) {
-  for (const KRX_QUESTION &Question : ProcessorQuestions) {
+  for (const KRX_QUESTION &Question : PROCESSOR_QUESTIONS) {
     if (Question.Id == Id) {
       *Found = Question;
       return true;
     }
   }
-  for (const KRX_QUESTION &Question : MemoryQuestions) {
+  for (const KRX_QUESTION &Question : MEMORY_QUESTIONS) {
     if (Question.Id == Id) {
       *Found = Question;
       return true;
@@ -37,7 +37,7 @@ constexpr bool FindQuestion(EFI_QUESTION_ID Id, KRX_QUESTION *Found) {
 
 // The page link with question id Id, or nullptr.
 constexpr const KRX_LINK *FindLink(EFI_QUESTION_ID Id) {
-  for (const KRX_LINK &Link : PageLinks) {
+  for (const KRX_LINK &Link : PAGE_LINKS) {
     if (Link.Id == Id) {
       return &Link;
     }

@@ -48,7 +48,7 @@ struct KRX_CONDITION {
   KRX_TERM Terms[KRX_MAX_TERMS];
 };
 
-inline constexpr KRX_CONDITION NoCondition = {KRX_CONDITION_SHAPE::None, 0, {}};
+inline constexpr KRX_CONDITION NO_CONDITION = {KRX_CONDITION_SHAPE::None, 0, {}};
 
 // Shown while every term holds (terms in the order written): the suppress condition is the
 // negation of each term, joined by OR.
@@ -81,7 +81,7 @@ constexpr KRX_CONDITION GrayedWhile(KRX_TERM A) {
 }
 
 // Never shown: the condition of the hidden questions' disable scope.
-inline constexpr KRX_CONDITION NeverShown = {KRX_CONDITION_SHAPE::Always, 0, {}};
+inline constexpr KRX_CONDITION NEVER_SHOWN = {KRX_CONDITION_SHAPE::Always, 0, {}};
 
 constexpr bool ConditionsEqual(const KRX_CONDITION &A, const KRX_CONDITION &B) {
   if (A.Shape != B.Shape || A.TermCount != B.TermCount) {
@@ -146,7 +146,7 @@ constexpr KRX_OPTION_LIST Options(const KRX_OPTION_RUN (&Runs)[N]) {
   return {Runs, static_cast<UINT8>(N)};
 }
 
-inline constexpr KRX_OPTION_LIST NoOptions = {nullptr, 0};
+inline constexpr KRX_OPTION_LIST NO_OPTIONS = {nullptr, 0};
 
 // One option as the browser shows it.
 struct KRX_OPTION {
@@ -163,10 +163,10 @@ enum class KRX_QUESTION_KIND : UINT8 {
 };
 
 // Question flags as the catalogue's Flags column writes them: R reset required, CR callback
-// and reset required, NoFlags none.
+// and reset required, NO_FLAGS none.
 inline constexpr UINT8 R = EFI_IFR_FLAG_RESET_REQUIRED;
 inline constexpr UINT8 CR = EFI_IFR_FLAG_CALLBACK | EFI_IFR_FLAG_RESET_REQUIRED;
-inline constexpr UINT8 NoFlags = 0;
+inline constexpr UINT8 NO_FLAGS = 0;
 
 // A question of the page with storage in KRX_SETUP_DATA.
 struct KRX_QUESTION {
@@ -181,13 +181,14 @@ struct KRX_QUESTION {
   UINT32 Maximum;           // numeric only
   UINT32 Step;              // numeric only
   UINT32 Default;           // the default option's value, or the numeric's default
-  KRX_CONDITION Shown;      // suppress condition: NoCondition when always shown
+  KRX_CONDITION Shown;      // suppress condition: NO_CONDITION when always shown
   KRX_CONDITION Gray;       // gray-out condition, nested inside the suppress scope
 };
 
 constexpr KRX_QUESTION OneOf(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRING_ID Help,
                              KRX_FIELD Field, UINT8 Flags, KRX_OPTION_LIST List, UINT32 Default,
-                             KRX_CONDITION Shown = NoCondition, KRX_CONDITION Gray = NoCondition) {
+                             KRX_CONDITION Shown = NO_CONDITION,
+                             KRX_CONDITION Gray = NO_CONDITION) {
   return {Id, Prompt,  Help,  Field, KRX_QUESTION_KIND::OneOf, Flags, List, 0, 0,
           0,  Default, Shown, Gray};
 }
@@ -195,15 +196,15 @@ constexpr KRX_QUESTION OneOf(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRIN
 constexpr KRX_QUESTION Numeric(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRING_ID Help,
                                KRX_FIELD Field, KRX_QUESTION_KIND Kind, UINT8 Flags, UINT32 Minimum,
                                UINT32 Maximum, UINT32 Step, UINT32 Default,
-                               KRX_CONDITION Shown = NoCondition,
-                               KRX_CONDITION Gray = NoCondition) {
-  return {Id,      Prompt,  Help, Field,   Kind,  Flags, NoOptions,
+                               KRX_CONDITION Shown = NO_CONDITION,
+                               KRX_CONDITION Gray = NO_CONDITION) {
+  return {Id,      Prompt,  Help, Field,   Kind,  Flags, NO_OPTIONS,
           Minimum, Maximum, Step, Default, Shown, Gray};
 }
 
 // Display modes of numeric questions, as the catalogue columns name them.
-inline constexpr KRX_QUESTION_KIND Dec = KRX_QUESTION_KIND::NumericDec;
-inline constexpr KRX_QUESTION_KIND Hex = KRX_QUESTION_KIND::NumericHex;
+inline constexpr KRX_QUESTION_KIND DEC = KRX_QUESTION_KIND::NumericDec;
+inline constexpr KRX_QUESTION_KIND HEX = KRX_QUESTION_KIND::NumericHex;
 
 // ---- Page links ----
 
@@ -262,8 +263,8 @@ constexpr KRX_FORM_ITEM LabelItem(UINT16 Number) {
 constexpr KRX_FORM_ITEM TextItem(EFI_STRING_ID Prompt, EFI_STRING_ID Help, EFI_STRING_ID Text) {
   return {KRX_ITEM_KIND::Text, Prompt, Help, Text};
 }
-inline constexpr KRX_FORM_ITEM PerCoreRowsItem = {KRX_ITEM_KIND::PerCoreRows, 0, 0, 0};
-inline constexpr KRX_FORM_ITEM HiddenQuestionsItem = {KRX_ITEM_KIND::HiddenQuestions, 0, 0, 0};
+inline constexpr KRX_FORM_ITEM PER_CORE_ROWS_ITEM = {KRX_ITEM_KIND::PerCoreRows, 0, 0, 0};
+inline constexpr KRX_FORM_ITEM HIDDEN_QUESTIONS_ITEM = {KRX_ITEM_KIND::HiddenQuestions, 0, 0, 0};
 
 inline constexpr UINT8 KRX_MAX_SUBTITLES = 2;
 

@@ -36,7 +36,7 @@ struct KRX_FORM_SET {
   EFI_STRING_ID DefaultStoreName;
 };
 
-inline constexpr KRX_FORM_SET PageFormSet = {
+inline constexpr KRX_FORM_SET PAGE_FORM_SET = {
     KRX_SETUP_FORMSET_GUID,
     2,  // "Tavik Overclocking"
     3,  // "Tavik Overclocking Setup Page"
@@ -50,9 +50,9 @@ inline constexpr KRX_FORM_SET PageFormSet = {
 // ---- Page links ----
 
 // Columns: question, on form, prompt, help, target form, shown while.
-inline constexpr KRX_LINK PageLinks[] = {
-    {1, 11, 14, 5, 12, NoCondition},  // "Accept"
-    {2, 11, 13, 5, 13, NoCondition},  // "Decline"
+inline constexpr KRX_LINK PAGE_LINKS[] = {
+    {1, 11, 14, 5, 12, NO_CONDITION},  // "Accept"
+    {2, 11, 13, 5, 13, NO_CONDITION},  // "Decline"
     {3, 12, 15, 16, 14, ShownWhile(KRX_VISIBLE(CpuOverclockingFormVisible))},
     {4, 12, 47, 48, 34, ShownWhile(KRX_VISIBLE(GfxOverclockingFormVisible))},
     {5, 12, 53, 54, 15, ShownWhile(KRX_VISIBLE(DdrDfFormVisible))},
@@ -79,72 +79,72 @@ inline constexpr KRX_LINK PageLinks[] = {
 
 // ---- Forms ----
 
-inline constexpr KRX_FORM_ITEM Form11Items[] = {LinkItem(1), LinkItem(2)};
-inline constexpr KRX_FORM_ITEM Form12Items[] = {
+inline constexpr KRX_FORM_ITEM FORM11_ITEMS[] = {LinkItem(1), LinkItem(2)};
+inline constexpr KRX_FORM_ITEM FORM12_ITEMS[] = {
     LinkItem(3),  LinkItem(4),  LinkItem(5),  LinkItem(6),  LinkItem(7),  LinkItem(8), LinkItem(9),
     LinkItem(10), LinkItem(11), LinkItem(12), LinkItem(13), LinkItem(14), LinkItem(15)};
-inline constexpr KRX_FORM_ITEM Form33Items[] = {QuestionItem(16), QuestionItems(2001, 2002),
-                                                QuestionItems(17, 19)};
-inline constexpr KRX_FORM_ITEM Form14Items[] = {QuestionItems(20, 21), LinkItem(22)};
-inline constexpr KRX_FORM_ITEM Form34Items[] = {QuestionItems(23, 24)};
-inline constexpr KRX_FORM_ITEM Form15Items[] = {LinkItem(25), LinkItem(26)};
+inline constexpr KRX_FORM_ITEM FORM33_ITEMS[] = {QuestionItem(16), QuestionItems(2001, 2002),
+                                                 QuestionItems(17, 19)};
+inline constexpr KRX_FORM_ITEM FORM14_ITEMS[] = {QuestionItems(20, 21), LinkItem(22)};
+inline constexpr KRX_FORM_ITEM FORM34_ITEMS[] = {QuestionItems(23, 24)};
+inline constexpr KRX_FORM_ITEM FORM15_ITEMS[] = {LinkItem(25), LinkItem(26)};
 // The run-time "CCD Control" and "Core control" questions go between these label pairs.
-inline constexpr KRX_FORM_ITEM Form25Items[] = {
+inline constexpr KRX_FORM_ITEM FORM25_ITEMS[] = {
     LabelItem(KRX_LABEL_CCD_CONTROL_START), LabelItem(KRX_LABEL_CCD_CONTROL_END),    // 8201, 8202
     LabelItem(KRX_LABEL_CORE_CONTROL_START), LabelItem(KRX_LABEL_CORE_CONTROL_END),  // 8199, 8200
     QuestionItem(27)};
-inline constexpr KRX_FORM_ITEM Form26Items[] = {LinkItem(28), LinkItem(29), LinkItem(30),
-                                                LinkItem(31)};
-inline constexpr KRX_FORM_ITEM Form39Items[] = {QuestionItem(32), SharedScopeItems(33, 34),
-                                                PerCoreRowsItem};
-inline constexpr KRX_FORM_ITEM Form27Items[] = {QuestionItems(163, 164)};
-inline constexpr KRX_FORM_ITEM Form28Items[] = {QuestionItems(165, 206)};
-inline constexpr KRX_FORM_ITEM Form29Items[] = {LinkItem(207), TextItem(STR_BLANK, STR_BLANK, 0),
-                                                QuestionItems(208, 209)};
-inline constexpr KRX_FORM_ITEM Form32Items[] = {QuestionItem(210)};
-inline constexpr KRX_FORM_ITEM Form30Items[] = {QuestionItems(211, 219)};
-inline constexpr KRX_FORM_ITEM Form31Items[] = {QuestionItems(220, 223)};
-inline constexpr KRX_FORM_ITEM Form35Items[] = {QuestionItems(2003, 2004)};
-inline constexpr KRX_FORM_ITEM Form36Items[] = {QuestionItem(224)};
-inline constexpr KRX_FORM_ITEM Form16Items[] = {QuestionItems(225, 233), LinkItem(234),
-                                                QuestionItems(235, 240)};
-inline constexpr KRX_FORM_ITEM Form18Items[] = {QuestionItem(241)};
-inline constexpr KRX_FORM_ITEM Form19Items[] = {QuestionItem(242)};
-inline constexpr KRX_FORM_ITEM Form20Items[] = {QuestionItems(243, 244)};
-inline constexpr KRX_FORM_ITEM Form21Items[] = {QuestionItems(245, 247)};
-inline constexpr KRX_FORM_ITEM Form37Items[] = {QuestionItem(248)};
-inline constexpr KRX_FORM_ITEM Form38Items[] = {QuestionItem(249), HiddenQuestionsItem};
+inline constexpr KRX_FORM_ITEM FORM26_ITEMS[] = {LinkItem(28), LinkItem(29), LinkItem(30),
+                                                 LinkItem(31)};
+inline constexpr KRX_FORM_ITEM FORM39_ITEMS[] = {QuestionItem(32), SharedScopeItems(33, 34),
+                                                 PER_CORE_ROWS_ITEM};
+inline constexpr KRX_FORM_ITEM FORM27_ITEMS[] = {QuestionItems(163, 164)};
+inline constexpr KRX_FORM_ITEM FORM28_ITEMS[] = {QuestionItems(165, 206)};
+inline constexpr KRX_FORM_ITEM FORM29_ITEMS[] = {LinkItem(207), TextItem(STR_BLANK, STR_BLANK, 0),
+                                                 QuestionItems(208, 209)};
+inline constexpr KRX_FORM_ITEM FORM32_ITEMS[] = {QuestionItem(210)};
+inline constexpr KRX_FORM_ITEM FORM30_ITEMS[] = {QuestionItems(211, 219)};
+inline constexpr KRX_FORM_ITEM FORM31_ITEMS[] = {QuestionItems(220, 223)};
+inline constexpr KRX_FORM_ITEM FORM35_ITEMS[] = {QuestionItems(2003, 2004)};
+inline constexpr KRX_FORM_ITEM FORM36_ITEMS[] = {QuestionItem(224)};
+inline constexpr KRX_FORM_ITEM FORM16_ITEMS[] = {QuestionItems(225, 233), LinkItem(234),
+                                                 QuestionItems(235, 240)};
+inline constexpr KRX_FORM_ITEM FORM18_ITEMS[] = {QuestionItem(241)};
+inline constexpr KRX_FORM_ITEM FORM19_ITEMS[] = {QuestionItem(242)};
+inline constexpr KRX_FORM_ITEM FORM20_ITEMS[] = {QuestionItems(243, 244)};
+inline constexpr KRX_FORM_ITEM FORM21_ITEMS[] = {QuestionItems(245, 247)};
+inline constexpr KRX_FORM_ITEM FORM37_ITEMS[] = {QuestionItem(248)};
+inline constexpr KRX_FORM_ITEM FORM38_ITEMS[] = {QuestionItem(249), HIDDEN_QUESTIONS_ITEM};
 
 // Columns: form, title, subtitles, content. The first form is the browser's entry: the
 // warning with "Accept" and "Decline".
-inline constexpr KRX_FORM PageForms[] = {
-    Form(11, 4, 12, Form11Items),                // "Tavik Overclocking Option", the warning
-    Form(13, 13, 13, STR_BLANK),                 // "Decline"
-    Form(12, 2, 2, STR_BLANK, Form12Items),      // "Tavik Overclocking"
-    Form(33, 435, 435, STR_BLANK, Form33Items),  // "Onboard Voltage Controls"
-    Form(14, 15, 15, STR_BLANK, Form14Items),    // "Manual CPU Overclocking"
-    Form(34, 47, 47, STR_BLANK, Form34Items),    // "Manual iGPU Overclocking"
-    Form(15, 53, 53, STR_BLANK, Form15Items),    // "DDR and Corvelink Frequency/Timings"
-    Form(KRX_CORE_COUNT_FORM_ID, 23, 23, STR_BLANK, Form25Items),  // 25 "Accept"
-    Form(26, 55, STR_BLANK, STR_BLANK, Form26Items),               // "DDR Frequency and Timings"
-    Form(39, 370, STR_BLANK, STR_BLANK, Form39Items),              // "Glidemark"
-    Form(27, 347, STR_BLANK, STR_BLANK, Form27Items),  // "Corvelink Frequency and Dividers"
-    Form(28, 57, 57, STR_BLANK, Form28Items),          // "DRAM Timing Configuration"
-    Form(29, 58, 58, STR_BLANK, Form29Items),          // "DRAM Controller Configuration"
-    Form(32, 295, 295, STR_BLANK, Form32Items),        // "DRAM Power Options"
-    Form(30, 59, 59, STR_BLANK, Form30Items),          // "CAD Bus Configuration"
-    Form(31, 60, 60, STR_BLANK, Form31Items),          // "Data Bus Configuration"
-    Form(35, 385, 385, STR_BLANK, Form35Items),        // "ECO Mode"
-    Form(36, 422, 422, STR_BLANK, Form36Items),        // "LN2 Mode"
-    Form(16, 350, 350, STR_BLANK, Form16Items),        // "Vantorr"
-    Form(18, 424, 427, STR_BLANK, Form18Items),        // "SoC Voltage"
-    Form(19, 426, 427, STR_BLANK, Form19Items),        // "SoC/Uncore OC Mode"
-    Form(20, 428, 429, STR_BLANK, Form20Items),        // "VDDP Voltage Control"
-    Form(21, 430, 431, STR_BLANK, Form21Items),        // "VDDG Voltage Control"
-    Form(37, 437, 437, STR_BLANK, Form37Items),        // "Gaming Mode"
-    Form(38, 439, 439, STR_BLANK, Form38Items),        // "NUMA nodes per socket"
+inline constexpr KRX_FORM PAGE_FORMS[] = {
+    Form(11, 4, 12, FORM11_ITEMS),                // "Tavik Overclocking Option", the warning
+    Form(13, 13, 13, STR_BLANK),                  // "Decline"
+    Form(12, 2, 2, STR_BLANK, FORM12_ITEMS),      // "Tavik Overclocking"
+    Form(33, 435, 435, STR_BLANK, FORM33_ITEMS),  // "Onboard Voltage Controls"
+    Form(14, 15, 15, STR_BLANK, FORM14_ITEMS),    // "Manual CPU Overclocking"
+    Form(34, 47, 47, STR_BLANK, FORM34_ITEMS),    // "Manual iGPU Overclocking"
+    Form(15, 53, 53, STR_BLANK, FORM15_ITEMS),    // "DDR and Corvelink Frequency/Timings"
+    Form(KRX_CORE_COUNT_FORM_ID, 23, 23, STR_BLANK, FORM25_ITEMS),  // 25 "Accept"
+    Form(26, 55, STR_BLANK, STR_BLANK, FORM26_ITEMS),               // "DDR Frequency and Timings"
+    Form(39, 370, STR_BLANK, STR_BLANK, FORM39_ITEMS),              // "Glidemark"
+    Form(27, 347, STR_BLANK, STR_BLANK, FORM27_ITEMS),  // "Corvelink Frequency and Dividers"
+    Form(28, 57, 57, STR_BLANK, FORM28_ITEMS),          // "DRAM Timing Configuration"
+    Form(29, 58, 58, STR_BLANK, FORM29_ITEMS),          // "DRAM Controller Configuration"
+    Form(32, 295, 295, STR_BLANK, FORM32_ITEMS),        // "DRAM Power Options"
+    Form(30, 59, 59, STR_BLANK, FORM30_ITEMS),          // "CAD Bus Configuration"
+    Form(31, 60, 60, STR_BLANK, FORM31_ITEMS),          // "Data Bus Configuration"
+    Form(35, 385, 385, STR_BLANK, FORM35_ITEMS),        // "ECO Mode"
+    Form(36, 422, 422, STR_BLANK, FORM36_ITEMS),        // "LN2 Mode"
+    Form(16, 350, 350, STR_BLANK, FORM16_ITEMS),        // "Vantorr"
+    Form(18, 424, 427, STR_BLANK, FORM18_ITEMS),        // "SoC Voltage"
+    Form(19, 426, 427, STR_BLANK, FORM19_ITEMS),        // "SoC/Uncore OC Mode"
+    Form(20, 428, 429, STR_BLANK, FORM20_ITEMS),        // "VDDP Voltage Control"
+    Form(21, 430, 431, STR_BLANK, FORM21_ITEMS),        // "VDDG Voltage Control"
+    Form(37, 437, 437, STR_BLANK, FORM37_ITEMS),        // "Gaming Mode"
+    Form(38, 439, 439, STR_BLANK, FORM38_ITEMS),        // "NUMA nodes per socket"
 };
 inline constexpr UINT8 KRX_FORM_COUNT = 25;
-static_assert(sizeof(PageForms) / sizeof(PageForms[0]) == KRX_FORM_COUNT);
+static_assert(sizeof(PAGE_FORMS) / sizeof(PAGE_FORMS[0]) == KRX_FORM_COUNT);
 
 }  // namespace krxpage

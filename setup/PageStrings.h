@@ -27,7 +27,7 @@ inline constexpr EFI_STRING_ID STR_NEGATIVE = 380;
 // The first of the 71 clock texts "667MHz" .. "4000MHZ".
 inline constexpr EFI_STRING_ID STR_CLOCK_FIRST = 65;
 
-inline constexpr KRX_STRING PageStrings[] = {
+inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {1, u"English"},
     {2, u"Tavik Overclocking"},
     {3, u"Tavik Overclocking Setup Page"},
@@ -672,11 +672,11 @@ inline constexpr KRX_STRING PageStrings[] = {
     {583, u"Current VTT Value (mV)"},
     {584, u"Shows the present memory VTT voltage in mV."},
 };
-static_assert(sizeof(PageStrings) / sizeof(PageStrings[0]) == KRX_STRING_COUNT);
+static_assert(sizeof(PAGE_STRINGS) / sizeof(PAGE_STRINGS[0]) == KRX_STRING_COUNT);
 
 constexpr bool StringIdsAreSequential() {
   for (EFI_STRING_ID I = 0; I < KRX_STRING_COUNT; I++) {
-    if (PageStrings[I].Id != I + 1 || PageStrings[I].Text == nullptr) {
+    if (PAGE_STRINGS[I].Id != I + 1 || PAGE_STRINGS[I].Text == nullptr) {
       return false;
     }
   }
@@ -686,12 +686,12 @@ static_assert(StringIdsAreSequential());
 
 // The text of string Id, or nullptr for an id outside 1..584.
 constexpr const CHAR16 *PageString(EFI_STRING_ID Id) {
-  return Id >= 1 && Id <= KRX_STRING_COUNT ? PageStrings[Id - 1].Text : nullptr;
+  return Id >= 1 && Id <= KRX_STRING_COUNT ? PAGE_STRINGS[Id - 1].Text : nullptr;
 }
 
 // Clock-count texts: a value below 10 reads "8 Clk", a larger one "0Ah Clk" .. "3Fh Clk".
 // Each value has one string; the values fall in four runs of consecutive strings.
-inline constexpr KRX_TEXT_RANGE ClockCountTextRanges[] = {
+inline constexpr KRX_TEXT_RANGE CLOCK_COUNT_TEXT_RANGES[] = {
     {8, 63, 138},  // "8 Clk" .. "3Fh Clk"
     {4, 7, 208},   // "4 Clk" .. "7 Clk"
     {2, 3, 220},   // "2 Clk", "3 Clk"
@@ -700,7 +700,7 @@ inline constexpr KRX_TEXT_RANGE ClockCountTextRanges[] = {
 
 // The string of clock-count value Value, or 0 when the value has no text.
 constexpr EFI_STRING_ID ClockCountText(UINT32 Value) {
-  for (const KRX_TEXT_RANGE &Range : ClockCountTextRanges) {
+  for (const KRX_TEXT_RANGE &Range : CLOCK_COUNT_TEXT_RANGES) {
     if (Value >= Range.First && Value <= Range.Last) {
       return static_cast<EFI_STRING_ID>(Range.Text + (Value - Range.First));
     }

@@ -7,16 +7,16 @@
 
 namespace {
 
-constexpr UINT16 kVddgOverlayClasses = Pkg2ClassF17M70 | Pkg2ClassF19M20;
+constexpr UINT16 VDDG_OVERLAY_CLASSES = Pkg2ClassF17M70 | Pkg2ClassF19M20;
 
 #define OVERLAY_CONTROL(Name) static_cast<UINT16>(offsetof(KRX_SETUP_DATA, Name))
 
 }  // namespace
 
-constexpr PLATFORM_OVERLAY_ROW PlatformOverlayRows[4] = {
-    {0, PCD_TOKEN_VDDG_CCD_VOLTAGE, kVddgOverlayClasses, KRX_FIELD_OF(VddgCcdVoltage),
+constexpr PLATFORM_OVERLAY_ROW PLATFORM_OVERLAY_ROWS[4] = {
+    {0, PCD_TOKEN_VDDG_CCD_VOLTAGE, VDDG_OVERLAY_CLASSES, KRX_FIELD_OF(VddgCcdVoltage),
      OVERLAY_CONTROL(VddgVoltageCtl), 4},
-    {0, PCD_TOKEN_VDDG_IOD_VOLTAGE, kVddgOverlayClasses, KRX_FIELD_OF(VddgIodVoltage),
+    {0, PCD_TOKEN_VDDG_IOD_VOLTAGE, VDDG_OVERLAY_CLASSES, KRX_FIELD_OF(VddgIodVoltage),
      OVERLAY_CONTROL(VddgVoltageCtl), 4},
     {0, PCD_TOKEN_VDDP_VOLTAGE, 0, KRX_FIELD_OF(VddpVoltage), OVERLAY_CONTROL(VddpVoltageCtl), 4},
     {255, PCD_TOKEN_DRAM_LATENCY_ENHANCE, 0, KRX_FIELD_OF(DramLatencyEnhance), NO_OVERLAY_CONTROL,
@@ -26,7 +26,7 @@ constexpr PLATFORM_OVERLAY_ROW PlatformOverlayRows[4] = {
 VOID ApplyPlatformOverlay(IN OUT KRX_SETUP_DATA *Record) {
   UINT8 *Bytes = reinterpret_cast<UINT8 *>(Record);
   const UINT16 Package2Class = GetPackage2Class();
-  for (const PLATFORM_OVERLAY_ROW &Row : PlatformOverlayRows) {
+  for (const PLATFORM_OVERLAY_ROW &Row : PLATFORM_OVERLAY_ROWS) {
     if (Row.Package2Classes != 0 && (Package2Class & Row.Package2Classes) == 0) {
       continue;
     }

@@ -17,7 +17,7 @@ static_assert(sizeof(PLATFORM_OVERLAY_ROW) == 16);
 
 inline constexpr UINT16 NO_OVERLAY_CONTROL = 0xFFFF;
 
-extern const PLATFORM_OVERLAY_ROW PlatformOverlayRows[4];
+extern const PLATFORM_OVERLAY_ROW PLATFORM_OVERLAY_ROWS[4];
 
 // Reads the tokens of the rows that apply, in row order, into Record.
 VOID ApplyPlatformOverlay(IN OUT KRX_SETUP_DATA *Record);

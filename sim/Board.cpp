@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::set<std::string> kKnownKeys = {
+const std::set<std::string> KNOWN_KEYS = {
     "name",
     "description",
     "class",
@@ -186,7 +186,7 @@ BOARD ParseBoard(std::string_view JsonText) {
   }
   Object(Root, "board");
   for (const auto &Item : Root.items()) {
-    if (kKnownKeys.count(Item.key()) == 0) {
+    if (KNOWN_KEYS.count(Item.key()) == 0) {
       throw BOARD_ERROR("board: unknown key \"" + Item.key() + "\"");
     }
   }
@@ -250,7 +250,7 @@ BOARD ParseBoard(std::string_view JsonText) {
       const std::string W = At + "protocols[" + std::to_string(I++) + "]";
       std::string Name = Text(Item, W);
       bool Known = false;
-      for (const char *K : kProtocolNames) {
+      for (const char *K : PROTOCOL_NAMES) {
         Known = Known || Name == K;
       }
       if (!Known) {
@@ -318,22 +318,22 @@ BOARD LoadBoardFile(const std::string &Path) {
 }
 
 const std::vector<std::string> &BuiltinBoardNames() {
-  static const std::vector<std::string> Names = [] {
-    std::vector<std::string> List{kDefaultBoard};
-    for (size_t I = 0; I < kBuiltinBoardCount; I++) {
-      if (kBuiltinBoardTexts[I].Name != std::string(kDefaultBoard)) {
-        List.push_back(kBuiltinBoardTexts[I].Name);
+  static const std::vector<std::string> NAMES = [] {
+    std::vector<std::string> List{DEFAULT_BOARD};
+    for (size_t I = 0; I < BUILTIN_BOARD_COUNT; I++) {
+      if (BUILTIN_BOARD_TEXTS[I].Name != std::string(DEFAULT_BOARD)) {
+        List.push_back(BUILTIN_BOARD_TEXTS[I].Name);
       }
     }
     return List;
   }();
-  return Names;
+  return NAMES;
 }
 
 std::optional<BOARD> FindBuiltinBoard(std::string_view Name) {
-  for (size_t I = 0; I < kBuiltinBoardCount; I++) {
-    if (Name == kBuiltinBoardTexts[I].Name) {
-      return ParseBoard(kBuiltinBoardTexts[I].Json);
+  for (size_t I = 0; I < BUILTIN_BOARD_COUNT; I++) {
+    if (Name == BUILTIN_BOARD_TEXTS[I].Name) {
+      return ParseBoard(BUILTIN_BOARD_TEXTS[I].Json);
     }
   }
   return std::nullopt;

@@ -29,7 +29,7 @@ struct VARIABLE {
 };
 
 // Protocol names used in board files, in the journal and by FindProtocolGuid.
-inline constexpr const char *kProtocolNames[] = {
+inline constexpr const char *PROTOCOL_NAMES[] = {
     "SiliconServices",    "TokenServices",  "CoreTopologyF19",  "CoreTopologyF17",
     "CoreTopologyF17M18", "FabricTopology", "FabricTopology2",  "Pcd",
     "HiiDatabase",        "HiiString",      "HiiConfigRouting", "FormBrowser2",
@@ -55,7 +55,7 @@ struct BOARD {
   std::map<UINTN, UINT64> Pcd;
   // CMOS bank behind ports 0x72/0x73; an absent index reads 0.
   std::map<UINT8, UINT8> Cmos;
-  // Names from kProtocolNames that the platform installs.
+  // Names from PROTOCOL_NAMES that the platform installs.
   std::set<std::string> Protocols;
 
   // Answer of GetCoreTopology (all three core topology protocols).
@@ -88,7 +88,7 @@ std::optional<BOARD> FindBuiltinBoard(std::string_view Name);
 // A built-in board name, or else a path to a board file. Throws BOARD_ERROR.
 BOARD LoadBoard(const std::string &NameOrPath);
 // "f17m70".
-inline constexpr const char *kDefaultBoard = "f17m70";
+inline constexpr const char *DEFAULT_BOARD = "f17m70";
 
 // Builds a GUID extension HOB (header, name, payload padded to 8 bytes).
 std::vector<UINT8> MakeGuidHob(const EFI_GUID &Name, const std::vector<UINT8> &Payload);

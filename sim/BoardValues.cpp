@@ -19,7 +19,7 @@ nlohmann::json Pairs(const Map &Values) {
 
 nlohmann::json BoardSimulatorValues(const BOARD &B) {
   nlohmann::json Protocols = nlohmann::json::array();
-  for (const char *Name : kProtocolNames) {
+  for (const char *Name : PROTOCOL_NAMES) {
     if (B.Has(Name)) {
       Protocols.push_back(Name);
     }

@@ -10,7 +10,7 @@
 namespace sim {
 
 // {"name", "cpuid_80000001_eax", "cpuid_80000001_ebx", "registers", "service_requests",
-//  "pcd" (each a list of [key, value] in key order), "protocols" (in kProtocolNames order),
+//  "pcd" (each a list of [key, value] in key order), "protocols" (in PROTOCOL_NAMES order),
 //  "core_ccd_mask", "core_disable_mask", "core_smt", "core_status", "fabric_outputs",
 //  "fabric2_outputs", "fabric_status"}; statuses by name, everything else a JSON number.
 nlohmann::json BoardSimulatorValues(const BOARD &B);

@@ -11,7 +11,7 @@ struct BUILTIN_BOARD_TEXT {
   const char *Name;
   const char *Json;
 };
-extern const BUILTIN_BOARD_TEXT kBuiltinBoardTexts[];
-extern const size_t kBuiltinBoardCount;
+extern const BUILTIN_BOARD_TEXT BUILTIN_BOARD_TEXTS[];
+extern const size_t BUILTIN_BOARD_COUNT;
 
 }  // namespace sim

@@ -74,23 +74,23 @@ struct ELEMENT {
 std::optional<ELEMENT> ParseElement(std::u16string_view Text, size_t Pos, bool WithValue) {
   ELEMENT E;
   E.Start = Pos;
-  static constexpr std::u16string_view OffsetKey = u"&OFFSET=";
-  static constexpr std::u16string_view WidthKey = u"&WIDTH=";
-  static constexpr std::u16string_view ValueKey = u"&VALUE=";
-  if (!StartsWithAt(Text, Pos, OffsetKey)) {
+  static constexpr std::u16string_view OFFSET_KEY = u"&OFFSET=";
+  static constexpr std::u16string_view WIDTH_KEY = u"&WIDTH=";
+  static constexpr std::u16string_view VALUE_KEY = u"&VALUE=";
+  if (!StartsWithAt(Text, Pos, OFFSET_KEY)) {
     return std::nullopt;
   }
-  Pos += OffsetKey.size();
+  Pos += OFFSET_KEY.size();
   auto OffsetDigits = ReadHexValue(Text, Pos);
   auto Offset = OffsetDigits ? HexNumber(*OffsetDigits) : std::nullopt;
   if (!Offset) {
     return std::nullopt;
   }
   Pos += OffsetDigits->size();
-  if (!StartsWithAt(Text, Pos, WidthKey)) {
+  if (!StartsWithAt(Text, Pos, WIDTH_KEY)) {
     return std::nullopt;
   }
-  Pos += WidthKey.size();
+  Pos += WIDTH_KEY.size();
   auto WidthDigits = ReadHexValue(Text, Pos);
   auto Width = WidthDigits ? HexNumber(*WidthDigits) : std::nullopt;
   if (!Width || *Width == 0) {
@@ -100,10 +100,10 @@ std::optional<ELEMENT> ParseElement(std::u16string_view Text, size_t Pos, bool W
   E.NameEnd = Pos;
   E.Range = {static_cast<size_t>(*Offset), static_cast<size_t>(*Width)};
   if (WithValue) {
-    if (!StartsWithAt(Text, Pos, ValueKey)) {
+    if (!StartsWithAt(Text, Pos, VALUE_KEY)) {
       return std::nullopt;
     }
-    Pos += ValueKey.size();
+    Pos += VALUE_KEY.size();
     auto ValueDigits = ReadHexValue(Text, Pos);
     if (!ValueDigits || ValueDigits->empty() || ValueDigits->size() / 2 > E.Range.Width ||
         (ValueDigits->size() / 2 == E.Range.Width && ValueDigits->size() % 2 != 0)) {
@@ -206,13 +206,13 @@ size_t ConfigHdrLength(std::u16string_view Text) {
     size_t Exact;     // or exactly this many digits (0: no exact count)
     bool MayBeEmpty;  // a header for no particular device has an empty PATH
   };
-  static constexpr PIECE Pieces[] = {
+  static constexpr PIECE PIECES[] = {
       {u"GUID=", 2, 32, false},
       {u"&NAME=", 4, 0, false},
       {u"&PATH=", 2, 0, true},
   };
   size_t Pos = 0;
-  for (const PIECE &Part : Pieces) {
+  for (const PIECE &Part : PIECES) {
     if (!StartsWithAt(Text, Pos, Part.Keyword)) {
       return 0;
     }

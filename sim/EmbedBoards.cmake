@@ -13,9 +13,9 @@ file(WRITE ${OUTPUT}.tmp
 #include \"sim/BuiltinBoards.h\"
 
 namespace sim {
-const BUILTIN_BOARD_TEXT kBuiltinBoardTexts[] = {
+const BUILTIN_BOARD_TEXT BUILTIN_BOARD_TEXTS[] = {
 ${body}};
-const size_t kBuiltinBoardCount = ${count};
+const size_t BUILTIN_BOARD_COUNT = ${count};
 }  // namespace sim
 ")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)

@@ -25,12 +25,12 @@ std::vector<uint8_t> MakePackage(uint8_t Type, const uint8_t *Body, size_t Size)
 // The order in which an export lays out the packages of one list: grouped by type, as the
 // platform's database keeps them, whatever order they were registered in.
 int ExportRank(uint8_t Type) {
-  static constexpr uint8_t Order[] = {EFI_HII_PACKAGE_TYPE_GUID,       EFI_HII_PACKAGE_FORMS,
+  static constexpr uint8_t ORDER[] = {EFI_HII_PACKAGE_TYPE_GUID,       EFI_HII_PACKAGE_FORMS,
                                       EFI_HII_PACKAGE_KEYBOARD_LAYOUT, EFI_HII_PACKAGE_STRINGS,
                                       EFI_HII_PACKAGE_FONTS,           EFI_HII_PACKAGE_IMAGES,
                                       EFI_HII_PACKAGE_SIMPLE_FONTS,    EFI_HII_PACKAGE_DEVICE_PATH};
-  const auto *Found = std::find(std::begin(Order), std::end(Order), Type);
-  return int(Found - std::begin(Order));
+  const auto *Found = std::find(std::begin(ORDER), std::end(ORDER), Type);
+  return int(Found - std::begin(ORDER));
 }
 
 // Two packages are of the same kind for an update when their types match and, for GUID

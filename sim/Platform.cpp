@@ -22,17 +22,17 @@ std::vector<PLATFORM *> &LivePlatforms() {
 
 // Pool contents the caller has not written yet: a recognisable non-zero pattern, so that
 // code relying on zero-filled memory it did not ask for shows up.
-constexpr UINT8 kFreshPoolByte = 0xAF;
+constexpr UINT8 FRESH_POOL_BYTE = 0xAF;
 
-constexpr UINT16 kHobTypeHandoff = 0x0001;
-constexpr UINT16 kHandoffHobLength = 56;
-constexpr UINT32 kHandoffHobVersion = 9;
+constexpr UINT16 HOB_TYPE_HANDOFF = 0x0001;
+constexpr UINT16 HANDOFF_HOB_LENGTH = 56;
+constexpr UINT32 HANDOFF_HOB_VERSION = 9;
 
 std::vector<UINT8> HandoffHob() {
-  std::vector<UINT8> Hob(kHandoffHobLength, 0);
-  EFI_HOB_GENERIC_HEADER Header{kHobTypeHandoff, kHandoffHobLength, 0};
+  std::vector<UINT8> Hob(HANDOFF_HOB_LENGTH, 0);
+  EFI_HOB_GENERIC_HEADER Header{HOB_TYPE_HANDOFF, HANDOFF_HOB_LENGTH, 0};
   std::memcpy(Hob.data(), &Header, sizeof(Header));
-  std::memcpy(Hob.data() + sizeof(Header), &kHandoffHobVersion, sizeof(kHandoffHobVersion));
+  std::memcpy(Hob.data() + sizeof(Header), &HANDOFF_HOB_VERSION, sizeof(HANDOFF_HOB_VERSION));
   return Hob;
 }
 
@@ -261,7 +261,7 @@ void *PLATFORM::PoolAllocate(size_t Size) {
   if (Buffer == nullptr) {
     return nullptr;
   }
-  std::memset(Buffer, kFreshPoolByte, Size);
+  std::memset(Buffer, FRESH_POOL_BYTE, Size);
   Pool[Buffer] = Size;
   return Buffer;
 }

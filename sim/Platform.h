@@ -223,7 +223,7 @@ class PLATFORM {
   std::vector<std::unique_ptr<MODULE>> Modules;
 };
 
-// The GUID of a protocol named in kProtocolNames (or "DevicePath", "HiiConfigAccess");
+// The GUID of a protocol named in PROTOCOL_NAMES (or "DevicePath", "HiiConfigAccess");
 // nullopt for an unknown name.
 std::optional<EFI_GUID> FindProtocolGuid(std::string_view Name);
 // The name of a known protocol GUID, else the GUID's registry text.

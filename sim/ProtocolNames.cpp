@@ -16,7 +16,7 @@ struct PROTOCOL_NAME_ENTRY {
   EFI_GUID Guid;
 };
 
-constexpr PROTOCOL_NAME_ENTRY kProtocols[] = {
+constexpr PROTOCOL_NAME_ENTRY PROTOCOLS[] = {
     {"SiliconServices", SILICON_SERVICES_PROTOCOL_GUID},
     {"TokenServices", TOKEN_SERVICES_PROTOCOL_GUID},
     {"CoreTopologyF19", CORE_TOPOLOGY_F19_PROTOCOL_GUID},
@@ -36,7 +36,7 @@ constexpr PROTOCOL_NAME_ENTRY kProtocols[] = {
 }  // namespace
 
 std::optional<EFI_GUID> FindProtocolGuid(std::string_view Name) {
-  for (const auto &Entry : kProtocols) {
+  for (const auto &Entry : PROTOCOLS) {
     if (Name == Entry.Name) {
       return Entry.Guid;
     }
@@ -45,7 +45,7 @@ std::optional<EFI_GUID> FindProtocolGuid(std::string_view Name) {
 }
 
 std::string ProtocolName(const EFI_GUID &Guid) {
-  for (const auto &Entry : kProtocols) {
+  for (const auto &Entry : PROTOCOLS) {
     if (GuidEquals(Entry.Guid, Guid)) {
       return Entry.Name;
     }

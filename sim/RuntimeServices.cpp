@@ -10,18 +10,18 @@ namespace sim {
 
 namespace {
 
-constexpr UINT32 kKnownAttributes =
+constexpr UINT32 KNOWN_ATTRIBUTES =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
 // Bounded: a name without a terminator within this many characters is refused.
-constexpr size_t kMaxNameLength = 1024;
+constexpr size_t MAX_NAME_LENGTH = 1024;
 
 std::optional<std::u16string> NameOf(const CHAR16 *Name) {
   if (Name == nullptr) {
     return std::nullopt;
   }
   std::u16string Text;
-  for (size_t I = 0; I < kMaxNameLength; I++) {
+  for (size_t I = 0; I < MAX_NAME_LENGTH; I++) {
     if (Name[I] == 0) {
       return Text;
     }
@@ -114,7 +114,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
     return P.EndCall(T, T.InjectedStatus);
   }
   if (!Name || Name->empty() || VendorGuid == nullptr || (DataSize != 0 && Data == nullptr) ||
-      (Attributes & ~kKnownAttributes) != 0) {
+      (Attributes & ~KNOWN_ATTRIBUTES) != 0) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
   // Runtime access requires boot-services access.

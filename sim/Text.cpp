@@ -84,9 +84,9 @@ std::optional<EFI_GUID> ParseGuid(std::string_view Text) {
   Guid.Data1 = static_cast<UINT32>(*D1);
   Guid.Data2 = static_cast<UINT16>(*D2);
   Guid.Data3 = static_cast<UINT16>(*D3);
-  static constexpr size_t kBytePos[8] = {19, 21, 24, 26, 28, 30, 32, 34};
+  static constexpr size_t BYTE_POS[8] = {19, 21, 24, 26, 28, 30, 32, 34};
   for (size_t I = 0; I < 8; I++) {
-    auto B = HexField(Text, kBytePos[I], 2);
+    auto B = HexField(Text, BYTE_POS[I], 2);
     if (!B) {
       return std::nullopt;
     }
@@ -96,12 +96,12 @@ std::optional<EFI_GUID> ParseGuid(std::string_view Text) {
 }
 
 std::string HexText(const std::vector<UINT8> &Bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string Text;
   Text.reserve(Bytes.size() * 2);
   for (UINT8 B : Bytes) {
-    Text.push_back(kDigits[B >> 4]);
-    Text.push_back(kDigits[B & 0xF]);
+    Text.push_back(DIGITS[B >> 4]);
+    Text.push_back(DIGITS[B & 0xF]);
   }
   return Text;
 }

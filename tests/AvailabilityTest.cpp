@@ -14,7 +14,7 @@ namespace {
 // ---- The visibility bytes, from the class masks of the display rows ----
 
 // Rows that are not "enabled, every class": offset -> (enabled, class mask).
-const std::map<size_t, std::pair<bool, UINT32>> kRestrictedRows = {
+const std::map<size_t, std::pair<bool, UINT32>> RESTRICTED_ROWS = {
     {221, {false, 0xFFFFFFFF}}, {227, {true, 0x044C0000}},  {229, {true, 0x067FFFFF}},
     {230, {false, 0x067FFFFF}}, {239, {true, 0x044C4000}},  {240, {true, 0x067FFFFF}},
     {241, {true, 0x05FC0000}},  {293, {true, 0x067FFFFF}},  {294, {true, 0x067FFFFF}},
@@ -39,9 +39,9 @@ std::vector<size_t> TableBytes() {
 }
 
 UINT8 TableValue(size_t Offset, UINT32 ProcessorClass) {
-  auto Row = kRestrictedRows.find(Offset);
-  bool Enabled = Row == kRestrictedRows.end() ? true : Row->second.first;
-  UINT32 Mask = Row == kRestrictedRows.end() ? 0xFFFFFFFF : Row->second.second;
+  auto Row = RESTRICTED_ROWS.find(Offset);
+  bool Enabled = Row == RESTRICTED_ROWS.end() ? true : Row->second.first;
+  UINT32 Mask = Row == RESTRICTED_ROWS.end() ? 0xFFFFFFFF : Row->second.second;
   return Enabled && (Mask & ProcessorClass) != 0 ? 1 : 0;
 }
 
@@ -50,7 +50,7 @@ struct CLASS_CASE {
   UINT32 ProcessorClass;
 };
 
-const CLASS_CASE kPageClasses[] = {
+const CLASS_CASE PAGE_CLASSES[] = {
     {"F17M18", ProcClassF17M18},         {"F17M18Id60", ProcClassF17M18Id60},
     {"F17M30", ProcClassF17M30},         {"F17M70", ProcClassF17M70},
     {"F17M60", ProcClassF17M60},         {"F19M50Pkg2", ProcClassF19M50Pkg2},
@@ -94,7 +94,7 @@ TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
   EXPECT_EQ(Record.CpuOverclockingFormVisible, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageClasses, AvailabilityClassTest, ::testing::ValuesIn(kPageClasses),
+INSTANTIATE_TEST_SUITE_P(PageClasses, AvailabilityClassTest, ::testing::ValuesIn(PAGE_CLASSES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 // ---- The rules of the pass ----

@@ -12,8 +12,8 @@
 namespace settings_test {
 namespace {
 
-constexpr size_t kTcl = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
-constexpr size_t kRecordSize = offsetof(KRX_SETUP_DATA, RecordSize);
+constexpr size_t TCL = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
+constexpr size_t RECORD_SIZE = offsetof(KRX_SETUP_DATA, RecordSize);
 
 class BringUpTest : public SettingsTest {
  protected:
@@ -53,7 +53,7 @@ struct FORCE_CASE {
   bool Forced;
 };
 
-const FORCE_CASE kForceCases[] = {
+const FORCE_CASE FORCE_CASES[] = {
     {"no source", {}, 0x00, false},
     {"fail flag 00 01", {0x00, 0x01}, 0x00, true},
     {"fail flag 01 00", {0x01, 0x00}, 0x00, false},
@@ -67,7 +67,7 @@ const FORCE_CASE kForceCases[] = {
 // Forced defaults replace the settings of a loaded record; the bytes that neither the
 // defaults nor the availability pass write keep their stored values.
 TEST_F(BringUpTest, ForceDefaultsSources) {
-  for (const FORCE_CASE &Case : kForceCases) {
+  for (const FORCE_CASE &Case : FORCE_CASES) {
     SCOPED_TRACE(Case.Name);
     Bind(ProcClassF17M70);
     StoreSetup(StoredRecord(ProcClassF17M70));
@@ -78,7 +78,7 @@ TEST_F(BringUpTest, ForceDefaultsSources) {
 
     EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
     std::vector<UINT8> After = Stored();
-    EXPECT_EQ(After[kTcl], Case.Forced ? 255 : 20);
+    EXPECT_EQ(After[TCL], Case.Forced ? 255 : 20);
     EXPECT_EQ(After[5], 0xA1);
     EXPECT_EQ(After[568], 0xB2);
     EXPECT_EQ(After[1019], 0xC3);
@@ -101,7 +101,7 @@ TEST_F(BringUpTest, AbsentVariableIsCreatedFromDefaults) {
 TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   Bind(ProcClassF17M70);
   std::vector<UINT8> Old = StoredRecord(ProcClassF17M70, 400);
-  Old[kTcl] = 20;
+  Old[TCL] = 20;
   Old[399] = 0x5C;  // the last byte of the old layout (a Glidemark magnitude)
   Old[400] = 0x5D;  // beyond it: replaced
   StoreSetup(Old);
@@ -109,7 +109,7 @@ TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
   std::vector<UINT8> After = Stored();
   std::vector<UINT8> Fresh = FreshRecord();
-  EXPECT_EQ(After[kTcl], 20);
+  EXPECT_EQ(After[TCL], 20);
   EXPECT_EQ(After[399], 0x5C);
   for (size_t Offset = 400; Offset < 568; Offset++) {
     EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
@@ -137,7 +137,7 @@ TEST_F(BringUpTest, LargerRecordSizeIsLeftAlone) {
   StoreSetup(StoredRecord(ProcClassF17M70, 600));
   EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
   EXPECT_EQ(RecordFrom(Stored()).RecordSize, 600u);
-  EXPECT_EQ(Stored()[kTcl], 20);
+  EXPECT_EQ(Stored()[TCL], 20);
   EXPECT_EQ(Saves(), 1u);
 }
 
@@ -154,7 +154,7 @@ TEST_F(BringUpTest, MigrateSetupRecordKeepsTheOldBytesAndTheTail) {
     std::vector<UINT8> After = RecordBytes(Record);
     for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
       UINT8 Expected = Offset < Size || Offset >= 568 ? Before[Offset] : Fresh[Offset];
-      if (Offset >= kRecordSize && Offset < kRecordSize + 4) {
+      if (Offset >= RECORD_SIZE && Offset < RECORD_SIZE + 4) {
         continue;
       }
       ASSERT_EQ(After[Offset], Expected) << "byte " << Offset;
@@ -172,14 +172,14 @@ struct SAVE_FAULT_CASE {
   EFI_STATUS Expected;
 };
 
-const SAVE_FAULT_CASE kSaveFaults[] = {
+const SAVE_FAULT_CASE SAVE_FAULTS[] = {
     {"first save", "SetVariable", 1, 568, 568, EFI_DEVICE_ERROR},
     {"save of a migrated record", "SetVariable", 1, 400, 400, EFI_DEVICE_ERROR},
     {"working record", "AllocatePool", 1, 568, 568, EFI_OUT_OF_RESOURCES},
 };
 
 TEST_F(BringUpTest, FailuresStopTheBringUpWithTheirStatus) {
-  for (const SAVE_FAULT_CASE &Case : kSaveFaults) {
+  for (const SAVE_FAULT_CASE &Case : SAVE_FAULTS) {
     SCOPED_TRACE(Case.Name);
     Bind(ProcClassF17M70);
     StoreSetup(StoredRecord(ProcClassF17M70, Case.StoredSize));
@@ -217,7 +217,7 @@ TEST_F(BringUpTest, AnUnreadableRecordIsKeptUnlessDefaultsAreForced) {
         C.Service, C.N,
         C.Service == std::string("AllocatePool") ? EFI_OUT_OF_RESOURCES : EFI_DEVICE_ERROR);
     EXPECT_EQ(RunSettingsBringUp(), C.Expected);
-    EXPECT_EQ(Stored()[kTcl], C.TclAfterward);
+    EXPECT_EQ(Stored()[TCL], C.TclAfterward);
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
   }
 }
@@ -234,7 +234,7 @@ TEST_F(BringUpTest, OtherAttributesAreRepairedKeepingTheRecord) {
     }
     EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
     EXPECT_EQ(StoredSetup()->Attributes, 7u);
-    EXPECT_EQ(Stored()[kTcl], Forced ? 255 : 20);
+    EXPECT_EQ(Stored()[TCL], Forced ? 255 : 20);
     EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS) << "the next start saves as usual";
   }
 }
@@ -249,7 +249,7 @@ TEST_F(BringUpTest, BytesNotStoredComeFromTheDefaults) {
   EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
   const std::vector<UINT8> After = Stored();
   const std::vector<UINT8> Fresh = FreshRecord();
-  EXPECT_EQ(After[kTcl], 20);
+  EXPECT_EQ(After[TCL], 20);
   for (size_t Offset = 358; Offset < 568; Offset++) {
     EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
   }
@@ -270,9 +270,9 @@ struct MIGRATED_DERIVED_CASE {
   size_t Derived;  // offset of the byte derived from it, beyond the stored layout
 };
 
-constexpr UINT32 kDramLatencyRegister = 0x5D3C4;
+constexpr UINT32 DRAM_LATENCY_REGISTER = 0x5D3C4;
 
-const MIGRATED_DERIVED_CASE kMigratedDerivedCases[] = {
+const MIGRATED_DERIVED_CASE MIGRATED_DERIVED_CASES[] = {
     {"game mode, value cut after it", ProcClassF17M30, 0x4B01014B, 359,
      offsetof(KRX_SETUP_DATA, GameModeCtrl), 1, offsetof(KRX_SETUP_DATA, GameModeCtrlSnapshot)},
     {"game mode, layout ending after it", ProcClassF17M30, 359, KRX_SETUP_DATA_SIZE,
@@ -285,8 +285,8 @@ const MIGRATED_DERIVED_CASE kMigratedDerivedCases[] = {
 };
 
 TEST_F(BringUpTest, MigratedBytesDerivedFromStoredSettingsFollowThem) {
-  Board.Registers[kDramLatencyRegister] = 0x80000000;
-  for (const MIGRATED_DERIVED_CASE &Case : kMigratedDerivedCases) {
+  Board.Registers[DRAM_LATENCY_REGISTER] = 0x80000000;
+  for (const MIGRATED_DERIVED_CASE &Case : MIGRATED_DERIVED_CASES) {
     SCOPED_TRACE(Case.Name);
     Bind(Case.ProcessorClass);
     std::vector<UINT8> Old = StoredRecord(Case.ProcessorClass, Case.RecordSize);
@@ -344,7 +344,7 @@ struct NO_CHANGE_CASE {
   bool Stored;
 };
 
-const NO_CHANGE_CASE kNoChangeCases[] = {
+const NO_CHANGE_CASE NO_CHANGE_CASES[] = {
     {"same class", ProcClassF17M70, 0, true},
     {"no stored class", 0, 0, true},
     {"defaults forced", ProcClassF17M30, 0x55, true},
@@ -352,7 +352,7 @@ const NO_CHANGE_CASE kNoChangeCases[] = {
 };
 
 TEST_F(BringUpTest, ProcessorChangeRuleDoesNotFireOtherwise) {
-  for (const NO_CHANGE_CASE &Case : kNoChangeCases) {
+  for (const NO_CHANGE_CASE &Case : NO_CHANGE_CASES) {
     SCOPED_TRACE(Case.Name);
     Bind(ProcClassF17M70);
     if (Case.Stored) {

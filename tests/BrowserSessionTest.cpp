@@ -20,12 +20,12 @@ namespace {
 
 using BYTES = std::vector<uint8_t>;
 
-constexpr uint32_t kOverclockToken = 0x593292BE;
-constexpr uint32_t kTclToken = 0xB2D12C4E;
+constexpr uint32_t OVERCLOCK_TOKEN = 0x593292BE;
+constexpr uint32_t TCL_TOKEN = 0xB2D12C4E;
 
-const char *const kPageClassBoards[] = {"f17m18",     "f17m18id60", "f17m30", "f17m70",
-                                        "f17m60",     "f19m50pkg2", "f19m20", "f19m50pkg0",
-                                        "f19m40pkg1", "f19m00pkg7"};
+const char *const PAGE_CLASS_BOARDS[] = {"f17m18",     "f17m18id60", "f17m30", "f17m70",
+                                         "f17m60",     "f19m50pkg2", "f19m20", "f19m50pkg0",
+                                         "f19m40pkg1", "f19m00pkg7"};
 
 struct SESSION {
   explicit SESSION(const std::string &BoardName)
@@ -50,7 +50,7 @@ std::vector<std::string> Fields(const std::vector<krx::RECORD_DIFFERENCE> &Diffe
 }
 
 TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
-  for (const char *Name : kPageClassBoards) {
+  for (const char *Name : PAGE_CLASS_BOARDS) {
     SESSION S(Name);
     const auto Steps = S.Run("open\nset 165 1   # Overclock: Enabled\nset 168 20\nsave\n");
     ASSERT_EQ(Steps.size(), 5u) << Name;
@@ -74,10 +74,10 @@ TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
     const auto &Writes = Steps[4].TokenWrites;
     ASSERT_GE(Writes.size(), 2u) << Name;
     EXPECT_EQ(Writes[0].Setter, "TokenSetUint8");
-    EXPECT_EQ(Writes[0].TokenId, kOverclockToken);
+    EXPECT_EQ(Writes[0].TokenId, OVERCLOCK_TOKEN);
     EXPECT_EQ(Writes[0].Value, 1u);
     EXPECT_EQ(Writes[1].Setter, "TokenSetUint8");
-    EXPECT_EQ(Writes[1].TokenId, kTclToken);
+    EXPECT_EQ(Writes[1].TokenId, TCL_TOKEN);
     EXPECT_EQ(Writes[1].Value, 20u);
     SESSION Without(Name);
     const auto Plain = Without.Run("open\nset 165 1\nsave\n");
@@ -232,7 +232,7 @@ TEST(BrowserSession, DefaultsDiscardAndNothingToSave) {
   EXPECT_EQ(AfterDefaults.MemOverclockDdr4, 255);
   EXPECT_EQ(AfterDefaults.MemTimingTclDdr4, 255);
   EXPECT_FALSE(Steps[9].TokenWrites.empty());
-  EXPECT_NE(Steps[9].TokenWrites.front().TokenId, kOverclockToken) << "Auto is never written";
+  EXPECT_NE(Steps[9].TokenWrites.front().TokenId, OVERCLOCK_TOKEN) << "Auto is never written";
 }
 
 // The browser's side of a Callback, over the driver's own handlers: a hook around the
@@ -369,7 +369,7 @@ TEST(BrowserSession, JsonReportsEveryCommand) {
   EXPECT_EQ(Save["command"], "save");
   EXPECT_EQ(Save["status"], "EFI_SUCCESS");
   EXPECT_EQ(Save["token_writes"][1]["setter"], "TokenSetUint8");
-  EXPECT_EQ(Save["token_writes"][1]["token"], kTclToken);
+  EXPECT_EQ(Save["token_writes"][1]["token"], TCL_TOKEN);
   EXPECT_EQ(Save["token_writes"][1]["value"], 20);
   EXPECT_EQ(Save["stored"]["MemTimingTclDdr4"], 20);
   EXPECT_EQ(Save["stored"], krx::DecodeRecordImage(*Steps[4].Stored));

@@ -141,7 +141,7 @@ struct FAILURE_CASE {
   bool WriteSucceeds;
 };
 
-const FAILURE_CASE FailureCases[] = {
+const FAILURE_CASE FAILURE_CASES[] = {
     {"ProbeFails", "BrowserCallback", 1, false, false},
     {"FetchFails", "BrowserCallback", 2, false, true},
     {"ConfigToBlockFails", "ConfigToBlock", 1, false, true},
@@ -165,7 +165,7 @@ TEST_P(BrowserSettingsFailure, ReportsFalseAndReleasesEverything) {
   EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BrowserSettingsFailure, ::testing::ValuesIn(FailureCases),
+INSTANTIATE_TEST_SUITE_P(Faults, BrowserSettingsFailure, ::testing::ValuesIn(FAILURE_CASES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 class BrowserSettingsWithoutBrowser : public BrowserSettings {
@@ -192,7 +192,7 @@ TEST_F(BrowserSettings, BrowserIsLocatedOnce) {
 // driver sees end there.
 struct UNTERMINATED_BROWSER {
   EFI_FORM_BROWSER2_PROTOCOL Protocol{};
-  static constexpr std::u16string_view Body = u"OFFSET=0&WIDTH=1&VALUE=7f";
+  static constexpr std::u16string_view BODY = u"OFFSET=0&WIDTH=1&VALUE=7f";
 
   static EFI_STATUS EFIAPI Callback(IN CONST EFI_FORM_BROWSER2_PROTOCOL *, IN OUT UINTN *Size,
                                     IN OUT EFI_STRING Results, IN BOOLEAN Retrieve,
@@ -200,12 +200,12 @@ struct UNTERMINATED_BROWSER {
     if (!Retrieve) {
       return EFI_SUCCESS;
     }
-    UINTN Needed = Body.size() * sizeof(CHAR16);
+    UINTN Needed = BODY.size() * sizeof(CHAR16);
     if (*Size < Needed) {
       *Size = Needed;
       return EFI_BUFFER_TOO_SMALL;
     }
-    std::copy(Body.begin(), Body.end(), Results);
+    std::copy(BODY.begin(), BODY.end(), Results);
     return EFI_SUCCESS;
   }
 };
@@ -216,7 +216,7 @@ TEST_F(BrowserSettingsWithoutBrowser, ResultsWithoutTerminatorStayInTheBuffer) {
   P.InstallProtocol(EFI_FORM_BROWSER2_PROTOCOL_GUID, &Fake.Protocol);
   CHAR16 *Results = ExchangeBrowserResults(nullptr);
   ASSERT_NE(Results, nullptr);
-  EXPECT_EQ(std::u16string(Results), UNTERMINATED_BROWSER::Body);
+  EXPECT_EQ(std::u16string(Results), UNTERMINATED_BROWSER::BODY);
   FreePool(Results);
   gFormBrowser2 = nullptr;
 }

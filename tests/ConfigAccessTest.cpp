@@ -27,14 +27,14 @@ using drivertest::Board;
 using drivertest::BOOTED_DRIVER;
 using BYTES = std::vector<uint8_t>;
 
-const std::u16string kHeader =
+const std::u16string HEADER =
     u"GUID=c05dd15eefed614191516014c4cc630c&NAME=004b00520058005f00530045005400550050"
     u"&PATH=0104140031c69ae3ed485e44904255b34f4058437fff0400";
-const std::u16string kOtherStoreHeader =
+const std::u16string OTHER_STORE_HEADER =
     u"GUID=c05dd15eefed614191516014c4cc630d&NAME=004b00520058005f00530045005400550050"
     u"&PATH=0104140031c69ae3ed485e44904255b34f4058437fff0400";
 
-const std::u16string kWholeRecord = u"&OFFSET=0&WIDTH=00000000000003FC&VALUE=";
+const std::u16string WHOLE_RECORD = u"&OFFSET=0&WIDTH=00000000000003FC&VALUE=";
 
 BYTES RecordBytes(const KRX_SETUP_DATA &Record) {
   const auto *Raw = reinterpret_cast<const uint8_t *>(&Record);
@@ -88,7 +88,7 @@ class Handlers : public ::testing::Test {
   sim::TOKEN_STORE &Tokens() { return *D.P->FindModule<sim::TOKEN_STORE>(); }
   // The browser holds the stored record as its uncommitted copy, exchanged whole.
   void OpenBrowser() {
-    Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
+    Browser().OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", HEADER, RecordBytes(D.Stored()));
   }
   // The browser's copy as a record; a copy too short for one is a failure of this test, not
   // a read past the buffer.
@@ -117,7 +117,7 @@ TEST_F(Handlers, ExtractWithoutRequestConvertsTheWholeRecord) {
   const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Progress, nullptr);
-  const std::u16string Request = kHeader + kWholeRecord;
+  const std::u16string Request = HEADER + WHOLE_RECORD;
   EXPECT_EQ(E.Results.substr(0, Request.size()), Request);
   EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
   EXPECT_EQ(RecordBytes(D.Working()), RecordBytes(D.Stored()));
@@ -125,37 +125,37 @@ TEST_F(Handlers, ExtractWithoutRequestConvertsTheWholeRecord) {
 }
 
 TEST_F(Handlers, ExtractWithABareHeaderConvertsTheWholeRecord) {
-  std::u16string Request = kHeader;
+  std::u16string Request = HEADER;
   const EXTRACTED E = Extract(Request.data());
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Progress, Request.data() + Request.size());
-  EXPECT_EQ(E.Results.substr(0, kHeader.size() + kWholeRecord.size()), kHeader + kWholeRecord);
+  EXPECT_EQ(E.Results.substr(0, HEADER.size() + WHOLE_RECORD.size()), HEADER + WHOLE_RECORD);
   EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0xEE)), RecordBytes(D.Stored()));
 }
 
 TEST_F(Handlers, ExtractPassesBlockRequestsOnUnchanged) {
-  std::u16string One = kHeader + u"&OFFSET=48&WIDTH=1";
+  std::u16string One = HEADER + u"&OFFSET=48&WIDTH=1";
   const EXTRACTED E = Extract(One.data());
   ASSERT_EQ(E.Status, EFI_SUCCESS);
   EXPECT_EQ(E.Results, One + u"&VALUE=ff");  // MemOverclockDdr4 at 72 is Auto
   EXPECT_EQ(E.Progress, One.data() + One.size());
 
   // A failing element: Progress is where the conversion stopped.
-  std::u16string Past = kHeader + u"&OFFSET=48&WIDTH=1&OFFSET=3fc&WIDTH=4";
+  std::u16string Past = HEADER + u"&OFFSET=48&WIDTH=1&OFFSET=3fc&WIDTH=4";
   const EXTRACTED F = Extract(Past.data());
   EXPECT_EQ(F.Status, EFI_DEVICE_ERROR);
-  EXPECT_EQ(F.Progress, Past.data() + kHeader.size() + 18);
+  EXPECT_EQ(F.Progress, Past.data() + HEADER.size() + 18);
 
   // No OFFSET, but more after the PATH: passed on as well; the conversion fails at "&Field".
-  std::u16string Named = kHeader + u"&Field";
+  std::u16string Named = HEADER + u"&Field";
   const EXTRACTED G = Extract(Named.data());
   EXPECT_TRUE(EFI_ERROR(G.Status));
-  EXPECT_EQ(G.Progress, Named.data() + kHeader.size());
+  EXPECT_EQ(G.Progress, Named.data() + HEADER.size());
 }
 
 // A failed conversion never reports the whole request as answered.
 TEST_F(Handlers, AFailedExtractKeepsProgressShortOfTheEnd) {
-  std::u16string Bare = kHeader;
+  std::u16string Bare = HEADER;
   D.P->ClearJournal();
   D.P->FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
   const EXTRACTED E = Extract(Bare.data());
@@ -169,9 +169,9 @@ TEST_F(Handlers, AFailedExtractKeepsProgressShortOfTheEnd) {
 
 TEST_F(Handlers, ExtractRefusesOtherStoresAfterRefilling) {
   std::memset(D.Private->SetupBuffer, 0xA5, KRX_SETUP_DATA_SIZE);
-  std::u16string Upper = kHeader;
+  std::u16string Upper = HEADER;
   Upper[5] = u'C';  // "c05d..." written "C05d...": not the store's header
-  for (std::u16string Request : {kOtherStoreHeader, Upper, std::u16string(u"GUID=")}) {
+  for (std::u16string Request : {OTHER_STORE_HEADER, Upper, std::u16string(u"GUID=")}) {
     const EXTRACTED E = Extract(Request.data());
     EXPECT_EQ(E.Status, EFI_NOT_FOUND);
     EXPECT_EQ(E.Progress, Request.data());
@@ -194,11 +194,11 @@ TEST_F(Handlers, AShortStoredValueGivesItsOwnWidth) {
   const std::u16string Width = u"&OFFSET=0&WIDTH=0000000000000258&VALUE=";
   const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
-  EXPECT_EQ(E.Results.substr(kHeader.size(), Width.size()), Width);
-  std::u16string Bare = kHeader;
+  EXPECT_EQ(E.Results.substr(HEADER.size(), Width.size()), Width);
+  std::u16string Bare = HEADER;
   const EXTRACTED F = Extract(Bare.data());
   ASSERT_EQ(F.Status, EFI_SUCCESS);
-  EXPECT_EQ(F.Results.substr(kHeader.size(), Width.size()), Width);
+  EXPECT_EQ(F.Results.substr(HEADER.size(), Width.size()), Width);
   // The bytes after the stored ones stay as they were.
   EXPECT_EQ(D.Private->SetupBuffer[600], 0xA5);
   EXPECT_EQ(D.Private->SetupBuffer[1019], 0xA5);
@@ -213,7 +213,7 @@ TEST_F(Handlers, ALongStoredValueShowsItsFirst1020Bytes) {
   D.StoredVariable()->Data.resize(1500, 0x77);
   const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
-  EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
+  EXPECT_EQ(E.Results.substr(HEADER.size(), WHOLE_RECORD.size()), WHOLE_RECORD);
   EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0)), First);
   EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u) << "the staging buffer is released";
 }
@@ -224,7 +224,7 @@ TEST_F(Handlers, AMissingVariableServesTheDefaults) {
   D.P->Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   const EXTRACTED E = Extract(nullptr);
   ASSERT_EQ(E.Status, EFI_SUCCESS);
-  EXPECT_EQ(E.Results.substr(kHeader.size(), kWholeRecord.size()), kWholeRecord);
+  EXPECT_EQ(E.Results.substr(HEADER.size(), WHOLE_RECORD.size()), WHOLE_RECORD);
   EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0)), Derived);
 }
 
@@ -291,12 +291,12 @@ TEST(SaveOverlay, OnlyThePackage2ClassesReadTheVddgTokens) {
 TEST_F(Handlers, SaveRefusesOtherStoresAndBadResponses) {
   const size_t Saves = D.P->Count("SetVariable");
   EFI_STRING Progress = nullptr;
-  std::u16string Other = kOtherStoreHeader + u"&OFFSET=48&WIDTH=1&VALUE=01";
+  std::u16string Other = OTHER_STORE_HEADER + u"&OFFSET=48&WIDTH=1&VALUE=01";
   EXPECT_EQ(D.Access->RouteConfig(D.Access, Other.data(), &Progress), EFI_NOT_FOUND);
   EXPECT_EQ(Progress, Other.data());
-  std::u16string Past = kHeader + u"&OFFSET=3fc&WIDTH=4&VALUE=00000000";
+  std::u16string Past = HEADER + u"&OFFSET=3fc&WIDTH=4&VALUE=00000000";
   EXPECT_TRUE(EFI_ERROR(D.Access->RouteConfig(D.Access, Past.data(), &Progress)));
-  EXPECT_EQ(Progress, Past.data() + kHeader.size());
+  EXPECT_EQ(Progress, Past.data() + HEADER.size());
   EXPECT_EQ(D.Access->RouteConfig(D.Access, nullptr, &Progress), EFI_INVALID_PARAMETER);
   EXPECT_EQ(D.Access->RouteConfig(D.Access, Other.data(), nullptr), EFI_INVALID_PARAMETER);
   EXPECT_EQ(D.P->Count("SetVariable"), Saves);
@@ -334,10 +334,10 @@ std::vector<size_t> ChangedOffsets(const BYTES &Before, const BYTES &After) {
   return Changed;
 }
 
-constexpr size_t kTcl = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
-constexpr size_t kOverclock = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
-constexpr size_t kEcoMode = offsetof(KRX_SETUP_DATA, EcoMode);
-constexpr size_t kEcoTopByte = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
+constexpr size_t TCL = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
+constexpr size_t OVERCLOCK = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
+constexpr size_t ECO_MODE = offsetof(KRX_SETUP_DATA, EcoMode);
+constexpr size_t ECO_TOP_BYTE = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
 
 // Each save on a freshly started driver, before any ExtractConfig: the stored record
 // changes in the addressed bytes and nowhere else. EcoMode brings the top byte of
@@ -348,15 +348,15 @@ TEST(SaveBytes, ASaveChangesExactlyTheBytesItsResponseAddresses) {
     std::vector<size_t> Changed;
   } Cases[] = {
       {u"", {}},
-      {u"&OFFSET=4a&WIDTH=1&VALUE=0e", {kTcl}},
-      {u"&OFFSET=48&WIDTH=1&VALUE=01&OFFSET=4a&WIDTH=1&VALUE=0e", {kOverclock, kTcl}},
-      {u"&OFFSET=153&WIDTH=1&VALUE=02", {kEcoMode, kEcoTopByte}},
+      {u"&OFFSET=4a&WIDTH=1&VALUE=0e", {TCL}},
+      {u"&OFFSET=48&WIDTH=1&VALUE=01&OFFSET=4a&WIDTH=1&VALUE=0e", {OVERCLOCK, TCL}},
+      {u"&OFFSET=153&WIDTH=1&VALUE=02", {ECO_MODE, ECO_TOP_BYTE}},
   };
   for (const auto &C : Cases) {
     BOOTED_DRIVER D("f17m70");
     ASSERT_EQ(D.Status, EFI_SUCCESS);
     const BYTES Before = D.StoredVariable()->Data;
-    std::u16string Response = kHeader + C.Elements;
+    std::u16string Response = HEADER + C.Elements;
     EFI_STRING Progress = nullptr;
     ASSERT_EQ(D.Access->RouteConfig(D.Access, Response.data(), &Progress), EFI_SUCCESS)
         << sim::ToUtf8(Response);
@@ -374,11 +374,11 @@ TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
   D.P->MutableBoard().Pcd[452] = 0;
   D.Stored().DramLatencyEnhance = 1;
   BYTES Expected = RecordBytes(D.Stored());
-  ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS);
+  ASSERT_EQ(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS);
   EXPECT_EQ(D.Working().VddpVoltage, 1100u) << "the token pass saw the overlay";
-  ASSERT_EQ(Route(kHeader + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
-  Expected[kTcl] = 0x0e;
-  Expected[kOverclock] = 1;
+  ASSERT_EQ(Route(HEADER + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
+  Expected[TCL] = 0x0e;
+  Expected[OVERCLOCK] = 1;
   EXPECT_EQ(RecordBytes(D.Stored()), Expected);
 }
 
@@ -387,12 +387,11 @@ TEST_F(Handlers, OverlayValuesNeverReachTheVariable) {
 TEST_F(Handlers, ARejectedResponseChangesNothing) {
   const BYTES Before = RecordBytes(D.Stored());
   const size_t Saves = D.P->Count("SetVariable");
-  EXPECT_TRUE(
-      EFI_ERROR(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e&OFFSET=3fc&WIDTH=4&VALUE=0")));
+  EXPECT_TRUE(EFI_ERROR(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e&OFFSET=3fc&WIDTH=4&VALUE=0")));
   EXPECT_EQ(D.P->Count("SetVariable"), Saves);
   EXPECT_EQ(RecordBytes(D.Stored()), Before);
-  ASSERT_EQ(Route(kHeader + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
-  EXPECT_EQ(ChangedOffsets(Before, RecordBytes(D.Stored())), std::vector<size_t>{kOverclock});
+  ASSERT_EQ(Route(HEADER + u"&OFFSET=48&WIDTH=1&VALUE=01"), EFI_SUCCESS);
+  EXPECT_EQ(ChangedOffsets(Before, RecordBytes(D.Stored())), std::vector<size_t>{OVERCLOCK});
 }
 
 // The record a save starts from when the stored value is not a whole record: a longer one
@@ -418,9 +417,9 @@ TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
     } else {
       D.P->Variables().Erase(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
     }
-    ASSERT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS) << C.Name;
+    ASSERT_EQ(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_SUCCESS) << C.Name;
     BYTES Expected = C.Expected;
-    Expected[kTcl] = 0x0e;
+    Expected[TCL] = 0x0e;
     ASSERT_NE(D.StoredVariable(), nullptr);
     EXPECT_EQ(D.StoredVariable()->Data, Expected) << C.Name;
   }
@@ -433,7 +432,7 @@ TEST_F(Handlers, AnUnreadableStoredValueFailsTheSave) {
     D.P->ClearFaults();
     D.P->ClearJournal();
     D.P->FailService("GetVariable", Call, EFI_DEVICE_ERROR);
-    EXPECT_EQ(Route(kHeader + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_DEVICE_ERROR) << Call;
+    EXPECT_EQ(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_DEVICE_ERROR) << Call;
     EXPECT_EQ(RecordBytes(D.Stored()), Before) << Call;
   }
 }
@@ -623,13 +622,13 @@ TEST(CallbackQuestionTable, MatchesTheCatalogue) {
     EXPECT_EQ(Entry->Field.Offset, Q.Field.Offset) << Q.Id;
     EXPECT_EQ(Entry->Field.Width, Q.Field.Width) << Q.Id;
   };
-  for (const krxpage::KRX_QUESTION &Q : krxpage::ProcessorQuestions) {
+  for (const krxpage::KRX_QUESTION &Q : krxpage::PROCESSOR_QUESTIONS) {
     Check(Q);
   }
-  for (const krxpage::KRX_QUESTION &Q : krxpage::MemoryQuestions) {
+  for (const krxpage::KRX_QUESTION &Q : krxpage::MEMORY_QUESTIONS) {
     Check(Q);
   }
-  EXPECT_EQ(Marked, std::size(CallbackQuestions));
+  EXPECT_EQ(Marked, std::size(CALLBACK_QUESTIONS));
 }
 
 TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
@@ -639,7 +638,7 @@ TEST(RestoreDefaults, AFailedAvailabilityPassLeavesTheCopyAlone) {
   BOOTED_DRIVER D(B);
   ASSERT_EQ(D.Status, EFI_SUCCESS);
   auto &Browser = *D.P->FindModule<sim::FORM_BROWSER>();
-  Browser.OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", kHeader, RecordBytes(D.Stored()));
+  Browser.OpenStore(KRX_SETUP_VARIABLE_GUID, u"KRX_SETUP", HEADER, RecordBytes(D.Stored()));
   Browser.EditBuffer()[74] = 20;
   const BYTES Before = Browser.EditBuffer();
   EFI_IFR_TYPE_VALUE Value{};

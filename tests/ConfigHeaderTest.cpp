@@ -16,11 +16,11 @@
 
 namespace {
 
-const std::u16string StoreGuidValue = u"c05dd15eefed614191516014c4cc630c";
-const std::u16string StoreNameValue = u"004b00520058005f00530045005400550050";
-const std::u16string DriverPathValue = u"0104140031c69ae3ed485e44904255b34f4058437fff0400";
-const std::u16string DriverHeader =
-    u"GUID=" + StoreGuidValue + u"&NAME=" + StoreNameValue + u"&PATH=" + DriverPathValue;
+const std::u16string STORE_GUID_VALUE = u"c05dd15eefed614191516014c4cc630c";
+const std::u16string STORE_NAME_VALUE = u"004b00520058005f00530045005400550050";
+const std::u16string DRIVER_PATH_VALUE = u"0104140031c69ae3ed485e44904255b34f4058437fff0400";
+const std::u16string DRIVER_HEADER =
+    u"GUID=" + STORE_GUID_VALUE + u"&NAME=" + STORE_NAME_VALUE + u"&PATH=" + DRIVER_PATH_VALUE;
 
 class ConfigHeader : public ::testing::Test {
  protected:
@@ -45,22 +45,22 @@ class ConfigHeader : public ::testing::Test {
 };
 
 TEST_F(ConfigHeader, DriverHandleHeaderIs133UnitsInA134UnitBuffer) {
-  EFI_HANDLE Driver = HandleWithPath(&KrxVendorDevicePath);
+  EFI_HANDLE Driver = HandleWithPath(&KRX_DEVICE_PATH);
   size_t BlocksBefore = P.PoolBlocksOutstanding();
   CHAR16 *Header = BuildSettingsConfigHdr(&KRX_SETUP_VARIABLE_GUID, Driver);
   ASSERT_NE(Header, nullptr);
   EXPECT_EQ(P.PoolBytesOutstanding(), 134u * sizeof(CHAR16));
   std::u16string Text = Take(Header);
   EXPECT_EQ(Text.size(), 133u);
-  EXPECT_EQ(Text, DriverHeader);
+  EXPECT_EQ(Text, DRIVER_HEADER);
   EXPECT_EQ(P.PoolBlocksOutstanding(), BlocksBefore);
 }
 
 TEST_F(ConfigHeader, WithoutGuidOrHandleTheValuesAreEmpty) {
   EXPECT_EQ(Take(BuildSettingsConfigHdr(nullptr, nullptr)),
-            u"GUID=&NAME=" + StoreNameValue + u"&PATH=");
+            u"GUID=&NAME=" + STORE_NAME_VALUE + u"&PATH=");
   EXPECT_EQ(Take(BuildSettingsConfigHdr(&KRX_SETUP_VARIABLE_GUID, nullptr)),
-            u"GUID=" + StoreGuidValue + u"&NAME=" + StoreNameValue + u"&PATH=");
+            u"GUID=" + STORE_GUID_VALUE + u"&NAME=" + STORE_NAME_VALUE + u"&PATH=");
 }
 
 TEST_F(ConfigHeader, HandleWithoutDevicePathGivesNothing) {
@@ -71,10 +71,10 @@ TEST_F(ConfigHeader, HandleWithoutDevicePathGivesNothing) {
 
 TEST_F(ConfigHeader, InvalidDevicePathGivesAnEmptyPath) {
   // A vendor node whose length (3) is below a node header.
-  static const UINT8 BadPath[] = {0x01, 0x04, 0x03, 0x00, 0x7F, 0xFF, 0x04, 0x00};
-  EFI_HANDLE Driver = HandleWithPath(BadPath);
+  static const UINT8 BAD_PATH[] = {0x01, 0x04, 0x03, 0x00, 0x7F, 0xFF, 0x04, 0x00};
+  EFI_HANDLE Driver = HandleWithPath(BAD_PATH);
   EXPECT_EQ(Take(BuildSettingsConfigHdr(&KRX_SETUP_VARIABLE_GUID, Driver)),
-            u"GUID=" + StoreGuidValue + u"&NAME=" + StoreNameValue + u"&PATH=");
+            u"GUID=" + STORE_GUID_VALUE + u"&NAME=" + STORE_NAME_VALUE + u"&PATH=");
 }
 
 TEST_F(ConfigHeader, PoolShortageGivesNothing) {
@@ -83,10 +83,10 @@ TEST_F(ConfigHeader, PoolShortageGivesNothing) {
 }
 
 TEST_F(ConfigHeader, WholeRecordRequest) {
-  CHAR16 *Request = BuildWholeRecordRequest(DriverHeader.c_str(), KRX_SETUP_DATA_SIZE);
+  CHAR16 *Request = BuildWholeRecordRequest(DRIVER_HEADER.c_str(), KRX_SETUP_DATA_SIZE);
   ASSERT_NE(Request, nullptr);
   EXPECT_EQ(P.PoolBytesOutstanding(), (133u + 33u) * sizeof(CHAR16));
-  EXPECT_EQ(Take(Request), DriverHeader + u"&OFFSET=0&WIDTH=00000000000003FC");
+  EXPECT_EQ(Take(Request), DRIVER_HEADER + u"&OFFSET=0&WIDTH=00000000000003FC");
   EXPECT_EQ(Take(BuildWholeRecordRequest(PlaceholderConfigHdr, 568)),
             std::u16string(PlaceholderConfigHdr) + u"&OFFSET=0&WIDTH=0000000000000238");
 }
@@ -97,25 +97,25 @@ struct MATCH_CASE {
   bool Matches;
 };
 
-const std::u16string GuidPart = u"GUID=" + StoreGuidValue;
-const std::u16string NamePart = u"&NAME=" + StoreNameValue;
+const std::u16string GUID_PART = u"GUID=" + STORE_GUID_VALUE;
+const std::u16string NAME_PART = u"&NAME=" + STORE_NAME_VALUE;
 
-const MATCH_CASE MatchCases[] = {
-    {"DriverHeader", DriverHeader, true},
-    {"AnyPath", GuidPart + NamePart + u"&PATH=00", true},
-    {"EmptyPath", GuidPart + NamePart + u"&PATH=", true},
-    {"WithBlockElements", DriverHeader + u"&OFFSET=0&WIDTH=0004&VALUE=00000001", true},
-    {"UpperCaseGuid", u"GUID=C05DD15EEFED614191516014C4CC630C" + NamePart + u"&PATH=00", false},
-    {"UpperCaseName", GuidPart + u"&NAME=004B00520058005F00530045005400550050&PATH=00", false},
-    {"NoPath", GuidPart + NamePart, false},
-    {"ShortGuid", u"GUID=c05dd15eefed614191516014c4cc63" + NamePart + u"&PATH=00", false},
-    {"LongGuid", GuidPart + u"00" + NamePart + u"&PATH=00", false},
-    {"OtherName", GuidPart + u"&NAME=004b00520058005f0053004500540055&PATH=00", false},
-    {"OtherGuid", u"GUID=00000000000000000000000000000000" + NamePart + u"&PATH=00", false},
-    {"NoGuidMarker", NamePart.substr(1) + u"&PATH=00", false},
+const MATCH_CASE MATCH_CASES[] = {
+    {"DriverHeader", DRIVER_HEADER, true},
+    {"AnyPath", GUID_PART + NAME_PART + u"&PATH=00", true},
+    {"EmptyPath", GUID_PART + NAME_PART + u"&PATH=", true},
+    {"WithBlockElements", DRIVER_HEADER + u"&OFFSET=0&WIDTH=0004&VALUE=00000001", true},
+    {"UpperCaseGuid", u"GUID=C05DD15EEFED614191516014C4CC630C" + NAME_PART + u"&PATH=00", false},
+    {"UpperCaseName", GUID_PART + u"&NAME=004B00520058005F00530045005400550050&PATH=00", false},
+    {"NoPath", GUID_PART + NAME_PART, false},
+    {"ShortGuid", u"GUID=c05dd15eefed614191516014c4cc63" + NAME_PART + u"&PATH=00", false},
+    {"LongGuid", GUID_PART + u"00" + NAME_PART + u"&PATH=00", false},
+    {"OtherName", GUID_PART + u"&NAME=004b00520058005f0053004500540055&PATH=00", false},
+    {"OtherGuid", u"GUID=00000000000000000000000000000000" + NAME_PART + u"&PATH=00", false},
+    {"NoGuidMarker", NAME_PART.substr(1) + u"&PATH=00", false},
     {"Empty", u"", false},
     {"OnlyTheFirstHeaderCounts",
-     u"GUID=00000000000000000000000000000000" + NamePart + u"&PATH=00&" + DriverHeader, false},
+     u"GUID=00000000000000000000000000000000" + NAME_PART + u"&PATH=00&" + DRIVER_HEADER, false},
 };
 
 class ConfigHeaderMatch : public ConfigHeader, public ::testing::WithParamInterface<MATCH_CASE> {};
@@ -126,18 +126,18 @@ TEST_P(ConfigHeaderMatch, AgainstTheStoreGuid) {
   EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Strings, ConfigHeaderMatch, ::testing::ValuesIn(MatchCases),
+INSTANTIATE_TEST_SUITE_P(Strings, ConfigHeaderMatch, ::testing::ValuesIn(MATCH_CASES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ConfigHeader, MatchWithoutGuidComparesTheNameOnly) {
-  std::u16string Other = u"GUID=00000000000000000000000000000000" + NamePart + u"&PATH=00";
+  std::u16string Other = u"GUID=00000000000000000000000000000000" + NAME_PART + u"&PATH=00";
   EXPECT_TRUE(MatchesSettingsConfigHdr(Other.c_str(), nullptr));
   EXPECT_FALSE(MatchesSettingsConfigHdr(u"GUID=&NAME=0041&PATH=", nullptr));
 }
 
 TEST_F(ConfigHeader, MatchFailsWhenTheReferenceCannotBeBuilt) {
   P.FailService("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
-  EXPECT_FALSE(MatchesSettingsConfigHdr(DriverHeader.c_str(), &KRX_SETUP_VARIABLE_GUID));
+  EXPECT_FALSE(MatchesSettingsConfigHdr(DRIVER_HEADER.c_str(), &KRX_SETUP_VARIABLE_GUID));
   EXPECT_FALSE(MatchesSettingsConfigHdr(nullptr, &KRX_SETUP_VARIABLE_GUID));
 }
 
@@ -147,7 +147,7 @@ struct PATH_CASE {
   UINTN Length;
 };
 
-const PATH_CASE PathCases[] = {
+const PATH_CASE PATH_CASES[] = {
     {"EndOnly", {0x7F, 0xFF, 0x04, 0x00}, 4},
     {"VendorNode",
      {0x01, 0x04, 0x14, 0x00, 0x31, 0xC6, 0x9A, 0xE3, 0xED, 0x48, 0x5E, 0x44,
@@ -177,7 +177,7 @@ TEST_P(DevicePathLength, OfPath) {
             GetParam().Length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DevicePathLength, ::testing::ValuesIn(PathCases),
+INSTANTIATE_TEST_SUITE_P(Paths, DevicePathLength, ::testing::ValuesIn(PATH_CASES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(DevicePathLengthNull, IsZero) {

@@ -12,7 +12,7 @@
 namespace {
 
 // The settings store's header for the driver handle, as the driver builds it.
-const std::u16string Header =
+const std::u16string HEADER =
     u"GUID=c05dd15eefed614191516014c4cc630c&NAME=004b00520058005f00530045005400550050"
     u"&PATH=0104140031c69ae3ed485e44904255b34f4058437fff0400";
 
@@ -44,7 +44,7 @@ TEST_F(ConfigRoutingProtocol, BlockToConfigWritesEachRangeLastByteFirst) {
   std::vector<uint8_t> Block = Counting(0x100);
   Block[0x4A] = 0xAB;
   std::u16string Request =
-      Header + u"&OFFSET=0061&WIDTH=0002&OFFSET=4a&WIDTH=1" + u"&OFFSET=14F&WIDTH=0000000000000004";
+      HEADER + u"&OFFSET=0061&WIDTH=0002&OFFSET=4a&WIDTH=1" + u"&OFFSET=14F&WIDTH=0000000000000004";
   EFI_STRING Config = nullptr;
   EFI_STRING Progress = nullptr;
   ASSERT_EQ(Routing->BlockToConfig(Routing, Request.data(), Block.data(), Block.size(), &Config,
@@ -61,7 +61,7 @@ TEST_F(ConfigRoutingProtocol, BlockToConfigWritesEachRangeLastByteFirst) {
   ASSERT_TRUE(P.IsPoolBlock(Config));
   // The request's elements are kept as written; each VALUE is little-endian, most
   // significant digit first, in lower case.
-  EXPECT_EQ(std::u16string(Config), Header + u"&OFFSET=0061&WIDTH=0002&VALUE=6261" +
+  EXPECT_EQ(std::u16string(Config), HEADER + u"&OFFSET=0061&WIDTH=0002&VALUE=6261" +
                                         u"&OFFSET=4a&WIDTH=1&VALUE=ab" +
                                         u"&OFFSET=14F&WIDTH=0000000000000004&VALUE=5251504f");
   P.BootServices()->FreePool(Config);
@@ -69,7 +69,7 @@ TEST_F(ConfigRoutingProtocol, BlockToConfigWritesEachRangeLastByteFirst) {
 
 TEST_F(ConfigRoutingProtocol, ConfigToBlockReadsValuesLittleEndian) {
   std::vector<uint8_t> Block(0x20, 0xEE);
-  std::u16string Response = Header + u"&OFFSET=2&WIDTH=4&VALUE=12345678" +
+  std::u16string Response = HEADER + u"&OFFSET=2&WIDTH=4&VALUE=12345678" +
                             u"&OFFSET=0010&WIDTH=0002&VALUE=0138" + u"&OFFSET=8&WIDTH=3&VALUE=5";
   UINTN Size = Block.size();
   EFI_STRING Progress = nullptr;
@@ -95,7 +95,7 @@ TEST_F(ConfigRoutingProtocol, WholeRecordRoundTrip) {
   for (size_t I = 0; I < Block.size(); I++) {
     Block[I] = static_cast<uint8_t>(I * 37 + 11);
   }
-  std::u16string Request = Header + u"&OFFSET=0&WIDTH=00000000000003FC";
+  std::u16string Request = HEADER + u"&OFFSET=0&WIDTH=00000000000003FC";
   EFI_STRING Config = nullptr;
   EFI_STRING Progress = nullptr;
   ASSERT_EQ(Routing->BlockToConfig(Routing, Request.data(), Block.data(), Block.size(), &Config,
@@ -118,7 +118,7 @@ TEST_F(ConfigRoutingProtocol, WholeRecordRoundTrip) {
 
 TEST_F(ConfigRoutingProtocol, NullArguments) {
   std::vector<uint8_t> Block(4);
-  std::u16string Request = Header + u"&OFFSET=0&WIDTH=1";
+  std::u16string Request = HEADER + u"&OFFSET=0&WIDTH=1";
   EFI_STRING Config = nullptr;
   EFI_STRING Progress = Request.data();
   EXPECT_EQ(Routing->BlockToConfig(Routing, nullptr, Block.data(), 4, &Config, &Progress),
@@ -138,7 +138,7 @@ TEST_F(ConfigRoutingProtocol, NullArguments) {
 
 TEST_F(ConfigRoutingProtocol, InjectedFaultsLeaveProgressAtTheStart) {
   std::vector<uint8_t> Block(4);
-  std::u16string Request = Header + u"&OFFSET=0&WIDTH=1";
+  std::u16string Request = HEADER + u"&OFFSET=0&WIDTH=1";
   EFI_STRING Config = nullptr;
   EFI_STRING Progress = nullptr;
   P.FailService("BlockToConfig", 1, EFI_OUT_OF_RESOURCES);
@@ -157,25 +157,25 @@ struct SYNTAX_CASE {
   size_t Progress;
 };
 
-constexpr size_t AtEnd = std::u16string::npos;
+constexpr size_t AT_END = std::u16string::npos;
 
 // Text that starts with "&" goes behind the driver's header; anything else stands alone.
 std::u16string Full(const std::u16string &Text) {
-  return Text.rfind(u"&", 0) == 0 ? Header + Text : Text;
+  return Text.rfind(u"&", 0) == 0 ? HEADER + Text : Text;
 }
 
 size_t ExpectedProgress(const SYNTAX_CASE &C) {
   std::u16string Text = Full(C.Text);
-  return C.Progress == AtEnd ? Text.size() : C.Progress;
+  return C.Progress == AT_END ? Text.size() : C.Progress;
 }
 
-const size_t H = Header.size();
+const size_t H = HEADER.size();
 
 // Responses for ConfigToBlock into a 16-byte block.
-const SYNTAX_CASE ResponseCases[] = {
+const SYNTAX_CASE RESPONSE_CASES[] = {
     {"Empty", u"", EFI_INVALID_PARAMETER, 0},
-    {"NoElements", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AtEnd},
-    {"OneElement", u"&OFFSET=0&WIDTH=1&VALUE=01", EFI_SUCCESS, AtEnd},
+    {"NoElements", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AT_END},
+    {"OneElement", u"&OFFSET=0&WIDTH=1&VALUE=01", EFI_SUCCESS, AT_END},
     {"TrailingAmpersand", u"&OFFSET=0&WIDTH=1&VALUE=01&", EFI_INVALID_PARAMETER, H + 26},
     {"PlaceholderAndAmpersandAlone", u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&",
      EFI_INVALID_PARAMETER, 55},
@@ -202,10 +202,10 @@ const SYNTAX_CASE ResponseCases[] = {
      EFI_INVALID_PARAMETER, 0},
     {"EmptyPath",
      u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=&OFFSET=0&WIDTH=1&VALUE=01",
-     EFI_SUCCESS, AtEnd},
+     EFI_SUCCESS, AT_END},
     {"UpperCaseHexAccepted",
      u"GUID=C05DD15EEFED614191516014C4CC630C&NAME=0041&PATH=7FFF0400&OFFSET=A&WIDTH=1&VALUE=FF",
-     EFI_SUCCESS, AtEnd},
+     EFI_SUCCESS, AT_END},
 };
 
 class ConfigToBlockSyntax : public ConfigRoutingProtocol,
@@ -221,11 +221,11 @@ TEST_P(ConfigToBlockSyntax, StatusAndProgress) {
   EXPECT_EQ(Progress - Text.data(), static_cast<ptrdiff_t>(ExpectedProgress(GetParam())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Responses, ConfigToBlockSyntax, ::testing::ValuesIn(ResponseCases),
+INSTANTIATE_TEST_SUITE_P(Responses, ConfigToBlockSyntax, ::testing::ValuesIn(RESPONSE_CASES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ConfigRoutingProtocol, ElementsBeforeAFailureStayWritten) {
-  std::u16string Text = Header + u"&OFFSET=0&WIDTH=1&VALUE=5a&OFFSET=1&WIDTH=1";
+  std::u16string Text = HEADER + u"&OFFSET=0&WIDTH=1&VALUE=5a&OFFSET=1&WIDTH=1";
   std::vector<uint8_t> Block(4, 0);
   UINTN Size = Block.size();
   EFI_STRING Progress = nullptr;
@@ -236,11 +236,11 @@ TEST_F(ConfigRoutingProtocol, ElementsBeforeAFailureStayWritten) {
 }
 
 // Requests for BlockToConfig from a 16-byte block.
-const SYNTAX_CASE RequestCases[] = {
-    {"BareHeader", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AtEnd},
+const SYNTAX_CASE REQUEST_CASES[] = {
+    {"BareHeader", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=00", EFI_SUCCESS, AT_END},
     {"EmptyPath", u"GUID=c05dd15eefed614191516014c4cc630c&NAME=0041&PATH=&OFFSET=0&WIDTH=1",
-     EFI_SUCCESS, AtEnd},
-    {"WholeBlock", u"&OFFSET=0&WIDTH=10", EFI_SUCCESS, AtEnd},
+     EFI_SUCCESS, AT_END},
+    {"WholeBlock", u"&OFFSET=0&WIDTH=10", EFI_SUCCESS, AT_END},
     {"PastTheBlock", u"&OFFSET=0&WIDTH=11", EFI_DEVICE_ERROR, H},
     {"ValueInARequest", u"&OFFSET=0&WIDTH=1&VALUE=00", EFI_INVALID_PARAMETER, H + 17},
     {"NameValueRequest", u"&Setting", EFI_INVALID_PARAMETER, H},
@@ -268,7 +268,7 @@ TEST_P(BlockToConfigSyntax, StatusAndProgress) {
   EXPECT_EQ(P.PoolBlocksOutstanding(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, BlockToConfigSyntax, ::testing::ValuesIn(RequestCases),
+INSTANTIATE_TEST_SUITE_P(Requests, BlockToConfigSyntax, ::testing::ValuesIn(REQUEST_CASES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(ConfigStrings, HeaderAndRequestBuilders) {
@@ -279,7 +279,7 @@ TEST(ConfigStrings, HeaderAndRequestBuilders) {
             u"&PATH=7fff0400");
   EXPECT_EQ(sim::MakeConfigRequest(u"H", {{0x4A, 1}, {0x61, 2}}),
             u"H&OFFSET=4a&WIDTH=1&OFFSET=61&WIDTH=2");
-  EXPECT_EQ(sim::ConfigHdrLength(Header + u"&OFFSET=0"), Header.size());
+  EXPECT_EQ(sim::ConfigHdrLength(HEADER + u"&OFFSET=0"), HEADER.size());
   EXPECT_EQ(sim::ConfigHdrLength(u"GUID=&NAME=0041&PATH=00"), 0u);
 }
 

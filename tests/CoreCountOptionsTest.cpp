@@ -153,7 +153,7 @@ TEST(CoreControlOptions, ListsForEveryCountAndClass) {
     auto Between =
         BetweenLabels(D.FormPackage(), KRX_LABEL_CORE_CONTROL_START, KRX_LABEL_CORE_CONTROL_END);
     ASSERT_TRUE(Between.has_value()) << Name;
-    const SPLICED_QUESTION Q = ReadSplicedQuestion(*Between, kCoreControlQuestion);
+    const SPLICED_QUESTION Q = ReadSplicedQuestion(*Between, CORE_CONTROL_QUESTION);
     std::vector<OPTION> Expected = {AUTO};
     Expected.insert(Expected.end(), C.Expected.begin(), C.Expected.end());
     EXPECT_TRUE(Q.Present) << Name;
@@ -185,7 +185,7 @@ TEST(CcdControlOptions, ListsForEveryCount) {
     ASSERT_TRUE(Between.has_value()) << int(Count);
     std::vector<OPTION> Expected = {AUTO};
     Expected.insert(Expected.end(), Options.begin(), Options.end());
-    EXPECT_EQ(ReadSplicedQuestion(*Between, kCcdControlQuestion).Options, Expected) << int(Count);
+    EXPECT_EQ(ReadSplicedQuestion(*Between, CCD_CONTROL_QUESTION).Options, Expected) << int(Count);
   }
 }
 
@@ -266,7 +266,7 @@ TEST(CoreCountOptions, RebuildingReplacesTheEarlierList) {
   auto Between =
       BetweenLabels(D.FormPackage(), KRX_LABEL_CORE_CONTROL_START, KRX_LABEL_CORE_CONTROL_END);
   ASSERT_TRUE(Between.has_value());
-  EXPECT_EQ(ReadSplicedQuestion(*Between, kCoreControlQuestion).Options,
+  EXPECT_EQ(ReadSplicedQuestion(*Between, CORE_CONTROL_QUESTION).Options,
             (std::vector<OPTION>{AUTO, TWO_1_1}));
 }
 
@@ -408,7 +408,7 @@ class FormSplice : public ::testing::Test {
   OpcodeBuffer *Options;
 };
 
-const EFI_GUID kOtherFormSet = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
+const EFI_GUID OTHER_FORM_SET = {0x12345678, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // A delivering call that reports more than the probe asked for: only the allocated bytes are
 // walked, so a list that claims the larger size is refused, and a true one is still spliced.
@@ -443,7 +443,7 @@ TEST_F(FormSplice, ReplacesWhatStandsBetweenTheLabels) {
 
 TEST_F(FormSplice, LeavesOtherFormSetsAlone) {
   // A forms package of another form set with the same form and labels is copied unchanged.
-  const BYTES Other = FormsPackage(kOtherFormSet, 25, {Label(8199), Label(8200)});
+  const BYTES Other = FormsPackage(OTHER_FORM_SET, 25, {Label(8199), Label(8200)});
   const BYTES Ours = FormsPackage(KRX_SETUP_FORMSET_GUID, 25, {Label(8199), Label(8200)});
   ASSERT_EQ(Splice(List({Other, Ours})), EFI_SUCCESS);
   const BYTES Spliced =
@@ -481,7 +481,7 @@ TEST_F(FormSplice, MalformedOrUnmatchedListsLeaveTheFormUnchanged) {
       {"labels in another form",
        List({FormsPackage(KRX_SETUP_FORMSET_GUID, 24, {Label(8199), Label(8200)})})},
       {"labels of another form set",
-       List({FormsPackage(kOtherFormSet, 25, {Label(8199), Label(8200)})})},
+       List({FormsPackage(OTHER_FORM_SET, 25, {Label(8199), Label(8200)})})},
       {"no forms package", List({Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3, 4})})},
       {"opcode length 0", List({ZeroOpcode})},
       {"opcode length 1", List({OneOpcode})},

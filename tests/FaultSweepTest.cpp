@@ -12,8 +12,8 @@
 namespace {
 
 const std::vector<sim::SWEEP_ENTRY> &Entries() {
-  static const std::vector<sim::SWEEP_ENTRY> All = sim::StandardSweepEntries();
-  return All;
+  static const std::vector<sim::SWEEP_ENTRY> ALL = sim::StandardSweepEntries();
+  return ALL;
 }
 
 class FaultSweepTest : public ::testing::TestWithParam<size_t> {};

@@ -109,7 +109,7 @@ TEST(FirmwareImage, SectionsAreLaidOutAt32Bytes) {
 // The link keeps the packages exactly as the package generator made them.
 TEST(FirmwareImage, CarriesTheBuiltPackagesByteForByte) {
   LOAD_IMAGE_OR_SKIP(Image);
-  for (const UINT8 *Package : {KrxFormPackage, KrxStringPackage}) {
+  for (const UINT8 *Package : {KRX_FORM_PACKAGE, KRX_STRING_PACKAGE}) {
     const std::vector<uint8_t> Carried(Package, Package + PackageLengthPrefix(Package));
     EXPECT_NE(std::search(Image.begin(), Image.end(), Carried.begin(), Carried.end()), Image.end())
         << "package type " << int{Package[KRX_PACKAGE_PREFIX_SIZE + 3]};

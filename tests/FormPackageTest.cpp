@@ -20,8 +20,8 @@ using setuptest::NO_PARENT;
 using setuptest::OPCODE;
 
 const setuptest::FORM_PACKAGE &Package() {
-  static const setuptest::FORM_PACKAGE Read = setuptest::ReadFormPackage(KrxFormPackage);
-  return Read;
+  static const setuptest::FORM_PACKAGE READ = setuptest::ReadFormPackage(KRX_FORM_PACKAGE);
+  return READ;
 }
 
 const std::vector<OPCODE> &Ops() {
@@ -123,7 +123,7 @@ std::optional<KRX_CONDITION> DecodeCondition(size_t Index) {
     return HiddenWhile(Term(0));
   }
   if (E.size() == 1 && Op(0) == EFI_IFR_TRUE_OP) {
-    return NeverShown;
+    return NEVER_SHOWN;
   }
   if (E.size() == 4 && Op(0) == EFI_IFR_QUESTION_REF1_OP && Op(1) == EFI_IFR_UINT8_OP &&
       Op(2) == EFI_IFR_GREATER_EQUAL_OP && Op(3) == EFI_IFR_NOT_OP) {
@@ -290,7 +290,7 @@ struct FORM_ROW {
   std::vector<EFI_STRING_ID> Subtitles;
 };
 
-const FORM_ROW FormRows[] = {
+const FORM_ROW FORM_ROWS[] = {
     {11, 4, {12}},       {13, 13, {13, 5}},   {12, 2, {2, 5}},     {33, 435, {435, 5}},
     {14, 15, {15, 5}},   {34, 47, {47, 5}},   {15, 53, {53, 5}},   {25, 23, {23, 5}},
     {26, 55, {5, 5}},    {39, 370, {5, 5}},   {27, 347, {5, 5}},   {28, 57, {57, 5}},
@@ -308,9 +308,9 @@ TEST(FormPackage, FormsStandInPackageOrderWithTitleAndEmptySubtitleScopes) {
       FormOpcodes.push_back(I);
     }
   }
-  ASSERT_EQ(FormOpcodes.size(), std::size(FormRows));
+  ASSERT_EQ(FormOpcodes.size(), std::size(FORM_ROWS));
   for (size_t F = 0; F < FormOpcodes.size(); F++) {
-    const FORM_ROW &Row = FormRows[F];
+    const FORM_ROW &Row = FORM_ROWS[F];
     size_t Index = FormOpcodes[F];
     SCOPED_TRACE("form " + std::to_string(Row.Form));
     EXPECT_EQ(Ops()[Index].U16(2), Row.Form);
@@ -391,9 +391,9 @@ TEST(FormPackage, EachFormHoldsTheCatalogueContentInOrder) {
     if (Ops()[I].OpCode != EFI_IFR_FORM_OP) {
       continue;
     }
-    ASSERT_LT(F, std::size(PageForms));
-    SCOPED_TRACE("form " + std::to_string(PageForms[F].Id));
-    EXPECT_EQ(EncodedContent(I), CatalogueContent(PageForms[F]));
+    ASSERT_LT(F, std::size(PAGE_FORMS));
+    SCOPED_TRACE("form " + std::to_string(PAGE_FORMS[F].Id));
+    EXPECT_EQ(EncodedContent(I), CatalogueContent(PAGE_FORMS[F]));
     F++;
   }
 }
@@ -436,7 +436,7 @@ struct QUESTION_ROW {
 };
 
 // clang-format off
-const QUESTION_ROW QuestionRows[] = {
+const QUESTION_ROW QUESTION_ROWS[] = {
     {16, 578, 579, 199, 4, EFI_IFR_NUMERIC_OP, 0x12, 0x00, 0, 0, 2000, 0},
     {2001, 573, 576, 194, 1, EFI_IFR_ONE_OF_OP, 0x10, 0x14, 0, 0, 0, 0},
     {2002, 577, 576, 195, 4, EFI_IFR_NUMERIC_OP, 0x12, 0x14, 0, 0, 127, 0},
@@ -543,7 +543,7 @@ const QUESTION_ROW QuestionRows[] = {
 
 // The per-core rows follow a rule: core k's sign at 372 + k, its magnitude at 436 + 2k.
 std::vector<QUESTION_ROW> AllQuestionRows() {
-  std::vector<QUESTION_ROW> Rows(std::begin(QuestionRows), std::end(QuestionRows));
+  std::vector<QUESTION_ROW> Rows(std::begin(QUESTION_ROWS), std::end(QUESTION_ROWS));
   for (UINT16 K = 0; K < 64; K++) {
     Rows.push_back({static_cast<EFI_QUESTION_ID>(35 + 2 * K),
                     static_cast<EFI_STRING_ID>(K == 0 ? 381 : 445 + 2 * K), 382,
@@ -736,7 +736,7 @@ std::vector<std::string> CatalogueConditions(EFI_QUESTION_ID Id) {
     return Conditions;
   }
   if (Id >= 250 && Id <= 359) {
-    return {"hide " + Describe(NeverShown)};
+    return {"hide " + Describe(NEVER_SHOWN)};
   }
   KRX_QUESTION Question{};
   if (!FindQuestion(Id, &Question)) {
@@ -750,7 +750,7 @@ std::vector<std::string> CatalogueConditions(EFI_QUESTION_ID Id) {
   }
   if (Id >= 35 && Id <= 162) {
     Conditions.push_back("hide " + Describe(PerCoreRowShown(static_cast<UINT8>((Id - 35) / 2))));
-    Conditions.push_back("hide " + Describe(PerCoreRowsShown));
+    Conditions.push_back("hide " + Describe(PER_CORE_ROWS_SHOWN));
   }
   return Conditions;
 }
@@ -772,7 +772,7 @@ struct CONDITION_ROW {
   std::vector<std::string> Conditions;  // innermost first
 };
 
-const CONDITION_ROW ConditionRows[] = {
+const CONDITION_ROW CONDITION_ROWS[] = {
     {1, {}},
     {3, {"hide unless q359=1"}},
     {13, {"hide unless q350=1"}},
@@ -812,7 +812,7 @@ const CONDITION_ROW ConditionRows[] = {
 };
 
 TEST(FormPackage, ConditionsReadAsTheTablesStateThem) {
-  for (const CONDITION_ROW &Row : ConditionRows) {
+  for (const CONDITION_ROW &Row : CONDITION_ROWS) {
     SCOPED_TRACE("question " + std::to_string(Row.Question));
     size_t Index = FindQuestionOpcode(Row.Question);
     ASSERT_NE(Index, NO_PARENT);
@@ -823,7 +823,7 @@ TEST(FormPackage, ConditionsReadAsTheTablesStateThem) {
 // ---- Hidden questions, links, labels ----
 
 // Hidden question and the record byte it exposes.
-const std::pair<EFI_QUESTION_ID, UINT16> HiddenRows[] = {
+const std::pair<EFI_QUESTION_ID, UINT16> HIDDEN_ROWS[] = {
     {250, 361}, {251, 357}, {252, 356}, {253, 292}, {254, 323}, {255, 319}, {256, 318}, {257, 314},
     {258, 291}, {259, 313}, {260, 312}, {261, 365}, {262, 290}, {263, 289}, {264, 311}, {265, 310},
     {266, 309}, {267, 308}, {268, 307}, {269, 288}, {270, 287}, {271, 325}, {272, 324}, {273, 326},
@@ -853,13 +853,13 @@ TEST(FormPackage, HiddenQuestionsExposeTheVisibilityBytesInsideOneDisableScope) 
   EXPECT_FALSE(Ops()[Disable + 1].Scope);
 
   std::vector<size_t> Hidden = ChildrenOf(Disable);
-  ASSERT_EQ(Hidden.size(), 1 + std::size(HiddenRows));  // TRUE, then the questions
-  for (size_t H = 0; H < std::size(HiddenRows); H++) {
+  ASSERT_EQ(Hidden.size(), 1 + std::size(HIDDEN_ROWS));  // TRUE, then the questions
+  for (size_t H = 0; H < std::size(HIDDEN_ROWS); H++) {
     const OPCODE &Op = Ops()[Hidden[1 + H]];
-    SCOPED_TRACE("hidden question " + std::to_string(HiddenRows[H].first));
+    SCOPED_TRACE("hidden question " + std::to_string(HIDDEN_ROWS[H].first));
     ASSERT_EQ(Op.OpCode, EFI_IFR_NUMERIC_OP);
-    EXPECT_EQ(QuestionIdOf(Op), HiddenRows[H].first);
-    EXPECT_EQ(VarOffsetOf(Op), HiddenRows[H].second);
+    EXPECT_EQ(QuestionIdOf(Op), HIDDEN_ROWS[H].first);
+    EXPECT_EQ(VarOffsetOf(Op), HIDDEN_ROWS[H].second);
     EXPECT_EQ(PromptOf(Op), 0);
     EXPECT_EQ(HelpOf(Op), 0);
     EXPECT_EQ(VarStoreOf(Op), 0xF000);
@@ -885,7 +885,7 @@ struct LINK_ROW {
   EFI_FORM_ID Target;
 };
 
-const LINK_ROW LinkRows[] = {
+const LINK_ROW LINK_ROWS[] = {
     {1, 11, 14, 5, 12},     {2, 11, 13, 5, 13},      {3, 12, 15, 16, 14},
     {4, 12, 47, 48, 34},    {5, 12, 53, 54, 15},     {6, 12, 385, 386, 35},
     {7, 12, 350, 351, 16},  {8, 12, 422, 423, 36},   {9, 12, 424, 425, 18},
@@ -901,8 +901,8 @@ TEST(FormPackage, PageLinksOpenTheirTargetFormAndCarryNoStorage) {
   for (const OPCODE &Op : Ops()) {
     Links += Op.OpCode == EFI_IFR_REF_OP ? 1 : 0;
   }
-  EXPECT_EQ(Links, std::size(LinkRows));
-  for (const LINK_ROW &Row : LinkRows) {
+  EXPECT_EQ(Links, std::size(LINK_ROWS));
+  for (const LINK_ROW &Row : LINK_ROWS) {
     SCOPED_TRACE("link " + std::to_string(Row.Id));
     size_t Index = FindQuestionOpcode(Row.Id);
     ASSERT_NE(Index, NO_PARENT);

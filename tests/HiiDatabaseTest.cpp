@@ -13,8 +13,8 @@ namespace {
 
 using BYTES = std::vector<uint8_t>;
 
-constexpr EFI_GUID kListGuid = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
-constexpr EFI_GUID kOtherGuid = {0x44444444, 0x5555, 0x6666, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID LIST_GUID = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID OTHER_GUID = {0x44444444, 0x5555, 0x6666, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 BYTES Package(uint8_t Type, BYTES Body) {
   const size_t Length = Body.size() + 4;
@@ -91,14 +91,14 @@ TEST_F(HiiDatabaseTest, InstalledByTheBoard) {
 TEST_F(HiiDatabaseTest, ExportsWhatWasRegisteredFormsBeforeStrings) {
   const BYTES Strings = Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3});
   const BYTES Forms = Package(EFI_HII_PACKAGE_FORMS, {0x0E, 0x02});
-  const BYTES List = PackageList(kListGuid, {Strings, Forms});
+  const BYTES List = PackageList(LIST_GUID, {Strings, Forms});
   EFI_HII_HANDLE Handle = nullptr;
   ASSERT_EQ(Register(List, nullptr, &Handle), EFI_SUCCESS);
   ASSERT_NE(Handle, nullptr);
 
   EXPECT_EQ(Db->RegisteredBytes(Handle), List);
   // The database keeps packages by type: an export lists forms before strings.
-  EXPECT_EQ(Export(Handle), PackageList(kListGuid, {Forms, Strings}));
+  EXPECT_EQ(Export(Handle), PackageList(LIST_GUID, {Forms, Strings}));
 }
 
 TEST_F(HiiDatabaseTest, DriverHandleDevicePathBecomesAPackage) {
@@ -116,7 +116,7 @@ TEST_F(HiiDatabaseTest, DriverHandleDevicePathBecomesAPackage) {
                           0};
   EFI_HANDLE Driver = P.InstallProtocol(EFI_DEVICE_PATH_PROTOCOL_GUID, (void *)Path);
   EFI_HII_HANDLE Handle = nullptr;
-  ASSERT_EQ(Register(PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})}), Driver, &Handle),
+  ASSERT_EQ(Register(PackageList(LIST_GUID, {Package(EFI_HII_PACKAGE_FORMS, {})}), Driver, &Handle),
             EFI_SUCCESS);
 
   const auto DevicePaths = Db->PackagesOfType(Handle, EFI_HII_PACKAGE_DEVICE_PATH);
@@ -135,7 +135,7 @@ TEST_F(HiiDatabaseTest, DriverHandleDevicePathBecomesAPackage) {
 
 TEST_F(HiiDatabaseTest, RefusesBadRegistrations) {
   EFI_HII_HANDLE Handle = nullptr;
-  const BYTES Good = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
+  const BYTES Good = PackageList(LIST_GUID, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
   EXPECT_EQ(Register(Good, nullptr, nullptr), EFI_INVALID_PARAMETER);
   EXPECT_EQ(Protocol->NewPackageList(Protocol, nullptr, nullptr, &Handle), EFI_INVALID_PARAMETER);
 
@@ -152,7 +152,7 @@ TEST_F(HiiDatabaseTest, RefusesBadRegistrations) {
   const uint32_t Length = uint32_t(Trailing.size());
   std::memcpy(&Trailing[16], &Length, 4);  // bytes after the end package
   const CASE Cases[] = {
-      {"no end package", PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})}, false)},
+      {"no end package", PackageList(LIST_GUID, {Package(EFI_HII_PACKAGE_FORMS, {})}, false)},
       {"package length below its header", ShortPackage},
       {"package past the list", LongPackage},
       {"bytes after the end package", Trailing},
@@ -170,7 +170,7 @@ TEST_F(HiiDatabaseTest, RefusesBadRegistrations) {
 
 TEST_F(HiiDatabaseTest, ExportProbeAndErrors) {
   EFI_HII_HANDLE Handle = nullptr;
-  const BYTES List = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
+  const BYTES List = PackageList(LIST_GUID, {Package(EFI_HII_PACKAGE_FORMS, {1, 2})});
   ASSERT_EQ(Register(List, nullptr, &Handle), EFI_SUCCESS);
 
   UINTN Size = List.size() - 1;
@@ -188,7 +188,7 @@ TEST_F(HiiDatabaseTest, ExportProbeAndErrors) {
 
   // A NULL handle exports every list, one after the other.
   EFI_HII_HANDLE Other = nullptr;
-  const BYTES OtherList = PackageList(kOtherGuid, {Package(EFI_HII_PACKAGE_STRINGS, {9})});
+  const BYTES OtherList = PackageList(OTHER_GUID, {Package(EFI_HII_PACKAGE_STRINGS, {9})});
   ASSERT_EQ(Register(OtherList, nullptr, &Other), EFI_SUCCESS);
   BYTES All = List;
   All.insert(All.end(), OtherList.begin(), OtherList.end());
@@ -201,33 +201,33 @@ TEST_F(HiiDatabaseTest, UpdateReplacesThePackagesOfTheKindsItCarries) {
   const BYTES GuidA = Package(EFI_HII_PACKAGE_TYPE_GUID, BYTES(16, 0xA1));
   const BYTES GuidB = Package(EFI_HII_PACKAGE_TYPE_GUID, BYTES(16, 0xB2));
   EFI_HII_HANDLE Handle = nullptr;
-  ASSERT_EQ(Register(PackageList(kListGuid, {Strings, Forms, GuidA, GuidB}), nullptr, &Handle),
+  ASSERT_EQ(Register(PackageList(LIST_GUID, {Strings, Forms, GuidA, GuidB}), nullptr, &Handle),
             EFI_SUCCESS);
 
   BYTES NewGuidA = GuidA;
   NewGuidA.push_back(7);
   NewGuidA[0]++;
   const BYTES NewForms = Package(EFI_HII_PACKAGE_FORMS, {3, 4});
-  const BYTES Update = PackageList(kOtherGuid, {NewForms, NewGuidA});
+  const BYTES Update = PackageList(OTHER_GUID, {NewForms, NewGuidA});
   EXPECT_EQ(Protocol->UpdatePackageList(Protocol, Handle, AsList(Update)), EFI_SUCCESS);
 
   // Forms replaced, strings kept, the GUID package of the same GUID replaced, the other kept;
   // the list keeps its own GUID.
-  EXPECT_EQ(Export(Handle), PackageList(kListGuid, {GuidB, NewGuidA, NewForms, Strings}));
+  EXPECT_EQ(Export(Handle), PackageList(LIST_GUID, {GuidB, NewGuidA, NewForms, Strings}));
 
   EXPECT_EQ(Protocol->UpdatePackageList(Protocol, Handle, nullptr), EFI_INVALID_PARAMETER);
   EXPECT_EQ(Protocol->UpdatePackageList(Protocol, reinterpret_cast<EFI_HII_HANDLE>(0x1234),
                                         AsList(Update)),
             EFI_NOT_FOUND);
   EXPECT_EQ(Protocol->UpdatePackageList(Protocol, Handle,
-                                        AsList(PackageList(kListGuid, {NewForms}, false))),
+                                        AsList(PackageList(LIST_GUID, {NewForms}, false))),
             EFI_INVALID_PARAMETER);
 }
 
 TEST_F(HiiDatabaseTest, FaultsAndJournal) {
   P.FailService("NewPackageList", 1, EFI_OUT_OF_RESOURCES);
   EFI_HII_HANDLE Handle = nullptr;
-  const BYTES List = PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})});
+  const BYTES List = PackageList(LIST_GUID, {Package(EFI_HII_PACKAGE_FORMS, {})});
   EXPECT_EQ(Register(List, nullptr, &Handle), EFI_OUT_OF_RESOURCES);
   EXPECT_TRUE(Db->Handles().empty());
   EXPECT_EQ(Register(List, nullptr, &Handle), EFI_SUCCESS);
@@ -238,10 +238,10 @@ TEST_F(HiiDatabaseTest, FaultsAndJournal) {
 TEST_F(HiiDatabaseTest, ListPackageListsByType) {
   EFI_HII_HANDLE Forms = nullptr;
   EFI_HII_HANDLE Strings = nullptr;
-  ASSERT_EQ(Register(PackageList(kListGuid, {Package(EFI_HII_PACKAGE_FORMS, {})}), nullptr, &Forms),
+  ASSERT_EQ(Register(PackageList(LIST_GUID, {Package(EFI_HII_PACKAGE_FORMS, {})}), nullptr, &Forms),
             EFI_SUCCESS);
   ASSERT_EQ(
-      Register(PackageList(kOtherGuid, {Package(EFI_HII_PACKAGE_STRINGS, {})}), nullptr, &Strings),
+      Register(PackageList(OTHER_GUID, {Package(EFI_HII_PACKAGE_STRINGS, {})}), nullptr, &Strings),
       EFI_SUCCESS);
   UINTN Size = 0;
   EXPECT_EQ(Protocol->ListPackageLists(Protocol, EFI_HII_PACKAGE_FORMS, nullptr, &Size, nullptr),

@@ -15,7 +15,7 @@ using krxgen::IFR_BUILDER;
 using krxgen::QuestionHeader;
 using krxgen::STRING_PACKAGE_BUILDER;
 
-const EFI_IFR_QUESTION_HEADER AnyQuestion = QuestionHeader(1, 2, 3, 0xF000, 4, 0);
+const EFI_IFR_QUESTION_HEADER ANY_QUESTION = QuestionHeader(1, 2, 3, 0xF000, 4, 0);
 
 // Lengths of the opcodes as stored (the byte after the opcode), header included.
 std::vector<UINT8> OpcodeLengths(const std::vector<UINT8> &Package) {
@@ -30,10 +30,10 @@ std::vector<UINT8> OpcodeLengths(const std::vector<UINT8> &Package) {
 
 TEST(IfrBuilder, OpcodeLengthsFollowTheValueWidth) {
   IFR_BUILDER Builder;
-  Builder.AddOneOf(AnyQuestion, EFI_IFR_NUMERIC_SIZE_4 | EFI_IFR_DISPLAY_UINT_DEC, 100, 1000, 0);
+  Builder.AddOneOf(ANY_QUESTION, EFI_IFR_NUMERIC_SIZE_4 | EFI_IFR_DISPLAY_UINT_DEC, 100, 1000, 0);
   Builder.AddOneOfOption(5, EFI_IFR_TYPE_NUM_SIZE_32, EFI_IFR_TYPE_NUM_SIZE_32, 1000);
   Builder.AddEnd();
-  Builder.AddNumeric(AnyQuestion, EFI_IFR_NUMERIC_SIZE_2 | EFI_IFR_DISPLAY_UINT_HEX, 60, 990, 0);
+  Builder.AddNumeric(ANY_QUESTION, EFI_IFR_NUMERIC_SIZE_2 | EFI_IFR_DISPLAY_UINT_HEX, 60, 990, 0);
   Builder.AddDefault(EFI_HII_DEFAULT_CLASS_STANDARD, EFI_IFR_TYPE_NUM_SIZE_16, 312);
   Builder.AddEnd();
   Builder.AddVarStore(EFI_GUID{}, 0xF000, 1020, "KRX_SETUP");
@@ -50,22 +50,22 @@ struct FAULT {
   std::function<void(IFR_BUILDER &)> Steps;
 };
 
-const FAULT Faults[] = {
+const FAULT FAULTS[] = {
     {"END without an open scope", [](IFR_BUILDER &B) { B.AddEnd(); }},
     {"bound wider than the size code",
      [](IFR_BUILDER &B) {
-       B.AddNumeric(AnyQuestion, EFI_IFR_NUMERIC_SIZE_1, 0, 256, 0);
+       B.AddNumeric(ANY_QUESTION, EFI_IFR_NUMERIC_SIZE_1, 0, 256, 0);
        B.AddEnd();
      }},
     {"option value wider than its type",
      [](IFR_BUILDER &B) {
-       B.AddOneOf(AnyQuestion, EFI_IFR_NUMERIC_SIZE_1, 0, 1, 0);
+       B.AddOneOf(ANY_QUESTION, EFI_IFR_NUMERIC_SIZE_1, 0, 1, 0);
        B.AddOneOfOption(5, 0, EFI_IFR_TYPE_NUM_SIZE_8, 300);
        B.AddEnd();
      }},
     {"default of a type that is no number",
      [](IFR_BUILDER &B) {
-       B.AddNumeric(AnyQuestion, EFI_IFR_NUMERIC_SIZE_1, 0, 1, 0);
+       B.AddNumeric(ANY_QUESTION, EFI_IFR_NUMERIC_SIZE_1, 0, 1, 0);
        B.AddDefault(0, EFI_IFR_TYPE_STRING, 1);
        B.AddEnd();
      }},
@@ -74,7 +74,7 @@ const FAULT Faults[] = {
 };
 
 TEST(IfrBuilder, AnyFaultLeavesAnEmptyPackageAndLaterCallsAddNothing) {
-  for (const FAULT &Fault : Faults) {
+  for (const FAULT &Fault : FAULTS) {
     SCOPED_TRACE(Fault.Name);
     IFR_BUILDER Builder;
     Fault.Steps(Builder);

@@ -19,12 +19,12 @@ namespace {
 using krx::OVMF_VARIABLE_RECORD;
 using krx::OVMF_VARIABLE_STORE;
 
-constexpr const char *kEmptyStore = "/usr/share/OVMF/OVMF_VARS_4M.fd";
-constexpr std::u16string_view kSetup = KRX_SETUP_VARIABLE_NAME;
-constexpr EFI_GUID kOtherGuid = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
+constexpr const char *EMPTY_STORE = "/usr/share/OVMF/OVMF_VARS_4M.fd";
+constexpr std::u16string_view SETUP = KRX_SETUP_VARIABLE_NAME;
+constexpr EFI_GUID OTHER_GUID = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
 
 std::vector<uint8_t> EmptyImage() {
-  std::ifstream File(kEmptyStore, std::ios::binary);
+  std::ifstream File(EMPTY_STORE, std::ios::binary);
   return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
 }
 
@@ -49,7 +49,7 @@ class OvmfVarStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Empty = EmptyImage();
-    ASSERT_FALSE(Empty.empty()) << kEmptyStore << " is missing (package ovmf)";
+    ASSERT_FALSE(Empty.empty()) << EMPTY_STORE << " is missing (package ovmf)";
   }
   std::vector<uint8_t> Empty;
 };
@@ -60,20 +60,20 @@ TEST_F(OvmfVarStoreTest, DebianEmptyStoreHasNoRecordsAndFreeSpaceToTheStoreEnd) 
   EXPECT_EQ(Store.RecordsBegin, 0x48u + sizeof(VARIABLE_STORE_HEADER));
   EXPECT_EQ(Store.FreeBegin, Store.RecordsBegin);
   EXPECT_EQ(Store.StoreEnd, 0x40000u);  // the fault-tolerant-write blocks follow
-  EXPECT_EQ(krx::FindOvmfVariable(Store, kSetup, KRX_SETUP_VARIABLE_GUID), nullptr);
+  EXPECT_EQ(krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID), nullptr);
 }
 
 TEST_F(OvmfVarStoreTest, UpdateAppendsTheNewCopyAndRetiresTheOldOne) {
   OVMF_VARIABLE_STORE Store = Parsed(Empty);
-  Update(Store, kSetup, KRX_SETUP_VARIABLE_GUID, Record(1));
-  Update(Store, u"Other", kOtherGuid, {9, 9, 9});
-  Update(Store, kSetup, KRX_SETUP_VARIABLE_GUID, Record(2));
+  Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+  Update(Store, u"Other", OTHER_GUID, {9, 9, 9});
+  Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
 
   ASSERT_EQ(Store.Records.size(), 3u);
   const OVMF_VARIABLE_RECORD &Old = Store.Records[0];
   EXPECT_EQ(Old.State, VAR_ADDED & VAR_IN_DELETED_TRANSITION & VAR_DELETED);
   EXPECT_EQ(krx::OvmfVariableData(Store, Old), Record(1));  // retired, not erased
-  const OVMF_VARIABLE_RECORD *Live = krx::FindOvmfVariable(Store, kSetup, KRX_SETUP_VARIABLE_GUID);
+  const OVMF_VARIABLE_RECORD *Live = krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID);
   ASSERT_EQ(Live, &Store.Records[2]);
   EXPECT_EQ(Live->State, VAR_ADDED);
   EXPECT_EQ(Live->Attributes, 7u);
@@ -94,18 +94,18 @@ TEST_F(OvmfVarStoreTest, UpdateAppendsTheNewCopyAndRetiresTheOldOne) {
 
 TEST_F(OvmfVarStoreTest, InterruptedUpdateLeavesTheOldCopyReadableUntilTheNewOneIsAdded) {
   OVMF_VARIABLE_STORE Store = Parsed(Empty);
-  Update(Store, kSetup, KRX_SETUP_VARIABLE_GUID, Record(1));
+  Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
   std::vector<uint8_t> Image = Store.Image;
   Image[Store.Records[0].Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
       VAR_IN_DELETED_TRANSITION;
   OVMF_VARIABLE_STORE Interrupted = Parsed(Image);
   const OVMF_VARIABLE_RECORD *Found =
-      krx::FindOvmfVariable(Interrupted, kSetup, KRX_SETUP_VARIABLE_GUID);
+      krx::FindOvmfVariable(Interrupted, SETUP, KRX_SETUP_VARIABLE_GUID);
   ASSERT_NE(Found, nullptr);
   EXPECT_EQ(krx::OvmfVariableData(Interrupted, *Found), Record(1));
 
-  Update(Interrupted, kSetup, KRX_SETUP_VARIABLE_GUID, Record(2));
-  Found = krx::FindOvmfVariable(Interrupted, kSetup, KRX_SETUP_VARIABLE_GUID);
+  Update(Interrupted, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+  Found = krx::FindOvmfVariable(Interrupted, SETUP, KRX_SETUP_VARIABLE_GUID);
   ASSERT_NE(Found, nullptr);
   EXPECT_EQ(krx::OvmfVariableData(Interrupted, *Found), Record(2));
   EXPECT_EQ(Interrupted.Records[0].State, VAR_ADDED & VAR_IN_DELETED_TRANSITION & VAR_DELETED);
@@ -113,13 +113,13 @@ TEST_F(OvmfVarStoreTest, InterruptedUpdateLeavesTheOldCopyReadableUntilTheNewOne
 
 TEST_F(OvmfVarStoreTest, FullStoreIsCompactedKeepingEveryLiveVariable) {
   OVMF_VARIABLE_STORE Store = Parsed(Empty);
-  Update(Store, u"Other", kOtherGuid, {9, 9, 9});
+  Update(Store, u"Other", OTHER_GUID, {9, 9, 9});
   size_t Updates = 0;
   while (Store.StoreEnd - Store.FreeBegin >= 1100) {
-    Update(Store, kSetup, KRX_SETUP_VARIABLE_GUID, Record(static_cast<uint8_t>(Updates++)));
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(static_cast<uint8_t>(Updates++)));
   }
   ASSERT_GT(Updates, 200u);
-  Update(Store, kSetup, KRX_SETUP_VARIABLE_GUID, Record(0xAB));
+  Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(0xAB));
 
   ASSERT_EQ(Store.Records.size(), 2u);
   EXPECT_EQ(Store.Records[0].Name, u"Other");
@@ -137,7 +137,7 @@ TEST_F(OvmfVarStoreTest, FullStoreIsCompactedKeepingEveryLiveVariable) {
 TEST_F(OvmfVarStoreTest, VariableLargerThanTheStoreIsRefusedAndNothingChanges) {
   OVMF_VARIABLE_STORE Store = Parsed(Empty);
   std::string Error;
-  EXPECT_FALSE(krx::UpdateOvmfVariable(Store, kSetup, KRX_SETUP_VARIABLE_GUID, 7,
+  EXPECT_FALSE(krx::UpdateOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID, 7,
                                        std::vector<uint8_t>(Store.StoreEnd, 0), Error));
   EXPECT_NE(Error.find("no room"), std::string::npos) << Error;
   EXPECT_EQ(Store.Image, Empty);

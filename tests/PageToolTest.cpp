@@ -35,8 +35,8 @@ TEST_F(PageToolTest, IfrFindsThePackageInsideAnImage) {
   ASSERT_EQ(Krx("ifr"), 0);
   std::string BuiltIn = Out.substr(Out.find('\n'));
   std::vector<UINT8> Image(1000, 0x5A);
-  std::vector<UINT8> Forms = Carried(KrxFormPackage);
-  std::vector<UINT8> Strings = Carried(KrxStringPackage);
+  std::vector<UINT8> Forms = Carried(KRX_FORM_PACKAGE);
+  std::vector<UINT8> Strings = Carried(KRX_STRING_PACKAGE);
   Image.insert(Image.begin() + 600, Forms.begin(), Forms.end());
   Image.insert(Image.begin() + 333, Strings.begin(), Strings.end());
   Write("image.efi", Image);
@@ -50,7 +50,7 @@ TEST_F(PageToolTest, IfrFindsThePackageInsideAnImage) {
 }
 
 TEST_F(PageToolTest, IfrReportsAMalformedPackage) {
-  std::vector<UINT8> Forms = Carried(KrxFormPackage);
+  std::vector<UINT8> Forms = Carried(KRX_FORM_PACKAGE);
   Forms.resize(4 + 300);  // the opcode at the cut runs past the end
   Forms[0] = 0x30, Forms[1] = 0x01, Forms[2] = 0, Forms[3] = 0;  // prefix 304
   Forms[4] = 0x2C, Forms[5] = 0x01, Forms[6] = 0;                // package length 300

@@ -62,7 +62,7 @@ std::vector<UINT8> Record(UINT8 Mode, UINT8 Visible) {
 }
 
 // Every render starts alike: form 1's subtitle and its link into form 2, shown in place.
-const std::string kFormOneThroughFormTwo =
+const std::string FORM_ONE_THROUGH_FORM_TWO =
     "Form 1 \"Main\"\n"
     "  subtitle \"Main\"\n"
     "  link \"Go\" -> form 2\n"
@@ -72,7 +72,7 @@ const std::string kFormOneThroughFormTwo =
 
 TEST(PageView, ShownItemsInNavigationOrder) {
   EXPECT_EQ(Render(Record(1, 0), false),
-            kFormOneThroughFormTwo +
+            FORM_ONE_THROUGH_FORM_TWO +
                 "  one-of 10 \"Mode\" = 1 \"On\"\n"
                 "  numeric 14 \"Count\" = 0x2A [read-only: GRAY_OUT_IF Q10 == 1 with Q10 = 1]\n");
 }
@@ -91,7 +91,7 @@ TEST(PageView, OpenGateShowsTheLinkAndItsForm) {
 
 TEST(PageView, HiddenItemsWithTheirConditions) {
   EXPECT_EQ(Render(Record(5, 2), true),
-            kFormOneThroughFormTwo +
+            FORM_ONE_THROUGH_FORM_TWO +
                 "  link \"Secret\" -> form 3 [hidden: SUPPRESS_IF NOT (Q100 == 1) with Q100 "
                 "SecretVisible = 2]\n"
                 "    Form 3 \"Third\" [not reachable]\n"
@@ -147,13 +147,13 @@ TEST(PageView, StartFormAndBrokenLinks) {
 // listing and rendering end, and keep every opcode inside the package. (The sanitizer build
 // checks the reads themselves.)
 TEST(PageView, DamagedPackagesNeverDerailTheReaders) {
-  const UINT8 *Carried = KrxFormPackage + KRX_PACKAGE_PREFIX_SIZE;
+  const UINT8 *Carried = KRX_FORM_PACKAGE + KRX_PACKAGE_PREFIX_SIZE;
   const std::vector<UINT8> Original(
-      Carried, Carried + PackageLengthPrefix(KrxFormPackage) - KRX_PACKAGE_PREFIX_SIZE);
-  const UINT8 *CarriedStrings = KrxStringPackage + KRX_PACKAGE_PREFIX_SIZE;
+      Carried, Carried + PackageLengthPrefix(KRX_FORM_PACKAGE) - KRX_PACKAGE_PREFIX_SIZE);
+  const UINT8 *CarriedStrings = KRX_STRING_PACKAGE + KRX_PACKAGE_PREFIX_SIZE;
   const std::vector<UINT8> OriginalStrings(
       CarriedStrings,
-      CarriedStrings + PackageLengthPrefix(KrxStringPackage) - KRX_PACKAGE_PREFIX_SIZE);
+      CarriedStrings + PackageLengthPrefix(KRX_STRING_PACKAGE) - KRX_PACKAGE_PREFIX_SIZE);
   std::mt19937 Random(4242);
   std::vector<UINT8> Record(1020, 1);
   for (int Round = 0; Round < 100; Round++) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr UINT32 kNotRead = CAPABILITY_NOT_READ;
+constexpr UINT32 NOT_READ = CAPABILITY_NOT_READ;
 
 constexpr UINT32 CpuidEax(UINT32 Family, UINT32 Model, UINT32 Stepping) {
   UINT32 BaseFamily = Family < 0xF ? Family : 0xF;
@@ -45,12 +45,12 @@ struct BOARD_CASE {
 };
 
 // Every built-in board, with the class and capability word it must yield.
-constexpr BOARD_CASE kBoards[] = {
-    {"f15m60", ProcClassF15M60, kNotRead},
-    {"f17m01pkg2", ProcClassF17M01Pkg2, kNotRead},
-    {"f17m01pkg7", ProcClassF17M01Pkg7, kNotRead},
-    {"f17m08pkg2", ProcClassF17M08Pkg2, kNotRead},
-    {"f17m08pkg7", ProcClassF17M08Pkg7, kNotRead},
+constexpr BOARD_CASE BOARDS[] = {
+    {"f15m60", ProcClassF15M60, NOT_READ},
+    {"f17m01pkg2", ProcClassF17M01Pkg2, NOT_READ},
+    {"f17m01pkg7", ProcClassF17M01Pkg7, NOT_READ},
+    {"f17m08pkg2", ProcClassF17M08Pkg2, NOT_READ},
+    {"f17m08pkg7", ProcClassF17M08Pkg7, NOT_READ},
     {"f17m11", ProcClassF17M11, 0x13},
     {"f17m11id60", ProcClassF17M11Id60, 0x13},
     {"f17m18", ProcClassF17M18, 0x13},
@@ -67,8 +67,8 @@ constexpr BOARD_CASE kBoards[] = {
     {"f19m00pkg7", ProcClassF19M00Pkg7, 0x03},
     // No class.
     {"f16m00", 0, 0},
-    {"f17m05", 0, kNotRead},
-    {"f17m01pkg4", 0, kNotRead},
+    {"f17m05", 0, NOT_READ},
+    {"f17m01pkg4", 0, NOT_READ},
     {"f17m14", 0, 0x13},
     {"f19m40pkg2", 0, 0x13},
     {"f19m00pkg2", 0, 0x03},
@@ -96,12 +96,12 @@ TEST_P(ClassifyBoard, IgnoresTheStepping) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltinBoards, ClassifyBoard, testing::ValuesIn(kBoards),
+INSTANTIATE_TEST_SUITE_P(BuiltinBoards, ClassifyBoard, testing::ValuesIn(BOARDS),
                          [](const auto &Info) { return std::string(Info.param.Board); });
 
 TEST(ClassifyBoards, EveryBuiltinBoardIsCoveredAndNamesItsClass) {
-  ASSERT_EQ(sim::BuiltinBoardNames().size(), std::size(kBoards));
-  for (const BOARD_CASE &Case : kBoards) {
+  ASSERT_EQ(sim::BuiltinBoardNames().size(), std::size(BOARDS));
+  for (const BOARD_CASE &Case : BOARDS) {
     auto B = sim::FindBuiltinBoard(Case.Board);
     ASSERT_TRUE(B) << Case.Board;
     EXPECT_EQ(B->ExpectedClass.empty(), Case.Class == 0) << Case.Board;
@@ -120,18 +120,18 @@ struct SIGNATURE_CASE {
   UINT32 Capability;
 };
 
-constexpr SIGNATURE_CASE kSignatures[] = {
+constexpr SIGNATURE_CASE SIGNATURES[] = {
     // The family is extended plus base family, also when the base family is not 0Fh.
     {"Family17hFromBase6", "f17m70", (0x11u << 20) | (7u << 16) | (6u << 8) | (1u << 4), 0x20000000,
      0, 0, ProcClassF17M70, 0x03},
     {"Family15hModel60Package2", "f15m60", CpuidEax(0x15, 0x60, 0), PackageEbx(2), 0, 0,
-     ProcClassF15M60, kNotRead},
+     ProcClassF15M60, NOT_READ},
     {"Family15hModel60Package7", "f15m60", CpuidEax(0x15, 0x65, 0), PackageEbx(7), 0, 0,
-     ProcClassF15M60, kNotRead},
+     ProcClassF15M60, NOT_READ},
     {"Family15hModel30", "f15m60", CpuidEax(0x15, 0x30, 0), 0, 0, 0, 0, 0},
     {"Family17hModel20", "f17m70", CpuidEax(0x17, 0x20, 0), PackageEbx(2), 0, 0, 0, 0},
     {"Family17hModel08Package4", "f17m08pkg2", CpuidEax(0x17, 0x08, 2), PackageEbx(4), 0, 0, 0,
-     kNotRead},
+     NOT_READ},
     {"Family17hModel11Package7", "f17m11", CpuidEax(0x17, 0x11, 0), PackageEbx(7), 0, 0,
      ProcClassF17M11, 0x13},
     // Only bits 31:25 of the register form the identification field.
@@ -173,7 +173,7 @@ TEST_P(ClassifySignature, YieldsClassAndCapability) {
   EXPECT_EQ(Capability, Case.Capability);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, ClassifySignature, testing::ValuesIn(kSignatures),
+INSTANTIATE_TEST_SUITE_P(Signatures, ClassifySignature, testing::ValuesIn(SIGNATURES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 // Which silicon each kind of processor reads.
@@ -185,7 +185,7 @@ struct SILICON_READ_CASE {
   size_t MsrReads;
 };
 
-constexpr SILICON_READ_CASE kSiliconReads[] = {
+constexpr SILICON_READ_CASE SILICON_READS[] = {
     {"f15m60", 0, 0, nullptr, 0},     {"f16m00", 0, 0, nullptr, 0},  {"f17m05", 0, 0, nullptr, 0},
     {"f17m01pkg2", 0, 0, nullptr, 0}, {"f17m14", 1, 1, "92", 1},     {"f17m11", 1, 1, "92", 1},
     {"f17m18id60msr", 1, 1, "92", 1}, {"f17m30", 1, 0, "44", 0},     {"f17m70", 1, 0, "44", 0},
@@ -214,7 +214,7 @@ TEST_P(ClassifySiliconReads, ReadsWhatTheFamilyNeeds) {
   EXPECT_EQ(P.Count("ReadMsr", "0xC0010292"), Case.MsrReads);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, ClassifySiliconReads, testing::ValuesIn(kSiliconReads),
+INSTANTIATE_TEST_SUITE_P(Boards, ClassifySiliconReads, testing::ValuesIn(SILICON_READS),
                          [](const auto &Info) { return std::string(Info.param.Board); });
 
 TEST(ClassifyWithoutSiliconServices, Model18CountsAsIdentificationNot60) {
@@ -241,7 +241,7 @@ TEST(ClassifyCapability, UnservedRequestReadsNotRead) {
   BOARD_PLATFORM Board("f17m70", [](sim::BOARD &B) { B.ServiceCapability.clear(); });
   UINT32 Capability = 0;
   EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M70);
-  EXPECT_EQ(Capability, kNotRead);
+  EXPECT_EQ(Capability, NOT_READ);
 }
 
 TEST(ClassifyCapability, FailingSiliconCallsAreNotExamined) {
@@ -251,7 +251,7 @@ TEST(ClassifyCapability, FailingSiliconCallsAreNotExamined) {
   UINT32 Capability = 0;
   // The register keeps the zero it started with, and argument 0 keeps 0xFEFEFEFE.
   EXPECT_EQ(Board.Classify(&Capability), ProcClassF17M18);
-  EXPECT_EQ(Capability, kNotRead);
+  EXPECT_EQ(Capability, NOT_READ);
 }
 
 TEST(ClassifyCapability, CacheSurvivesALaterClassificationThatReadsNothing) {
@@ -294,7 +294,7 @@ struct PACKAGE2_CASE {
   UINT16 Class;
 };
 
-constexpr PACKAGE2_CASE kPackage2[] = {
+constexpr PACKAGE2_CASE PACKAGE2[] = {
     {"F15M60", CpuidEax(0x15, 0x60, 0), 2, Pkg2ClassF15M60},
     {"F15M60Package0", CpuidEax(0x15, 0x60, 0), 0, 0},
     {"F17M01", CpuidEax(0x17, 0x01, 1), 2, Pkg2ClassF17M00},
@@ -333,7 +333,7 @@ TEST_P(Package2Classify, FromCpuidAlone) {
   EXPECT_EQ(gProcessorClass, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, Package2Classify, testing::ValuesIn(kPackage2),
+INSTANTIATE_TEST_SUITE_P(Signatures, Package2Classify, testing::ValuesIn(PACKAGE2),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(Package2Classify, DiffersFromProcessorClassForModel05) {

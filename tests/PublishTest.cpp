@@ -19,7 +19,7 @@ using drivertest::Board;
 using drivertest::BOOTED_DRIVER;
 using BYTES = std::vector<uint8_t>;
 
-constexpr EFI_GUID kTestListGuid = {0x0BADF00D, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr EFI_GUID TEST_LIST_GUID = {0x0BADF00D, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 BYTES Unprefixed(const UINT8 *Carried) {
   return BYTES(Carried + KRX_PACKAGE_PREFIX_SIZE, Carried + PackageLengthPrefix(Carried));
@@ -67,8 +67,8 @@ TEST(PagePublication, PublishesTheHandleAndThePackageList) {
             &D.Private->ConfigAccess);
 
   // The list as registered: header, strings, forms, end package.
-  const BYTES Strings = Unprefixed(KrxStringPackage);
-  const BYTES Forms = Unprefixed(KrxFormPackage);
+  const BYTES Strings = Unprefixed(KRX_STRING_PACKAGE);
+  const BYTES Forms = Unprefixed(KRX_FORM_PACKAGE);
   BYTES Expected(20);
   std::memcpy(Expected.data(), &KRX_SETUP_FORMSET_GUID, 16);
   const uint32_t Length = uint32_t(Strings.size() + Forms.size() + 24);
@@ -108,8 +108,8 @@ TEST(PagePublication, AddPackageListRefusesEmptyAndShortPrefixes) {
     const UINT8 *A = C.Packages.size() > 0 ? C.Packages[0]->data() : nullptr;
     const UINT8 *B = C.Packages.size() > 1 ? C.Packages[1]->data() : nullptr;
     EFI_HII_HANDLE Handle =
-        B != nullptr ? AddPackageList(&kTestListGuid, nullptr, A, B, static_cast<UINT8 *>(NULL))
-                     : AddPackageList(&kTestListGuid, nullptr, A, static_cast<UINT8 *>(NULL));
+        B != nullptr ? AddPackageList(&TEST_LIST_GUID, nullptr, A, B, static_cast<UINT8 *>(NULL))
+                     : AddPackageList(&TEST_LIST_GUID, nullptr, A, static_cast<UINT8 *>(NULL));
     EXPECT_EQ(Handle, nullptr) << C.Name;
     EXPECT_EQ(D.P->Count("NewPackageList"), Before) << C.Name;
     EXPECT_EQ(D.P->PoolBlocksOutstanding(), PoolBefore) << C.Name;
@@ -123,11 +123,11 @@ TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
   const BYTES Empty = Carried(4, {});
   const BYTES Second = Carried(12, StringPackage(0x22));
   const size_t PoolBefore = D.P->PoolBlocksOutstanding();
-  EFI_HII_HANDLE Handle = AddPackageList(&kTestListGuid, D.Private->DriverHandle, First.data(),
+  EFI_HII_HANDLE Handle = AddPackageList(&TEST_LIST_GUID, D.Private->DriverHandle, First.data(),
                                          Empty.data(), Second.data(), static_cast<UINT8 *>(NULL));
   ASSERT_NE(Handle, nullptr);
   BYTES Expected(20);
-  std::memcpy(Expected.data(), &kTestListGuid, 16);
+  std::memcpy(Expected.data(), &TEST_LIST_GUID, 16);
   Expected[16] = 20 + 8 + 8 + 4;
   Expected.insert(Expected.end(), First.begin() + 4, First.end());
   Expected.insert(Expected.end(), Second.begin() + 4, Second.end());
@@ -137,7 +137,7 @@ TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
   EXPECT_EQ(D.P->PoolBlocksOutstanding(), PoolBefore) << "the list is released";
 
   // NewPackageList failing (the GUID is now taken) yields NULL.
-  EXPECT_EQ(AddPackageList(&kTestListGuid, nullptr, First.data(), static_cast<UINT8 *>(NULL)),
+  EXPECT_EQ(AddPackageList(&TEST_LIST_GUID, nullptr, First.data(), static_cast<UINT8 *>(NULL)),
             nullptr);
 }
 

@@ -48,7 +48,7 @@ TEST(RecordJson, DecodesFieldsByNameInTheirShapes) {
   std::string Tail = Json["ReservedTail"];
   EXPECT_EQ(Tail.size(), 904u);
   EXPECT_EQ(Tail.substr(902), "ab");
-  EXPECT_FALSE(Json.contains(krx::kTrailingKey));
+  EXPECT_FALSE(Json.contains(krx::TRAILING_KEY));
 }
 
 TEST(RecordJson, ShortAndLongImagesShowWhereTheyEnd) {
@@ -59,7 +59,7 @@ TEST(RecordJson, ShortAndLongImagesShowWhereTheyEnd) {
   EXPECT_FALSE(Short.contains("VddgIodVoltage"));
 
   auto Long = krx::DecodeRecordImage(RandomImage(1500, 2));
-  EXPECT_EQ(Long[krx::kTrailingKey].get<std::string>().size(), 960u);
+  EXPECT_EQ(Long[krx::TRAILING_KEY].get<std::string>().size(), 960u);
 }
 
 TEST(RecordJson, RoundTripIsByteExact) {
@@ -87,7 +87,7 @@ TEST(RecordJson, EncodeRejectsDocumentsThatAreNoRecord) {
     auto Bad = Json;
     Bad[Key] = Value;
     if (Key == "ReservedTail") {
-      Bad[krx::kTrailingKey] = "00";
+      Bad[krx::TRAILING_KEY] = "00";
     }
     EXPECT_THROW(krx::EncodeRecordImage(Bad), krx::RECORD_JSON_ERROR) << Key;
   }

@@ -127,7 +127,7 @@ struct STORE_FAULT_CASE {
   EFI_STATUS SaveResult;  // what SaveSetupVariable then returns
 };
 
-const STORE_FAULT_CASE kStoreFaults[] = {
+const STORE_FAULT_CASE STORE_FAULTS[] = {
     {"staging pool", true, "AllocatePool", 1, EFI_OUT_OF_RESOURCES, EFI_OUT_OF_RESOURCES,
      EFI_OUT_OF_RESOURCES},
     {"new value pool", false, "AllocatePool", 1, EFI_OUT_OF_RESOURCES, EFI_NOT_FOUND,
@@ -140,7 +140,7 @@ const STORE_FAULT_CASE kStoreFaults[] = {
 // A failing load leaves the record untouched; a failing save writes nothing (a failing probe
 // included: writing a fresh 1020-byte value then would cut a longer stored one short).
 TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
-  for (const STORE_FAULT_CASE &Case : kStoreFaults) {
+  for (const STORE_FAULT_CASE &Case : STORE_FAULTS) {
     SCOPED_TRACE(Case.Name);
     Bind();
     const std::vector<UINT8> Stored = Pattern(1100, 4);
@@ -175,8 +175,8 @@ TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
 
 // ---- SetupOverrideHob ----
 
-constexpr size_t kCores = offsetof(KRX_SETUP_DATA, CoresPerComplex);
-constexpr size_t kCcds = offsetof(KRX_SETUP_DATA, CcdCount);
+constexpr size_t CORES = offsetof(KRX_SETUP_DATA, CoresPerComplex);
+constexpr size_t CCDS = offsetof(KRX_SETUP_DATA, CcdCount);
 
 std::vector<UINT8> RawHob(UINT16 Type, UINT16 Length) {
   std::vector<UINT8> Hob(std::max<size_t>(Length, 8), 0);
@@ -202,47 +202,47 @@ std::vector<OVERRIDE_CASE> OverrideCases() {
     return Hob;
   };
   return {
-      {"marked byte", {OverrideHob({{kCcds, 0x44}})}, kCcds, EFI_SUCCESS, 0x44},
-      {"map byte 2", {MapByte(kCores, 2)}, kCores, EFI_UNSUPPORTED, 0x33},
+      {"marked byte", {OverrideHob({{CCDS, 0x44}})}, CCDS, EFI_SUCCESS, 0x44},
+      {"map byte 2", {MapByte(CORES, 2)}, CORES, EFI_UNSUPPORTED, 0x33},
       {"first HOB unmarked, second marked",
-       {MapByte(kCores, 0), OverrideHob({{kCores, 0x55}})},
-       kCores,
+       {MapByte(CORES, 0), OverrideHob({{CORES, 0x55}})},
+       CORES,
        EFI_UNSUPPORTED,
        0x33},
       {"other GUID HOBs passed over",
        {sim::MakeGuidHob(EFI_HOB_LIST_GUID, std::vector<UINT8>(40, 1)),
-        OverrideHob({{kCores, 0x66}})},
-       kCores,
+        OverrideHob({{CORES, 0x66}})},
+       CORES,
        EFI_SUCCESS,
        0x66},
-      {"no override HOB", {}, kCores, EFI_NOT_FOUND, 0x33},
+      {"no override HOB", {}, CORES, EFI_NOT_FOUND, 0x33},
       {"HOB ends before its map byte",
-       {OverrideHob({{kCores, 0x44}}, SETUP_OVERRIDE_MAP_OFFSET + kCores)},
-       kCores,
+       {OverrideHob({{CORES, 0x44}}, SETUP_OVERRIDE_MAP_OFFSET + CORES)},
+       CORES,
        EFI_UNSUPPORTED,
        0x33},
       {"HOB ends just after its map byte",
-       {OverrideHob({{kCores, 0x44}}, SETUP_OVERRIDE_MAP_OFFSET + kCores + 1)},
-       kCores,
+       {OverrideHob({{CORES, 0x44}}, SETUP_OVERRIDE_MAP_OFFSET + CORES + 1)},
+       CORES,
        EFI_SUCCESS,
        0x44},
       {"zero HobLength ends the walk",
-       {RawHob(0x0003, 0), OverrideHob({{kCores, 0x44}})},
-       kCores,
+       {RawHob(0x0003, 0), OverrideHob({{CORES, 0x44}})},
+       CORES,
        EFI_NOT_FOUND,
        0x33},
       {"HobLength below the generic header ends the walk",
-       {RawHob(0x0003, 4), OverrideHob({{kCores, 0x44}})},
-       kCores,
+       {RawHob(0x0003, 4), OverrideHob({{CORES, 0x44}})},
+       CORES,
        EFI_NOT_FOUND,
        0x33},
       {"GUID HOB shorter than its header ends the walk",
-       {RawHob(EFI_HOB_TYPE_GUID_EXTENSION, 16), OverrideHob({{kCores, 0x44}})},
-       kCores,
+       {RawHob(EFI_HOB_TYPE_GUID_EXTENSION, 16), OverrideHob({{CORES, 0x44}})},
+       CORES,
        EFI_NOT_FOUND,
        0x33},
       {"offset outside the record",
-       {OverrideHob({{kCores, 0x44}})},
+       {OverrideHob({{CORES, 0x44}})},
        1020,
        EFI_INVALID_PARAMETER,
        0x33},
@@ -269,12 +269,12 @@ TEST_F(SetupOverrideTest, WalksToTheFirstOverrideHobAndCopiesOnlyMarkedBytes) {
 }
 
 TEST_F(SetupOverrideTest, NoHobListOrNoRecord) {
-  Board.Hobs = {OverrideHob({{kCores, 0x44}})};
+  Board.Hobs = {OverrideHob({{CORES, 0x44}})};
   Bind();
-  EXPECT_EQ(ApplySetupHobOverride(nullptr, kCores), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(ApplySetupHobOverride(nullptr, CORES), EFI_INVALID_PARAMETER);
   gHobList = nullptr;
   KRX_SETUP_DATA Record{};
-  EXPECT_EQ(ApplySetupHobOverride(&Record, kCores), EFI_NOT_FOUND);
+  EXPECT_EQ(ApplySetupHobOverride(&Record, CORES), EFI_NOT_FOUND);
   EXPECT_EQ(Record.CoresPerComplex, 0);
 }
 

@@ -27,10 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *kEmptyStore = "/usr/share/OVMF/OVMF_VARS_4M.fd";
-constexpr const char *kEfivarsFile = "KRX_SETUP-5ed15dc0-edef-4161-9151-6014c4cc630c";
-constexpr size_t kTclOffset = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
-constexpr size_t kOverclockOffset = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
+constexpr const char *EMPTY_STORE = "/usr/share/OVMF/OVMF_VARS_4M.fd";
+constexpr const char *EFIVARS_FILE = "KRX_SETUP-5ed15dc0-edef-4161-9151-6014c4cc630c";
+constexpr size_t TCL_OFFSET = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
+constexpr size_t OVERCLOCK_OFFSET = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
 
 enum class STORE : uint8_t { Efivars, OvmfVars, Nvram };
 
@@ -56,7 +56,7 @@ class SettingsToolTest : public krxtool::KrxToolTest {
         std::vector<uint8_t> File(sizeof(Attributes) + Record.size());
         std::memcpy(File.data(), &Attributes, sizeof(Attributes));
         std::copy(Record.begin(), Record.end(), File.begin() + sizeof(Attributes));
-        Write(std::string("efivars/") + kEfivarsFile, File);
+        Write(std::string("efivars/") + EFIVARS_FILE, File);
         return "--efivars " + Path("efivars");
       }
       case STORE::OvmfVars: {
@@ -85,7 +85,7 @@ class SettingsToolTest : public krxtool::KrxToolTest {
   }
 
   std::vector<uint8_t> EmptyOvmfStore() const {
-    std::ifstream File(kEmptyStore, std::ios::binary);
+    std::ifstream File(EMPTY_STORE, std::ios::binary);
     return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
   }
 
@@ -267,8 +267,8 @@ TEST_F(SettingsToolTest, OvmfStoreStaysValidForAnIndependentReader) {
   std::string Store = MakeStore(STORE::OvmfVars, Started);
   ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled 'Tcl=0Ah Clk'"), 0) << Err;
   std::vector<uint8_t> Expected = Started;
-  Expected[kOverclockOffset] = 1;
-  Expected[kTclOffset] = 10;
+  Expected[OVERCLOCK_OFFSET] = 1;
+  Expected[TCL_OFFSET] = 10;
 
   std::string Command = "cd " + Dir.string() + " && UEFIExtract vars.fd all > extract.txt 2>&1";
   ASSERT_EQ(std::system(Command.c_str()), 0) << Read("extract.txt");
@@ -300,7 +300,7 @@ TEST_F(SettingsToolTest, OvmfStoreStaysValidForAnIndependentReader) {
 // again. Needs a file system with inode flags and the right to change them (root on ext4).
 TEST_F(SettingsToolTest, EfivarsImmutableFlagIsClearedForTheWriteAndSetAgain) {
   std::string Store = MakeStore(STORE::Efivars, Started);
-  std::string File = Path(std::string("efivars/") + kEfivarsFile);
+  std::string File = Path(std::string("efivars/") + EFIVARS_FILE);
   int Descriptor = open(File.c_str(), O_RDONLY);
   ASSERT_GE(Descriptor, 0);
   int Flags = 0;
@@ -318,10 +318,10 @@ TEST_F(SettingsToolTest, EfivarsImmutableFlagIsClearedForTheWriteAndSetAgain) {
   close(Descriptor);
   ASSERT_EQ(Status, 0) << Err;
   EXPECT_NE(After & FS_IMMUTABLE_FL, 0);
-  std::vector<uint8_t> Stored = Bytes(std::string("efivars/") + kEfivarsFile);
+  std::vector<uint8_t> Stored = Bytes(std::string("efivars/") + EFIVARS_FILE);
   ASSERT_EQ(Stored.size(), 4 + KRX_SETUP_DATA_SIZE);
   EXPECT_EQ(Stored[0], 7);
-  EXPECT_EQ(Stored[4 + kOverclockOffset], 1);
+  EXPECT_EQ(Stored[4 + OVERCLOCK_OFFSET], 1);
 }
 
 }  // namespace

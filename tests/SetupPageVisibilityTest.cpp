@@ -30,8 +30,8 @@ std::span<const UINT8> Carried(const UINT8 *Package) {
 }
 
 const hostifr::IFR_DECODE &Forms() {
-  static const hostifr::IFR_DECODE Decoded = hostifr::DecodeFormPackage(Carried(KrxFormPackage));
-  return Decoded;
+  static const hostifr::IFR_DECODE DECODED = hostifr::DecodeFormPackage(Carried(KRX_FORM_PACKAGE));
+  return DECODED;
 }
 
 bool IsHidden(EFI_QUESTION_ID Id) {
@@ -40,7 +40,7 @@ bool IsHidden(EFI_QUESTION_ID Id) {
 
 // Question id -> its opcode in the encoded package.
 const hostifr::IFR_OPCODE &Question(EFI_QUESTION_ID Id) {
-  static const std::map<EFI_QUESTION_ID, size_t> Index = [] {
+  static const std::map<EFI_QUESTION_ID, size_t> INDEX = [] {
     std::map<EFI_QUESTION_ID, size_t> M;
     for (size_t I = 0; I < Forms().Opcodes.size(); I++) {
       if (Forms().Opcodes[I].IsQuestion) {
@@ -49,7 +49,7 @@ const hostifr::IFR_OPCODE &Question(EFI_QUESTION_ID Id) {
     }
     return M;
   }();
-  return Forms().Opcodes.at(Index.at(Id));
+  return Forms().Opcodes.at(INDEX.at(Id));
 }
 
 // A record addressed through the questions' own var offsets and widths.
@@ -146,7 +146,7 @@ TEST(SetupPageVisibility, EveryGateOpenShowsEveryQuestion) {
 }
 
 TEST(SetupPageVisibility, NavigationTreeWithEveryGateOpen) {
-  hostifr::STRING_DECODE Strings = hostifr::DecodeStringPackage(Carried(KrxStringPackage));
+  hostifr::STRING_DECODE Strings = hostifr::DecodeStringPackage(Carried(KRX_STRING_PACKAGE));
   hostifr::PAGE_VIEW Page = hostifr::BuildPageView(Forms(), Strings, OpenRecord(2).Bytes, {});
   EXPECT_TRUE(Page.Errors.empty());
   std::vector<EFI_FORM_ID> Order;

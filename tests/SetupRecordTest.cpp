@@ -156,7 +156,7 @@ TEST(RecordField, ReadsAndWritesOnlyItsOwnBytes) {
 TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
   std::set<size_t> FromFields;
   std::set<std::string> Names;
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     EXPECT_TRUE(Names.insert(Field.Name).second) << Field.Name;
     if (Field.Kind == SETUP_FIELD_VISIBILITY) {
       EXPECT_EQ(Field.Element.Width * Field.Count, 1) << Field.Name;
@@ -167,7 +167,7 @@ TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
   std::set<size_t> Expected = {325, 326, 356};
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
     EXPECT_TRUE(Expected.insert(DisplayControlTable[Row].Offset).second)
-        << DisplayControlNames[Row];
+        << DISPLAY_CONTROL_NAMES[Row];
   }
   EXPECT_EQ(FromFields, Expected);
 }
@@ -193,7 +193,7 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
                {"PcdVfrOneof_Krx", "Visible"},
                {"PcdVfrText_KRX_", "TextVisible"}};
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
-    const std::string_view Name = DisplayControlNames[Row];
+    const std::string_view Name = DISPLAY_CONTROL_NAMES[Row];
     std::string Expected;
     for (const auto &Kind : Kinds) {
       if (Name.starts_with(Kind.Prefix)) {
@@ -201,7 +201,7 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
       }
     }
     std::string Field;
-    for (const SETUP_FIELD &Candidate : SetupFieldTable) {
+    for (const SETUP_FIELD &Candidate : SETUP_FIELD_TABLE) {
       if (Candidate.Element.Offset == DisplayControlTable[Row].Offset) {
         Field = Candidate.Name;
       }

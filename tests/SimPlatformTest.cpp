@@ -14,11 +14,11 @@
 
 namespace {
 
-const EFI_GUID kVendor = {
+const EFI_GUID VENDOR = {
     0x5ED15DC0, 0xEDEF, 0x4161, {0x91, 0x51, 0x60, 0x14, 0xC4, 0xCC, 0x63, 0x0C}};
-const EFI_GUID kOther = {
+const EFI_GUID OTHER = {
     0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
-constexpr UINT32 kAttributes = 7;
+constexpr UINT32 ATTRIBUTES = 7;
 
 class SimPlatform : public testing::Test {
  protected:
@@ -27,8 +27,8 @@ class SimPlatform : public testing::Test {
   EFI_BOOT_SERVICES *Bs() { return P->BootServices(); }
   EFI_RUNTIME_SERVICES *Rt() { return P->RuntimeServices(); }
 
-  EFI_STATUS Set(const char16_t *Name, std::vector<UINT8> Data, UINT32 Attributes = kAttributes) {
-    EFI_GUID Guid = kVendor;
+  EFI_STATUS Set(const char16_t *Name, std::vector<UINT8> Data, UINT32 Attributes = ATTRIBUTES) {
+    EFI_GUID Guid = VENDOR;
     return Rt()->SetVariable(const_cast<CHAR16 *>(Name), &Guid, Attributes, Data.size(),
                              Data.empty() ? nullptr : Data.data());
   }
@@ -38,7 +38,7 @@ class SimPlatform : public testing::Test {
 
 TEST_F(SimPlatform, GetVariableProbesTheSizeThenReads) {
   ASSERT_EQ(Set(u"KRX_SETUP", {1, 2, 3, 4, 5}), EFI_SUCCESS);
-  EFI_GUID Guid = kVendor;
+  EFI_GUID Guid = VENDOR;
   UINTN Size = 0;
   UINT32 Attributes = 0;
   EXPECT_EQ(
@@ -51,7 +51,7 @@ TEST_F(SimPlatform, GetVariableProbesTheSizeThenReads) {
       Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, &Attributes, &Size, Buffer),
       EFI_SUCCESS);
   EXPECT_EQ(Size, 5u);
-  EXPECT_EQ(Attributes, kAttributes);
+  EXPECT_EQ(Attributes, ATTRIBUTES);
   EXPECT_EQ(Buffer[4], 5);
   EXPECT_EQ(Buffer[5], 0);
   // A buffer one byte short is refused and nothing is copied.
@@ -61,7 +61,7 @@ TEST_F(SimPlatform, GetVariableProbesTheSizeThenReads) {
             EFI_BUFFER_TOO_SMALL);
   EXPECT_EQ(Short[0], 9);
   // Name and GUID both select.
-  EFI_GUID Other = kOther;
+  EFI_GUID Other = OTHER;
   EXPECT_EQ(Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Other, nullptr, &Size, Buffer),
             EFI_NOT_FOUND);
   EXPECT_EQ(Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUp"), &Guid, nullptr, &Size, Buffer),
@@ -71,7 +71,7 @@ TEST_F(SimPlatform, GetVariableProbesTheSizeThenReads) {
 TEST_F(SimPlatform, SetVariableRules) {
   EXPECT_EQ(Set(u"A", {1}), EFI_SUCCESS);
   EXPECT_EQ(Set(u"A", {1, 2}), EFI_SUCCESS);
-  EXPECT_EQ(P->Variables().Find(u"A", kVendor)->Data.size(), 2u);
+  EXPECT_EQ(P->Variables().Find(u"A", VENDOR)->Data.size(), 2u);
   // Other attributes on an existing variable, runtime without boot-services access, and an
   // empty name are refused.
   EXPECT_EQ(Set(u"A", {1}, 3), EFI_INVALID_PARAMETER);
@@ -79,7 +79,7 @@ TEST_F(SimPlatform, SetVariableRules) {
   EXPECT_EQ(Set(u"", {1}), EFI_INVALID_PARAMETER);
   // Size 0 deletes; deleting what is not there is EFI_NOT_FOUND.
   EXPECT_EQ(Set(u"A", {}), EFI_SUCCESS);
-  EXPECT_EQ(P->Variables().Find(u"A", kVendor), nullptr);
+  EXPECT_EQ(P->Variables().Find(u"A", VENDOR), nullptr);
   EXPECT_EQ(Set(u"A", {}), EFI_NOT_FOUND);
   EXPECT_EQ(P->Count("SetVariable", "A"), 5u);
 }
@@ -131,7 +131,7 @@ TEST_F(SimPlatform, FaultOnTheNthCallOfAService) {
   ASSERT_EQ(Set(u"V", {1}), EFI_SUCCESS);
   P->FailService("SetVariable", 2, EFI_DEVICE_ERROR);
   EXPECT_EQ(Set(u"V", {2}), EFI_DEVICE_ERROR);
-  EXPECT_EQ(P->Variables().Find(u"V", kVendor)->Data[0], 1);
+  EXPECT_EQ(P->Variables().Find(u"V", VENDOR)->Data[0], 1);
 }
 
 TEST_F(SimPlatform, FaultOnACallThatCannotFailIsIgnored) {
@@ -185,7 +185,7 @@ TEST_F(SimPlatform, InstallMultipleMakesAHandleAndUninstallTakesItAway) {
 
 TEST_F(SimPlatform, InstallOnAHandleTwiceIsRefused) {
   int A = 0;
-  EFI_GUID Guid = kOther;
+  EFI_GUID Guid = OTHER;
   EFI_HANDLE Handle = nullptr;
   ASSERT_EQ(Bs()->InstallProtocolInterface(&Handle, &Guid, EFI_NATIVE_INTERFACE, &A), EFI_SUCCESS);
   EXPECT_EQ(Bs()->InstallProtocolInterface(&Handle, &Guid, EFI_NATIVE_INTERFACE, &A),
@@ -203,7 +203,7 @@ TEST_F(SimPlatform, LocateHandleBufferReturnsPool) {
   EXPECT_EQ(Count, 1u);
   EXPECT_TRUE(P->IsPoolBlock(Handles));
   Bs()->FreePool(Handles);
-  EFI_GUID Absent = kOther;
+  EFI_GUID Absent = OTHER;
   EXPECT_EQ(Bs()->LocateHandleBuffer(ByProtocol, &Absent, nullptr, &Count, &Handles),
             EFI_NOT_FOUND);
   EXPECT_EQ(P->PoolBlocksOutstanding(), 0u);
@@ -212,7 +212,7 @@ TEST_F(SimPlatform, LocateHandleBufferReturnsPool) {
 TEST_F(SimPlatform, HobListEndsWithTheEndHob) {
   P = nullptr;
   sim::BOARD B = *sim::FindBuiltinBoard("f17m70");
-  B.Hobs.push_back(sim::MakeGuidHob(kVendor, {1, 2, 3}));
+  B.Hobs.push_back(sim::MakeGuidHob(VENDOR, {1, 2, 3}));
   P = std::make_unique<sim::PLATFORM>(B);
   const EFI_SYSTEM_TABLE *St = P->SystemTable();
   ASSERT_EQ(St->NumberOfTableEntries, 1u);
@@ -234,7 +234,7 @@ TEST_F(SimPlatform, HobListEndsWithTheEndHob) {
             (std::vector<UINT16>{1, EFI_HOB_TYPE_GUID_EXTENSION, EFI_HOB_TYPE_END_OF_HOB_LIST}));
   const auto *Guid = reinterpret_cast<const EFI_HOB_GUID_TYPE *>(List + 56);
   EXPECT_EQ(Guid->Header.HobLength, 32u);
-  EXPECT_TRUE(GuidEquals(Guid->Name, kVendor));
+  EXPECT_TRUE(GuidEquals(Guid->Name, VENDOR));
   EXPECT_EQ(List[56 + 24 + 2], 3);
 
   // Raw bytes replace the list as given.
@@ -267,7 +267,7 @@ TEST_F(SimPlatform, NextBootSeesTheCarriedStore) {
   // The newest platform answers; dropping the older one keeps it current.
   P = nullptr;
   EXPECT_EQ(&sim::PLATFORM::Current(), Next.get());
-  EFI_GUID Guid = kVendor;
+  EFI_GUID Guid = VENDOR;
   UINT8 Value = 0;
   UINTN Size = 1;
   EXPECT_EQ(Next->RuntimeServices()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, nullptr,

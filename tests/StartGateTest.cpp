@@ -18,7 +18,7 @@ struct GATE_CASE {
   EFI_STATUS Status;
 };
 
-constexpr GATE_CASE kGateCases[] = {
+constexpr GATE_CASE GATE_CASES[] = {
     {0, CAPABILITY_NOT_READ, EFI_UNSUPPORTED},
     {0, 0xFFFFFFFF, EFI_UNSUPPORTED},
     // Classes outside the page classes never pass.
@@ -55,7 +55,7 @@ constexpr GATE_CASE kGateCases[] = {
 };
 
 TEST(ProcessorGate, ClassAndCapabilityRules) {
-  for (const GATE_CASE &Case : kGateCases) {
+  for (const GATE_CASE &Case : GATE_CASES) {
     EXPECT_EQ(CheckProcessorGate(Case.Class, Case.Capability), Case.Status)
         << std::hex << "class 0x" << Case.Class << " capability 0x" << Case.Capability;
   }
@@ -138,7 +138,7 @@ struct BOARD_GATE_CASE {
   bool Passes;
 };
 
-constexpr BOARD_GATE_CASE kBoardGates[] = {
+constexpr BOARD_GATE_CASE BOARD_GATES[] = {
     {"f15m60", false},     {"f16m00", false},        {"f17m01pkg2", false}, {"f17m01pkg4", false},
     {"f17m01pkg7", false}, {"f17m05", false},        {"f17m08pkg2", false}, {"f17m08pkg7", false},
     {"f17m11", false},     {"f17m11id60", false},    {"f17m14", false},     {"f17m18", true},
@@ -161,11 +161,11 @@ TEST_P(StartGateOnBoard, PassesOrRefusesUntouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltinBoards, StartGateOnBoard, testing::ValuesIn(kBoardGates),
+INSTANTIATE_TEST_SUITE_P(BuiltinBoards, StartGateOnBoard, testing::ValuesIn(BOARD_GATES),
                          [](const auto &Info) { return std::string(Info.param.Board); });
 
 TEST_F(StartGate, EveryBuiltinBoardHasAGateCase) {
-  EXPECT_EQ(sim::BuiltinBoardNames().size(), std::size(kBoardGates));
+  EXPECT_EQ(sim::BuiltinBoardNames().size(), std::size(BOARD_GATES));
 }
 
 struct CAPABILITY_CASE {
@@ -177,7 +177,7 @@ struct CAPABILITY_CASE {
   bool Passes;
 };
 
-constexpr CAPABILITY_CASE kCapabilities[] = {
+constexpr CAPABILITY_CASE CAPABILITIES[] = {
     {"F19M40Pkg1Bit0Only", "f19m40pkg1", 94, true, 0x1, false},
     {"F19M40Pkg1Bit1", "f19m40pkg1", 94, true, 0x2, true},
     {"F19M40Pkg1NotRead", "f19m40pkg1", 94, false, 0, true},
@@ -211,7 +211,7 @@ TEST_P(StartGateCapability, FollowsTheCapabilityWord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, StartGateCapability, testing::ValuesIn(kCapabilities),
+INSTANTIATE_TEST_SUITE_P(Words, StartGateCapability, testing::ValuesIn(CAPABILITIES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(StartGate, Model18WithoutSiliconServicesIsRefused) {

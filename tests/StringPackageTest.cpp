@@ -77,8 +77,8 @@ STRING_PACKAGE ReadStringPackage(const UINT8 *Carried) {
 }
 
 const STRING_PACKAGE &Package() {
-  static const STRING_PACKAGE Read = ReadStringPackage(KrxStringPackage);
-  return Read;
+  static const STRING_PACKAGE READ = ReadStringPackage(KRX_STRING_PACKAGE);
+  return READ;
 }
 
 TEST(StringPackage, HeaderNamesEnglishAndTheBlocksFollowIt) {
@@ -110,7 +110,7 @@ struct QUOTED {
   const char16_t *Text;
 };
 
-const QUOTED QuotedTexts[] = {
+const QUOTED QUOTED_TEXTS[] = {
     {2, u"Tavik Overclocking"},
     {3, u"Tavik Overclocking Setup Page"},
     {4, u"Tavik Overclocking Option"},
@@ -191,7 +191,7 @@ const QUOTED QuotedTexts[] = {
 
 TEST(StringPackage, QuotedTextsAreByteExact) {
   ASSERT_EQ(Package().Strings.size(), 584u);
-  for (const QUOTED &Quoted : QuotedTexts) {
+  for (const QUOTED &Quoted : QUOTED_TEXTS) {
     EXPECT_TRUE(Package().Strings[Quoted.Id - 1] == Quoted.Text) << "id " << Quoted.Id;
   }
 }

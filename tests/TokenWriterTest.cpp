@@ -32,7 +32,7 @@ void PrintTo(const WRITE &W, std::ostream *Out) {
   *Out << sim::TOKEN_STORE::KindName(W.Setter) << "(" << Token << ", " << W.Value << ")";
 }
 
-constexpr KIND Bool = KIND::SetBool;
+constexpr KIND BOOL = KIND::SetBool;
 constexpr KIND U8 = KIND::SetUint8;
 constexpr KIND U16 = KIND::SetUint16;
 
@@ -55,7 +55,7 @@ KRX_SETUP_DATA DefaultRecord() {
   return Record;
 }
 
-const WRITE SocFlagOff = {Bool, 0x8A109D3F, 0};
+const WRITE SOC_FLAG_OFF = {BOOL, 0x8A109D3F, 0};
 
 class TokenPass : public ::testing::Test {
  protected:
@@ -87,14 +87,14 @@ class TokenPass : public ::testing::Test {
 TEST_F(TokenPass, DefaultsSendOnlyTheSocFlagInsideOnePass) {
   ASSERT_TRUE(Store->Installed());
   KRX_SETUP_DATA Record = DefaultRecord();
-  EXPECT_EQ(Apply(Record), std::vector<WRITE>{SocFlagOff});
+  EXPECT_EQ(Apply(Record), std::vector<WRITE>{SOC_FLAG_OFF});
 
   std::vector<KIND> Kinds;
   for (const auto &E : Store->Events()) {
     Kinds.push_back(E.Kind);
   }
   EXPECT_EQ(Kinds,
-            (std::vector<KIND>{KIND::Begin, KIND::SelectStore, Bool, KIND::Commit, KIND::End}));
+            (std::vector<KIND>{KIND::Begin, KIND::SelectStore, BOOL, KIND::Commit, KIND::End}));
   EXPECT_EQ(Store->Events()[1].Store, 2u);
   ASSERT_NE(Store->Committed(2, 0x8A109D3F), nullptr);
 }
@@ -177,7 +177,7 @@ TEST_F(TokenPass, EveryRowInOrder) {
   R.GameModeCtrl = 1;
 
   const std::vector<WRITE> Expected = {
-      {U8, 0x593292BE, 1},    {Bool, 0x1D0A5E46, 1},   {U8, 0xE0604CE9, 40},
+      {U8, 0x593292BE, 1},    {BOOL, 0x1D0A5E46, 1},   {U8, 0xE0604CE9, 40},
       {U8, 0xB2D12C4E, 16},   {U8, 0xB22E12F7, 17},    {U8, 0xB3840F07, 18},
       {U8, 0xA2D655C8, 19},   {U8, 0x03E98A84, 36},    {U8, 0xBBC7849A, 1},
       {U8, 0x5B082A2B, 57},   {U8, 0x50B2D463, 4},     {U8, 0xFC23535E, 6},
@@ -197,8 +197,8 @@ TEST_F(TokenPass, EveryRowInOrder) {
       {U8, 0xF91E8072, 15},   {U8, 0x7BBE9AF1, 7},     {U8, 0x1014364F, 3},
       {U8, 0x9CC11046, 1},    {U8, 0xBFFF404B, 6},     {U8, 0xA80353D7, 4},
       {U8, 0x58BF5D3E, 5},    {U8, 0xF1823F38, 42},    {U8, 0x4CAD640C, 72},
-      {Bool, 0x8A109D3F, 1},  {U8, 0xF0947E37, 9},     {U16, 0xAB4BABF4, 0x0384},
-      {U16, 0xC286E57A, 950}, {U16, 0x93CA7EA3, 1050}, {Bool, 0x359597F5, 1},
+      {BOOL, 0x8A109D3F, 1},  {U8, 0xF0947E37, 9},     {U16, 0xAB4BABF4, 0x0384},
+      {U16, 0xC286E57A, 950}, {U16, 0x93CA7EA3, 1050}, {BOOL, 0x359597F5, 1},
       {U8, 0x2CF3DAC9, 3},    {U8, 0x2CF3DAC9, 2},
   };
   EXPECT_EQ(Apply(R), Expected);
@@ -214,91 +214,91 @@ struct RULE_CASE {
 };
 
 // Each case starts from the defaults and changes a few fields.
-const RULE_CASE RuleCases[] = {
+const RULE_CASE RULE_CASES[] = {
     {"LatencyEnhanceWithoutOverclock",
      [](KRX_SETUP_DATA &R) { R.DramLatencyEnhance = 1; },
-     {{Bool, 0x1D0A5E46, 1}, SocFlagOff}},
+     {{BOOL, 0x1D0A5E46, 1}, SOC_FLAG_OFF}},
     {"LatencyEnhanceOnlyWhenExactlyOne",
      [](KRX_SETUP_DATA &R) { R.DramLatencyEnhance = 2; },
-     {SocFlagOff}},
+     {SOC_FLAG_OFF}},
     {"OverclockWithEveryTimingAuto",
      [](KRX_SETUP_DATA &R) { R.MemOverclockDdr4 = 1; },
-     {{U8, 0x593292BE, 1}, SocFlagOff}},
+     {{U8, 0x593292BE, 1}, SOC_FLAG_OFF}},
     {"OverclockOtherThanOneSkipsTheTimings",
      [](KRX_SETUP_DATA &R) {
        R.MemOverclockDdr4 = 2;
        R.MemTimingTclDdr4 = 16;
      },
-     {{U8, 0x593292BE, 2}, SocFlagOff}},
+     {{U8, 0x593292BE, 2}, SOC_FLAG_OFF}},
     {"TimingsIgnoredWhileOverclockIsAuto",
      [](KRX_SETUP_DATA &R) {
        R.MemTimingTclDdr4 = 16;
        R.MemTimingTrcCtrlDdr4 = 1;
      },
-     {SocFlagOff}},
+     {SOC_FLAG_OFF}},
     {"TrcPair",
      [](KRX_SETUP_DATA &R) {
        R.MemOverclockDdr4 = 1;
        R.MemTimingTrcCtrlDdr4 = 1;
        R.MemTimingTrcDdr4 = 57;
      },
-     {{U8, 0x593292BE, 1}, {U8, 0xBBC7849A, 1}, {U8, 0x5B082A2B, 57}, SocFlagOff}},
+     {{U8, 0x593292BE, 1}, {U8, 0xBBC7849A, 1}, {U8, 0x5B082A2B, 57}, SOC_FLAG_OFF}},
     {"TrcValueNeedsItsControlAtOne",
      [](KRX_SETUP_DATA &R) {
        R.MemOverclockDdr4 = 1;
        R.MemTimingTrcCtrlDdr4 = 2;
        R.MemTimingTrcDdr4 = 57;
      },
-     {{U8, 0x593292BE, 1}, {U8, 0xBBC7849A, 2}, SocFlagOff}},
+     {{U8, 0x593292BE, 1}, {U8, 0xBBC7849A, 2}, SOC_FLAG_OFF}},
     {"TrfcPairIsSixteenBits",
      [](KRX_SETUP_DATA &R) {
        R.MemOverclockDdr4 = 1;
        R.MemTimingTrfcCtrlDdr4 = 1;
        R.MemTimingTrfcDdr4 = 312;
      },
-     {{U8, 0x593292BE, 1}, {U8, 0x86ED48B5, 1}, {U16, 0x49714C55, 312}, SocFlagOff}},
+     {{U8, 0x593292BE, 1}, {U8, 0x86ED48B5, 1}, {U16, 0x49714C55, 312}, SOC_FLAG_OFF}},
     {"SocVoltage1100",
      [](KRX_SETUP_DATA &R) {
        R.SocOverclockingVoltage = 1100;
        R.GnbFclkOcFlag = 1;
      },
-     {{U8, 0x4CAD640C, 72}, {Bool, 0x8A109D3F, 1}}},
+     {{U8, 0x4CAD640C, 72}, {BOOL, 0x8A109D3F, 1}}},
     {"SocVoltage1550",
      [](KRX_SETUP_DATA &R) {
        R.SocOverclockingVoltage = 1550;
        R.GnbFclkOcFlag = 1;
      },
-     {{U8, 0x4CAD640C, 0}, {Bool, 0x8A109D3F, 1}}},
+     {{U8, 0x4CAD640C, 0}, {BOOL, 0x8A109D3F, 1}}},
     {"SocVoltage1000",
      [](KRX_SETUP_DATA &R) {
        R.SocOverclockingVoltage = 1000;
        R.GnbFclkOcFlag = 1;
      },
-     {{U8, 0x4CAD640C, 88}, {Bool, 0x8A109D3F, 1}}},
+     {{U8, 0x4CAD640C, 88}, {BOOL, 0x8A109D3F, 1}}},
     {"SocVoltage1",
      [](KRX_SETUP_DATA &R) {
        R.SocOverclockingVoltage = 1;
        R.GnbFclkOcFlag = 1;
      },
-     {{U8, 0x4CAD640C, 247}, {Bool, 0x8A109D3F, 1}}},
+     {{U8, 0x4CAD640C, 247}, {BOOL, 0x8A109D3F, 1}}},
     {"SocVoltageAboveTheRangeIsNotWritten",
      [](KRX_SETUP_DATA &R) {
        R.SocOverclockingVoltage = 1551;
        R.GnbFclkOcFlag = 1;
      },
-     {{Bool, 0x8A109D3F, 1}}},
+     {{BOOL, 0x8A109D3F, 1}}},
     {"SocVoltageFarAboveTheRangeIsNotWritten",
      [](KRX_SETUP_DATA &R) {
        R.SocOverclockingVoltage = 0xFFFFFFFF;
        R.GnbFclkOcFlag = 1;
      },
-     {{Bool, 0x8A109D3F, 1}}},
+     {{BOOL, 0x8A109D3F, 1}}},
     {"SocVoltageZeroIsNotWritten",
      [](KRX_SETUP_DATA &R) { R.GnbFclkOcFlag = 1; },
-     {{Bool, 0x8A109D3F, 1}}},
+     {{BOOL, 0x8A109D3F, 1}}},
     {"SocVoltageNeedsTheOverclockMode",
      [](KRX_SETUP_DATA &R) { R.SocOverclockingVoltage = 1100; },
-     {SocFlagOff}},
+     {SOC_FLAG_OFF}},
     {"SocFlagAutoIsNotWritten", [](KRX_SETUP_DATA &R) { R.GnbFclkOcFlag = 0xFF; }, {}},
     {"VddgWithIodShown",
      [](KRX_SETUP_DATA &R) {
@@ -307,7 +307,7 @@ const RULE_CASE RuleCases[] = {
        R.VddgCcdVoltage = 950;
        R.VddgIodVoltage = 1050;
      },
-     {SocFlagOff, {U16, 0xC286E57A, 950}, {U16, 0x93CA7EA3, 1050}}},
+     {SOC_FLAG_OFF, {U16, 0xC286E57A, 950}, {U16, 0x93CA7EA3, 1050}}},
     {"VddgWithIodHidden",
      [](KRX_SETUP_DATA &R) {
        R.VddgVoltageCtl = 1;
@@ -315,46 +315,46 @@ const RULE_CASE RuleCases[] = {
        R.VddgCcdVoltage = 950;
        R.VddgIodVoltage = 1050;
      },
-     {SocFlagOff, {U16, 0xEE9F031C, 950}}},
-    {"VddgAutoSendsNothing", [](KRX_SETUP_DATA &R) { R.VddgIodVisible = 1; }, {SocFlagOff}},
+     {SOC_FLAG_OFF, {U16, 0xEE9F031C, 950}}},
+    {"VddgAutoSendsNothing", [](KRX_SETUP_DATA &R) { R.VddgIodVisible = 1; }, {SOC_FLAG_OFF}},
     {"VddpLowSixteenBits",
      [](KRX_SETUP_DATA &R) {
        R.VddpVoltageCtl = 1;
        R.VddpVoltage = 0x12345;
      },
-     {SocFlagOff, {U16, 0xAB4BABF4, 0x2345}}},
+     {SOC_FLAG_OFF, {U16, 0xAB4BABF4, 0x2345}}},
     {"Ln2Disabled",
      [](KRX_SETUP_DATA &R) { R.LN2ModeCtrl = 0; },
-     {SocFlagOff, {Bool, 0x359597F5, 0}}},
+     {SOC_FLAG_OFF, {BOOL, 0x359597F5, 0}}},
     {"NumaAndGamingShareAToken",
      [](KRX_SETUP_DATA &R) {
        R.NpsCtrlVisible = 1;
        R.NpsCtrl = 2;
        R.GameModeCtrl = 1;
      },
-     {SocFlagOff, {U8, 0x2CF3DAC9, 2}, {U8, 0x2CF3DAC9, 2}}},
+     {SOC_FLAG_OFF, {U8, 0x2CF3DAC9, 2}, {U8, 0x2CF3DAC9, 2}}},
     {"NumaAutoIsWrittenWhenShown",
      [](KRX_SETUP_DATA &R) { R.NpsCtrlVisible = 1; },
-     {SocFlagOff, {U8, 0x2CF3DAC9, 7}}},
+     {SOC_FLAG_OFF, {U8, 0x2CF3DAC9, 7}}},
     {"GamingWithoutNuma",
      [](KRX_SETUP_DATA &R) {
        R.NpsCtrl = 3;
        R.GameModeCtrl = 1;
      },
-     {SocFlagOff, {U8, 0x2CF3DAC9, 2}}},
+     {SOC_FLAG_OFF, {U8, 0x2CF3DAC9, 2}}},
     {"CadSetupHasNoSkipValue",
      [](KRX_SETUP_DATA &R) { R.MemCadBusTimingCtlDdr4 = 1; },
      {{U8, 0x264B7625, 1},
       {U8, 0x1E974F51, 0},
       {U8, 0x3B1B99E9, 0},
       {U8, 0x37D13B99, 0},
-      SocFlagOff}},
+      SOC_FLAG_OFF}},
     {"DriveStrengthAutoEntriesSkipped",
      [](KRX_SETUP_DATA &R) {
        R.MemCadBusDrvStrenCtlDdr4 = 1;
        R.MemCadBusAddrCmdDrvStrenDdr4 = 0;
      },
-     {{U8, 0xDB047BEB, 1}, {U8, 0xF91E8072, 0}, SocFlagOff}},
+     {{U8, 0xDB047BEB, 1}, {U8, 0xF91E8072, 0}, SOC_FLAG_OFF}},
     {"DependentRowsNeedControlExactlyOne",
      [](KRX_SETUP_DATA &R) {
        R.MemDataBusConfigCtlDdr4 = 0;
@@ -362,7 +362,7 @@ const RULE_CASE RuleCases[] = {
        R.MemCadBusTimingCtlDdr4 = 0xFF;
        R.MemAddrCmdSetupDdr4 = 5;
      },
-     {{U8, 0x9CC11046, 0}, SocFlagOff}},
+     {{U8, 0x9CC11046, 0}, SOC_FLAG_OFF}},
 };
 
 class TokenRules : public TokenPass, public ::testing::WithParamInterface<RULE_CASE> {};
@@ -373,7 +373,7 @@ TEST_P(TokenRules, WritesExactly) {
   EXPECT_EQ(Apply(Record), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TokenRules, ::testing::ValuesIn(RuleCases),
+INSTANTIATE_TEST_SUITE_P(Rows, TokenRules, ::testing::ValuesIn(RULE_CASES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST_F(TokenPass, NullRecordCallsNothing) {
@@ -393,7 +393,7 @@ TEST_F(TokenPass, FailingBeginStopsThePassBeforeAnyWrite) {
 
   // The store recovers and the next pass runs in full.
   Store->SetBeginStatus(EFI_SUCCESS);
-  EXPECT_EQ(Apply(Record), (std::vector<WRITE>{{U8, 0x593292BE, 1}, SocFlagOff}));
+  EXPECT_EQ(Apply(Record), (std::vector<WRITE>{{U8, 0x593292BE, 1}, SOC_FLAG_OFF}));
 }
 
 TEST_F(TokenPass, FailingWritesDoNotStopThePass) {
@@ -403,7 +403,7 @@ TEST_F(TokenPass, FailingWritesDoNotStopThePass) {
   Record.MemOverclockDdr4 = 1;
   Record.LN2ModeCtrl = 0;
   EXPECT_EQ(Apply(Record),
-            (std::vector<WRITE>{{U8, 0x593292BE, 1}, SocFlagOff, {Bool, 0x359597F5, 0}}));
+            (std::vector<WRITE>{{U8, 0x593292BE, 1}, SOC_FLAG_OFF, {BOOL, 0x359597F5, 0}}));
   EXPECT_EQ(Store->Events().back().Kind, KIND::End);
 }
 

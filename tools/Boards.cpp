@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr UINT32 kPackageTypeBits = 0xF0000000;
+constexpr UINT32 PACKAGE_TYPE_BITS = 0xF0000000;
 
 // The class ClassifyProcessor gives on a fresh load of the driver on Board, and the MSRs it
 // reads on the way.
@@ -50,7 +50,7 @@ nlohmann::json ProcessorJson(const sim::BOARD &Board) {
   }
   CLASSIFICATION Given = ClassifyOn(Board);
   sim::BOARD PackageType0 = Board;
-  PackageType0.CpuidEbx &= ~kPackageTypeBits;
+  PackageType0.CpuidEbx &= ~PACKAGE_TYPE_BITS;
   CLASSIFICATION WithPackageType0 = ClassifyOn(PackageType0);
   return {{"family", Signature.Family},
           {"model", (Signature.ExtendedModel << 4) | Signature.BaseModel},
@@ -93,7 +93,7 @@ void AddBoardsCommand(CLI::App &App) {
                         {"processor", ProcessorJson(B)}});
       } else {
         std::printf("%-14s %-24s %s%s\n", B.Name.c_str(), Class.c_str(), B.Description.c_str(),
-                    Names->empty() && B.Name == sim::kDefaultBoard ? " (default)" : "");
+                    Names->empty() && B.Name == sim::DEFAULT_BOARD ? " (default)" : "");
       }
     }
     if (*Json) {

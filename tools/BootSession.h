@@ -11,7 +11,7 @@
 #include "sim/Sim.h"
 
 struct BOOT_OPTIONS {
-  std::string Board = sim::kDefaultBoard;
+  std::string Board = sim::DEFAULT_BOARD;
   std::string Nvram;  // empty: the store starts with the board's variables and is not kept
 };
 

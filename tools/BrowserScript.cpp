@@ -15,7 +15,7 @@ struct SCRIPT_VERB {
   size_t Optional = 0;
 };
 
-constexpr SCRIPT_VERB kScriptVerbs[] = {
+constexpr SCRIPT_VERB SCRIPT_VERBS[] = {
     {"open", {}},
     {"set", {"QID", "VALUE"}},
     {"defaults", {}},
@@ -70,7 +70,7 @@ std::string Usage(const SCRIPT_VERB &Verb) {
 
 std::string ScriptCommandList() {
   std::string List;
-  for (const SCRIPT_VERB &Verb : kScriptVerbs) {
+  for (const SCRIPT_VERB &Verb : SCRIPT_VERBS) {
     List += (List.empty() ? "" : ", ") + Usage(Verb);
   }
   return List;
@@ -92,7 +92,7 @@ std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Te
     Given.push_back(Word);
   }
   const SCRIPT_VERB *Verb = nullptr;
-  for (const SCRIPT_VERB &Candidate : kScriptVerbs) {
+  for (const SCRIPT_VERB &Candidate : SCRIPT_VERBS) {
     Verb = Command.Verb == Candidate.Verb ? &Candidate : Verb;
   }
   if (Verb == nullptr) {

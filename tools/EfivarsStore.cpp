@@ -25,7 +25,7 @@ namespace krx {
 
 namespace {
 
-constexpr size_t kAttributeBytes = sizeof(UINT32);
+constexpr size_t ATTRIBUTE_BYTES = sizeof(UINT32);
 
 std::string Cause() {
   return std::strerror(errno);
@@ -91,21 +91,21 @@ std::optional<STORED_SETUP> ReadEfivarsSetup(const std::string &Folder, std::str
   if (!Bytes) {
     return std::nullopt;
   }
-  if (Bytes->size() < kAttributeBytes) {
+  if (Bytes->size() < ATTRIBUTE_BYTES) {
     Error = Path + " is shorter than its attribute word";
     return std::nullopt;
   }
   STORED_SETUP Stored;
-  std::memcpy(&Stored.Attributes, Bytes->data(), kAttributeBytes);
-  Stored.Data.assign(Bytes->begin() + kAttributeBytes, Bytes->end());
+  std::memcpy(&Stored.Attributes, Bytes->data(), ATTRIBUTE_BYTES);
+  Stored.Data.assign(Bytes->begin() + ATTRIBUTE_BYTES, Bytes->end());
   return Stored;
 }
 
 bool WriteEfivarsSetup(const std::string &Folder, UINT32 Attributes,
                        const std::vector<uint8_t> &Data, std::string &Error) {
   std::string Path = EfivarsSetupPath(Folder);
-  std::vector<uint8_t> Bytes(kAttributeBytes);
-  std::memcpy(Bytes.data(), &Attributes, kAttributeBytes);
+  std::vector<uint8_t> Bytes(ATTRIBUTE_BYTES);
+  std::memcpy(Bytes.data(), &Attributes, ATTRIBUTE_BYTES);
   Bytes.insert(Bytes.end(), Data.begin(), Data.end());
 
   CLOSING_DESCRIPTOR Probe(open(Path.c_str(), O_RDONLY | O_CLOEXEC));

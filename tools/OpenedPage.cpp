@@ -9,7 +9,7 @@ bool OpenedPagePackages(std::span<const UINT8> Record, PAGE_PACKAGES &Packages,
                         std::string &Error) {
   // The builders read nothing but the stored record, so any board whose start publishes the
   // page will do.
-  sim::STARTED_DRIVER Driver(sim::LoadBoard(sim::kDefaultBoard));
+  sim::STARTED_DRIVER Driver(sim::LoadBoard(sim::DEFAULT_BOARD));
   EFI_STATUS Status = Driver.Start();
   if (EFI_ERROR(Status) || Driver.Private == nullptr) {
     Error = "the driver's start on the simulated platform returned " + sim::StatusName(Status);

@@ -8,8 +8,8 @@ namespace krx {
 namespace {
 
 // Erased flash reads as ones in a volume with this attribute (EFI_FVB2_ERASE_POLARITY).
-constexpr UINT32 kErasePolarity = 0x00000800;
-constexpr uint8_t kErased = 0xFF;
+constexpr UINT32 ERASE_POLARITY = 0x00000800;
+constexpr uint8_t ERASED = 0xFF;
 
 template <typename T>
 T ReadAt(const std::vector<uint8_t> &Image, size_t Offset) {
@@ -55,7 +55,7 @@ bool ParseHeaders(OVMF_VARIABLE_STORE &Store, std::string &Error) {
     Error = "the firmware volume header checksum does not hold";
     return false;
   }
-  if ((Volume.Attributes & kErasePolarity) == 0) {
+  if ((Volume.Attributes & ERASE_POLARITY) == 0) {
     Error = "the firmware volume erases to zeros, not to 0xFF";
     return false;
   }
@@ -159,14 +159,14 @@ std::vector<uint8_t> EncodeRecord(std::u16string_view Name, const EFI_GUID &Guid
   Bytes.insert(Bytes.end(), 2, 0);
   Bytes.insert(Bytes.end(), Data.begin(), Data.end());
   // The alignment gap is never programmed: it stays erased.
-  Bytes.resize(AlignRecord(Bytes.size()), kErased);
+  Bytes.resize(AlignRecord(Bytes.size()), ERASED);
   return Bytes;
 }
 
 bool FreeSpaceErased(const OVMF_VARIABLE_STORE &Store) {
   return std::all_of(Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin),
                      Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd),
-                     [](uint8_t Byte) { return Byte == kErased; });
+                     [](uint8_t Byte) { return Byte == ERASED; });
 }
 
 // The store rewritten with the kept records, in order, and the new record after them.
@@ -188,7 +188,7 @@ std::optional<std::vector<uint8_t>> CompactedImage(const OVMF_VARIABLE_STORE &St
   }
   std::vector<uint8_t> Image = Store.Image;
   std::fill(Image.begin() + static_cast<std::ptrdiff_t>(Begin),
-            Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd), kErased);
+            Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd), ERASED);
   std::copy(Area.begin(), Area.end(), Image.begin() + static_cast<std::ptrdiff_t>(Begin));
   return Image;
 }

@@ -16,7 +16,7 @@ std::vector<UINT8> Unprefixed(const UINT8 *Carried) {
 }  // namespace
 
 PAGE_PACKAGES BuiltinPackages() {
-  return {Unprefixed(KrxFormPackage), Unprefixed(KrxStringPackage), "built-in", "built-in"};
+  return {Unprefixed(KRX_FORM_PACKAGE), Unprefixed(KRX_STRING_PACKAGE), "built-in", "built-in"};
 }
 
 PAGE_PACKAGES FilePackages(const std::string &Command, const std::string &Path) {
@@ -40,7 +40,7 @@ std::string SetupFieldName(const hostifr::IFR_OPCODE &Question) {
   if (!Question.IsQuestion || Question.VarStoreId != KRX_SETUP_VARSTORE_ID) {
     return {};
   }
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     size_t Begin = Field.Element.Offset;
     size_t End = Begin + static_cast<size_t>(Field.Element.Width) * Field.Count;
     if (Question.VarOffset < Begin || Question.VarOffset >= End) {

@@ -22,7 +22,7 @@ bool IsReserved(const SETUP_FIELD &Field) {
 }
 
 const SETUP_FIELD *FindField(const std::string &Name) {
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     if (Name == Field.Name) {
       return &Field;
     }
@@ -110,7 +110,7 @@ std::string MissingField(const char *EndedAt, const char *Later) {
 
 nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
   nlohmann::ordered_json Json = nlohmann::ordered_json::object();
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     const size_t Size = SetupFieldSize(Field);
     if (Field.Element.Offset >= Image.size()) {
       break;
@@ -130,7 +130,7 @@ nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image) {
     }
   }
   if (Image.size() > KRX_SETUP_DATA_SIZE) {
-    Json[kTrailingKey] =
+    Json[TRAILING_KEY] =
         sim::HexText(Slice(Image, KRX_SETUP_DATA_SIZE, Image.size() - KRX_SETUP_DATA_SIZE));
   }
   return Json;
@@ -141,13 +141,13 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
     throw RECORD_JSON_ERROR("a record is a JSON object");
   }
   for (const auto &[Key, Value] : Json.items()) {
-    if (Key != kTrailingKey && FindField(Key) == nullptr) {
+    if (Key != TRAILING_KEY && FindField(Key) == nullptr) {
       throw RECORD_JSON_ERROR(Key + ": not a field of KRX_SETUP_DATA");
     }
   }
   std::vector<uint8_t> Image;
   const char *EndedAt = nullptr;  // the field that ended the image early, if any
-  for (const SETUP_FIELD &Field : SetupFieldTable) {
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     auto Value = Json.find(Field.Name);
     if (EndedAt != nullptr) {
       if (Value != Json.end()) {
@@ -163,12 +163,12 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
       EndedAt = Field.Name;
     }
   }
-  auto Trailing = Json.find(kTrailingKey);
+  auto Trailing = Json.find(TRAILING_KEY);
   if (Trailing != Json.end()) {
     if (EndedAt != nullptr) {
-      throw RECORD_JSON_ERROR(MissingField(EndedAt, kTrailingKey));
+      throw RECORD_JSON_ERROR(MissingField(EndedAt, TRAILING_KEY));
     }
-    std::vector<uint8_t> Bytes = HexValue(*Trailing, kTrailingKey);
+    std::vector<uint8_t> Bytes = HexValue(*Trailing, TRAILING_KEY);
     Image.insert(Image.end(), Bytes.begin(), Bytes.end());
   }
   return Image;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char *kCommand = "settings";
+constexpr const char *COMMAND = "settings";
 
 struct STORE_OPTIONS {
   std::string Efivars;
@@ -35,7 +35,7 @@ struct SETTINGS_COMMAND {
 // Refusals print one line each and end the command with status 2 before anything is written.
 [[noreturn]] void Refuse(const std::vector<std::string> &Lines) {
   for (const std::string &Line : Lines) {
-    std::cerr << "krx " << kCommand << ": " << Line << "\n";
+    std::cerr << "krx " << COMMAND << ": " << Line << "\n";
   }
   throw CLI::RuntimeError(2);
 }
@@ -52,8 +52,7 @@ krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
     Given.push_back({krx::SETTINGS_STORE_KIND::Nvram, Options.Nvram});
   }
   if (Given.size() != 1) {
-    FailCommand(kCommand,
-                "give exactly one store: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
+    FailCommand(COMMAND, "give exactly one store: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
   }
   return Given.front();
 }
@@ -63,17 +62,17 @@ std::vector<uint8_t> ReadRecord(const krx::SETTINGS_STORE &Store) {
   std::string Error;
   std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(Store, Error);
   if (!Stored) {
-    FailCommand(kCommand, Error);
+    FailCommand(COMMAND, Error);
   }
   if (Stored->Data.size() != KRX_SETUP_DATA_SIZE) {
-    FailCommand(kCommand, "KRX_SETUP in the " + krx::DescribeStore(Store) + " holds " +
-                              std::to_string(Stored->Data.size()) + " bytes, not " +
-                              std::to_string(KRX_SETUP_DATA_SIZE));
+    FailCommand(COMMAND, "KRX_SETUP in the " + krx::DescribeStore(Store) + " holds " +
+                             std::to_string(Stored->Data.size()) + " bytes, not " +
+                             std::to_string(KRX_SETUP_DATA_SIZE));
   }
   if (Stored->Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
-    FailCommand(kCommand, "KRX_SETUP in the " + krx::DescribeStore(Store) + " has attributes " +
-                              std::to_string(Stored->Attributes) + ", not " +
-                              std::to_string(KRX_SETUP_VARIABLE_ATTRIBUTES));
+    FailCommand(COMMAND, "KRX_SETUP in the " + krx::DescribeStore(Store) + " has attributes " +
+                             std::to_string(Stored->Attributes) + ", not " +
+                             std::to_string(KRX_SETUP_VARIABLE_ATTRIBUTES));
   }
   return Stored->Data;
 }
@@ -261,7 +260,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
   std::string Error;
   if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error)) {
-    FailCommand(kCommand, Error);
+    FailCommand(COMMAND, Error);
   }
   if (Command.Json) {
     nlohmann::json List = nlohmann::json::array();

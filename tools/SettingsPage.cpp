@@ -40,7 +40,7 @@ std::vector<SETTING_OPTION> OptionsOf(const hostifr::IFR_DECODE &Forms,
 constexpr struct {
   const char *Text;
   UINT64 Value;
-} kCheckboxWords[] = {
+} CHECKBOX_WORDS[] = {
     {"0", 0},    {"1", 1},        {"off", 0},     {"on", 1},  {"false", 0},
     {"true", 1}, {"disabled", 0}, {"enabled", 1}, {"[ ]", 0}, {"[x]", 1},
 };
@@ -85,8 +85,8 @@ SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
   Options.StorageName = SetupFieldName;
   hostifr::PAGE_VIEW View = hostifr::BuildPageView(Forms, Strings, Record, Options);
 
-  Page.RunTime = {RunTimeQuestion(kCcdControlQuestion, Strings),
-                  RunTimeQuestion(kCoreControlQuestion, Strings)};
+  Page.RunTime = {RunTimeQuestion(CCD_CONTROL_QUESTION, Strings),
+                  RunTimeQuestion(CORE_CONTROL_QUESTION, Strings)};
   for (const hostifr::IFR_DIAGNOSTIC &E : Forms.Errors) {
     Page.Errors.push_back("form package: " + E.Message);
   }
@@ -158,7 +158,7 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
   std::string Wanted = Lower(Trimmed(Value));
   std::optional<UINT64> Number = sim::ParseNumber(Wanted);
   if (Question.Kind == "checkbox") {
-    for (const auto &Word : kCheckboxWords) {
+    for (const auto &Word : CHECKBOX_WORDS) {
       if (Wanted == Word.Text) {
         return Word.Value;
       }

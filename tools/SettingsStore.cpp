@@ -13,7 +13,7 @@ namespace krx {
 
 namespace {
 
-constexpr std::u16string_view kSetupName = KRX_SETUP_VARIABLE_NAME;
+constexpr std::u16string_view SETUP_NAME = KRX_SETUP_VARIABLE_NAME;
 
 std::optional<OVMF_VARIABLE_STORE> ReadOvmfStore(const std::string &Path, std::string &Error) {
   std::optional<std::vector<uint8_t>> Image = sim::ReadHostFile(Path, Error);
@@ -33,7 +33,7 @@ std::optional<STORED_SETUP> ReadOvmfSetup(const std::string &Path, std::string &
     return std::nullopt;
   }
   const OVMF_VARIABLE_RECORD *Record =
-      FindOvmfVariable(*Store, kSetupName, KRX_SETUP_VARIABLE_GUID);
+      FindOvmfVariable(*Store, SETUP_NAME, KRX_SETUP_VARIABLE_GUID);
   if (Record == nullptr) {
     Error = "the OVMF variable store " + Path + " holds no KRX_SETUP";
     return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<STORED_SETUP> ReadOvmfSetup(const std::string &Path, std::string &
 
 bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, std::string &Error) {
   std::optional<OVMF_VARIABLE_STORE> Store = ReadOvmfStore(Path, Error);
-  if (!Store || !UpdateOvmfVariable(*Store, kSetupName, KRX_SETUP_VARIABLE_GUID,
+  if (!Store || !UpdateOvmfVariable(*Store, SETUP_NAME, KRX_SETUP_VARIABLE_GUID,
                                     KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error)) {
     return false;
   }
@@ -69,7 +69,7 @@ std::optional<STORED_SETUP> ReadNvramSetup(const std::string &Path, std::string 
   if (!Store) {
     return std::nullopt;
   }
-  const sim::VARIABLE *Setup = Store->Find(kSetupName, KRX_SETUP_VARIABLE_GUID);
+  const sim::VARIABLE *Setup = Store->Find(SETUP_NAME, KRX_SETUP_VARIABLE_GUID);
   if (Setup == nullptr) {
     Error = "the variable file " + Path + " holds no KRX_SETUP";
     return std::nullopt;
@@ -84,7 +84,7 @@ bool WriteNvramSetup(const std::string &Path, const std::vector<uint8_t> &Data,
     return false;
   }
   Store->Put(
-      {std::u16string(kSetupName), KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
+      {std::u16string(SETUP_NAME), KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
   try {
     sim::SaveNvramFile(Path, *Store);
   } catch (const sim::BOARD_ERROR &E) {

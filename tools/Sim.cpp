@@ -18,7 +18,7 @@ namespace {
 }
 
 struct SIM_OPTIONS {
-  std::string Board = sim::kDefaultBoard;
+  std::string Board = sim::DEFAULT_BOARD;
   std::string Nvram;
   bool Json = false;
   std::string Script;

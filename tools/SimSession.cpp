@@ -20,7 +20,7 @@ struct IFR_TYPE_NAME {
   size_t Width;  // bytes of Value the type carries
 };
 
-constexpr IFR_TYPE_NAME kIfrTypeNames[] = {
+constexpr IFR_TYPE_NAME IFR_TYPE_NAMES[] = {
     {"u8", EFI_IFR_TYPE_NUM_SIZE_8, 1},   {"u16", EFI_IFR_TYPE_NUM_SIZE_16, 2},
     {"u32", EFI_IFR_TYPE_NUM_SIZE_32, 4}, {"u64", EFI_IFR_TYPE_NUM_SIZE_64, 8},
     {"bool", EFI_IFR_TYPE_BOOLEAN, 1},    {"string", EFI_IFR_TYPE_STRING, 2},
@@ -36,7 +36,7 @@ std::optional<uint64_t> Number(const std::string &Text) {
 }
 
 std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
-  for (const CALLBACK_CONTRACT &C : kCallbackContracts) {
+  for (const CALLBACK_CONTRACT &C : CALLBACK_CONTRACTS) {
     if (Text == C.Name) {
       return C.Action;
     }
@@ -46,7 +46,7 @@ std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
 }
 
 const IFR_TYPE_NAME *TypeOf(const std::string &Text) {
-  for (const IFR_TYPE_NAME &T : kIfrTypeNames) {
+  for (const IFR_TYPE_NAME &T : IFR_TYPE_NAMES) {
     if (Text == T.Name || Number(Text) == uint64_t(T.Type)) {
       return &T;
     }
@@ -90,9 +90,9 @@ SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command) {
   SESSION_STEP Step = Session.BeginStep(Command.Line, Command.Text);
   const std::string &Verb = Command.Verb;
   // The browser's own commands work on an open form set; the raw handler commands do not.
-  static constexpr std::string_view kPageVerbs[] = {"set", "defaults", "save", "discard", "show"};
+  static constexpr std::string_view PAGE_VERBS[] = {"set", "defaults", "save", "discard", "show"};
   const bool NeedsOpen =
-      std::find(std::begin(kPageVerbs), std::end(kPageVerbs), Verb) != std::end(kPageVerbs);
+      std::find(std::begin(PAGE_VERBS), std::end(PAGE_VERBS), Verb) != std::end(PAGE_VERBS);
   if (NeedsOpen && !Session.IsOpen()) {
     FailStep(Step, EFI_NOT_READY, "the form set is not open (run open first)");
   } else if (Verb == "set") {

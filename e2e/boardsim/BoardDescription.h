@@ -52,5 +52,5 @@ struct BOARD_DESCRIPTION {
   EFI_STATUS FabricStatus;
 };
 
-extern const BOARD_DESCRIPTION BoardTable[];
-extern const UINTN BoardCount;
+extern const BOARD_DESCRIPTION BOARD_TABLE[];
+extern const UINTN BOARD_COUNT;

@@ -26,9 +26,9 @@ bool NamesEqual(const CHAR8 *A, const CHAR8 *B) {
 }
 
 const BOARD_DESCRIPTION *FindBoard(const CHAR8 *Name) {
-  for (UINTN I = 0; I < BoardCount; I++) {
-    if (NamesEqual(BoardTable[I].Name, Name)) {
-      return &BoardTable[I];
+  for (UINTN I = 0; I < BOARD_COUNT; I++) {
+    if (NamesEqual(BOARD_TABLE[I].Name, Name)) {
+      return &BOARD_TABLE[I];
     }
   }
   return nullptr;

@@ -51,13 +51,13 @@ def board_source(board):
         if not entries:
             return "", "nullptr"
         body = "".join(f"    {{{key_format(k)}, {hexa(v)}}},\n" for k, v in entries)
-        array = f"{ident}{suffix}"
+        array = f"{ident.upper()}_{suffix}"
         return f"constexpr {kind} {array}[] = {{\n{body}}};\n", array
 
     registers, requests, pcds = board["registers"], board["service_requests"], board["pcd"]
-    reg_decl, reg_name = table("BOARD_VALUE32", "Registers", registers, hexa)
-    req_decl, req_name = table("BOARD_VALUE32", "Capabilities", requests, hexa)
-    pcd_decl, pcd_name = table("BOARD_PCD", "Pcds", pcds, str)
+    reg_decl, reg_name = table("BOARD_VALUE32", "REGISTERS", registers, hexa)
+    req_decl, req_name = table("BOARD_VALUE32", "CAPABILITIES", requests, hexa)
+    pcd_decl, pcd_name = table("BOARD_PCD", "PCDS", pcds, str)
     entry = (
         f"    {{\"{board['name']}\", {hexa(board['cpuid_80000001_eax'])}, "
         f"{hexa(board['cpuid_80000001_ebx'])},\n"
@@ -83,9 +83,9 @@ def main():
         "// Generated from sim/boards/*.json by e2e/boardsim/GenerateBoardTable.py; do not edit.\n"
         "#include \"e2e/boardsim/BoardDescription.h\"\n\n"
         "namespace {\n\n" + "".join(decl for decl, _ in sources) + "\n}  // namespace\n\n"
-        "const BOARD_DESCRIPTION BoardTable[] = {\n" + "".join(entry for _, entry in sources) +
+        "const BOARD_DESCRIPTION BOARD_TABLE[] = {\n" + "".join(entry for _, entry in sources) +
         "};\n"
-        f"const UINTN BoardCount = {len(sources)};\n"
+        f"const UINTN BOARD_COUNT = {len(sources)};\n"
     )
     previous = None
     if os.path.exists(output):
