@@ -234,7 +234,7 @@ enum class KRX_ITEM_KIND : UINT8 {
   Link,             // page link A
   Label,            // label number A
   Text,             // text with prompt A, help B and second text C
-  PerCoreRows,      // the per-core rows of PerCoreGlidemarkRows (ProcessorQuestions.h)
+  PerCoreRows,      // the per-core Glidemark rows of ProcessorQuestions.h
   HiddenQuestions,  // the disable scope holding every hidden question
 };
 
