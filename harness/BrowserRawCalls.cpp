@@ -44,7 +44,7 @@ void BROWSER_SESSION::NoteStoredChanges(SESSION_STEP &Step,
   const auto Differences = DiffRecordImages(Before.value_or(std::vector<uint8_t>()), *After);
   Step.Lines.push_back(Differences.empty() ? "stored record unchanged" : "stored record changes:");
   for (const RECORD_DIFFERENCE &D : Differences) {
-    Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
+    Step.Lines.push_back("  " + DifferenceText(D));
   }
 }
 
@@ -138,7 +138,7 @@ void BROWSER_SESSION::RawCallback(SESSION_STEP &Step, const RAW_CALLBACK &Call) 
     const auto Differences = DiffRecordImages(Copy, Browser->EditBuffer());
     Step.Lines.push_back(Differences.empty() ? "browser copy unchanged" : "browser copy changes:");
     for (const RECORD_DIFFERENCE &D : Differences) {
-      Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
+      Step.Lines.push_back("  " + DifferenceText(D));
     }
   }
   NoteStoredChanges(Step, Before);

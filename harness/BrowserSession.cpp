@@ -202,7 +202,7 @@ BROWSER_SESSION::CALLBACK_RESULT BROWSER_SESSION::CallDriver(SESSION_STEP &Step,
 void BROWSER_SESSION::NoteDriverChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before) {
   const std::vector<uint8_t> After = P->FindModule<sim::FORM_BROWSER>()->EditBuffer();
   for (const RECORD_DIFFERENCE &D : DiffRecordImages(Before, After)) {
-    Step.Lines.push_back("  " + D.Field + ": " + D.A + " -> " + D.B);
+    Step.Lines.push_back("  " + DifferenceText(D));
   }
 }
 

@@ -81,4 +81,8 @@ std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
   return Differences;
 }
 
+std::string DifferenceText(const RECORD_DIFFERENCE &D) {
+  return D.Field + ": " + D.A + " -> " + D.B;
+}
+
 }  // namespace krx

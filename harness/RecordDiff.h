@@ -30,4 +30,7 @@ struct RECORD_DIFFERENCE {
 std::vector<RECORD_DIFFERENCE> DiffRecordImages(const std::vector<uint8_t> &A,
                                                 const std::vector<uint8_t> &B);
 
+// The difference as the reports print it: "MemTimingTclDdr4: 255 -> 20".
+std::string DifferenceText(const RECORD_DIFFERENCE &D);
+
 }  // namespace krx

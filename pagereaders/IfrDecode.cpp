@@ -297,19 +297,28 @@ IFR_DECODE DecodeOpcodes(std::span<const UINT8> Opcodes, size_t BaseOffset) {
   return Result;
 }
 
-IFR_DECODE DecodeFormPackage(std::span<const UINT8> Package) {
-  IFR_DECODE Result;
+bool ReadPackageHeader(std::span<const UINT8> Package, UINT8 Expected, const char *What,
+                       UINT32 &Length, UINT8 &Type, std::vector<IFR_DIAGNOSTIC> &Errors) {
   if (Package.size() < sizeof(EFI_HII_PACKAGE_HEADER)) {
-    Result.Errors.push_back({0, "buffer of " + std::to_string(Package.size()) +
-                                    " bytes is shorter than a package header"});
-    return Result;
+    Errors.push_back({0, "buffer of " + std::to_string(Package.size()) +
+                             " bytes is shorter than a package header"});
+    return false;
   }
   BYTE_READER R(Package);
-  Result.PackageLength = static_cast<UINT32>(R.Uint(0, 3));
-  Result.PackageType = R.U8(3);
-  if (Result.PackageType != EFI_HII_PACKAGE_FORMS) {
-    Result.Errors.push_back(
-        {0, "package type " + std::to_string(Result.PackageType) + " is not a form package"});
+  Length = static_cast<UINT32>(R.Uint(0, 3));
+  Type = R.U8(3);
+  if (Type != Expected) {
+    Errors.push_back(
+        {0, "package type " + std::to_string(Type) + " is not a " + What + " package"});
+    return false;
+  }
+  return true;
+}
+
+IFR_DECODE DecodeFormPackage(std::span<const UINT8> Package) {
+  IFR_DECODE Result;
+  if (!ReadPackageHeader(Package, EFI_HII_PACKAGE_FORMS, "form", Result.PackageLength,
+                         Result.PackageType, Result.Errors)) {
     return Result;
   }
   size_t Length = Result.PackageLength;

@@ -104,6 +104,12 @@ struct IFR_DECODE {
 // other than EFI_HII_PACKAGE_FORMS, and everything DecodeOpcodes reports.
 IFR_DECODE DecodeFormPackage(std::span<const UINT8> Package);
 
+// Reads the EFI_HII_PACKAGE_HEADER at the start of Package into Length and Type. FALSE, with
+// the error noted, when the buffer is shorter than the header or the type is not Expected
+// (What names the expected kind in the message: "form", "string").
+bool ReadPackageHeader(std::span<const UINT8> Package, UINT8 Expected, const char *What,
+                       UINT32 &Length, UINT8 &Type, std::vector<IFR_DIAGNOSTIC> &Errors);
+
 // Decodes a bare run of opcodes; offsets are counted from BaseOffset. Errors: an opcode
 // length below 2 or past the end of the buffer (the decode stops there), an opcode shorter
 // than its layout, an END with no open scope, scopes left open at the end.

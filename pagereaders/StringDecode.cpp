@@ -312,19 +312,11 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
 
 STRING_DECODE DecodeStringPackage(std::span<const UINT8> Package) {
   STRING_DECODE Result;
+  if (!ReadPackageHeader(Package, EFI_HII_PACKAGE_STRINGS, "string", Result.PackageLength,
+                         Result.PackageType, Result.Errors)) {
+    return Result;
+  }
   BYTE_READER R(Package);
-  if (Package.size() < sizeof(EFI_HII_PACKAGE_HEADER)) {
-    Result.Errors.push_back({0, "buffer of " + std::to_string(Package.size()) +
-                                    " bytes is shorter than a package header"});
-    return Result;
-  }
-  Result.PackageLength = static_cast<UINT32>(R.Uint(0, 3));
-  Result.PackageType = R.U8(3);
-  if (Result.PackageType != EFI_HII_PACKAGE_STRINGS) {
-    Result.Errors.push_back(
-        {0, "package type " + std::to_string(Result.PackageType) + " is not a string package"});
-    return Result;
-  }
   size_t Length = Result.PackageLength;
   if (Length > Package.size()) {
     Result.Errors.push_back({0, "package length " + std::to_string(Length) +

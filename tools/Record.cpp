@@ -108,7 +108,7 @@ void AddDiff(CLI::App &Record) {
   Diff->callback([A, B] {
     auto Differences = krx::DiffRecordImages(ReadImage(*A), ReadImage(*B));
     for (const auto &Difference : Differences) {
-      std::cout << Difference.Field << ": " << Difference.A << " -> " << Difference.B << "\n";
+      std::cout << krx::DifferenceText(Difference) << "\n";
     }
     // Like diff(1): exit status 1 when the images differ.
     if (!Differences.empty()) {

@@ -274,7 +274,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     std::cout << Line << "\n";
   }
   for (const krx::RECORD_DIFFERENCE &Change : Changes) {
-    std::cout << Change.Field << ": " << Change.A << " -> " << Change.B << "\n";
+    std::cout << krx::DifferenceText(Change) << "\n";
   }
   if (Changes.empty()) {
     std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
