@@ -34,6 +34,20 @@ size_t SetupFieldSize(const SETUP_FIELD &Field) {
   return size_t{Field.Element.Width} * Field.Count;
 }
 
+std::vector<uint8_t> SettingBytes(const std::vector<uint8_t> &Image) {
+  std::vector<uint8_t> Out;
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Kind != SETUP_FIELD_SETTING) {
+      continue;
+    }
+    const size_t End = Field.Element.Offset + SetupFieldSize(Field);
+    for (size_t I = Field.Element.Offset; I < End && I < Image.size(); I++) {
+      Out.push_back(Image[I]);
+    }
+  }
+  return Out;
+}
+
 uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width) {
   uint64_t Value = 0;
   for (size_t Index = 0; Index < Width; Index++) {

@@ -19,6 +19,10 @@ size_t SetupFieldSize(const SETUP_FIELD &Field);
 // The little-endian value of the Width bytes at Offset; the image holds them.
 uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width);
 
+// The bytes of the setting fields (the values the user sets), in field order, as far as
+// Image holds them: two records with the same settings give the same bytes.
+std::vector<uint8_t> SettingBytes(const std::vector<uint8_t> &Image);
+
 // One differing field element: "MemTimingTclDdr4", "PerCoreGlidemarkSign[3]",
 // "ReservedTail[12]" or "Trailing[0]", with both values as text ("absent" when an image
 // ends before it).
