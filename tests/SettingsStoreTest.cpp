@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "settings/SetupHobOverride.h"
 #include "settings/SetupStore.h"
@@ -83,36 +84,59 @@ TEST_F(SetupStoreTest, EverySaveWritesWithAttributes7) {
   }
 }
 
-// A value stored with other attributes cannot be rewritten in place: the save deletes it
-// and writes the record with 7. Should that write fail, the bytes go back under the old
-// attributes; a failing delete changes nothing.
-TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedBy7) {
+// A value stored with other attributes cannot be rewritten in place: the save writes it
+// whole to the backup, deletes it and writes the record with 7. Whatever fails, KRX_SETUP
+// holds the old value or the new one, and where it holds neither (the write and the restore
+// of the old bytes both failed) the backup holds the old value and the next start's
+// recovery takes it back. A failed save never leaves the new bytes stored.
+TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedThroughTheBackup) {
   const std::vector<UINT8> Old = Pattern(1100, 2);
   const KRX_SETUP_DATA Record = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 6));
   std::vector<UINT8> New = Old;
   std::copy_n(Pattern(KRX_SETUP_DATA_SIZE, 6).begin(), KRX_SETUP_DATA_SIZE, New.begin());
   const struct {
     const char *Name;
-    size_t FailingSet;  // the failing SetVariable, 0 for none
+    std::vector<size_t> FailingSets;  // the failing SetVariable calls
     EFI_STATUS Result;
-    UINT32 Attributes;
+    std::optional<UINT32> Attributes;  // of KRX_SETUP afterwards; nullopt: not stored
     const std::vector<UINT8> *Data;
+    bool BackupLeft;
+    const std::vector<UINT8> *Recovered;  // KRX_SETUP once the next start recovered
   } Cases[] = {
-      {"clean", 0, EFI_SUCCESS, 7, &New},
-      {"delete fails", 1, EFI_DEVICE_ERROR, 3, &Old},
-      {"write fails", 2, EFI_DEVICE_ERROR, 3, &New},
+      {"clean", {}, EFI_SUCCESS, 7, &New, false, &New},
+      {"backup fails", {1}, EFI_DEVICE_ERROR, 3, &Old, false, &Old},
+      {"delete fails", {2}, EFI_DEVICE_ERROR, 3, &Old, false, &Old},
+      {"write fails", {3}, EFI_DEVICE_ERROR, 3, &Old, false, &Old},
+      {"write and restore fail", {3, 4}, EFI_DEVICE_ERROR, std::nullopt, nullptr, true, &Old},
+      {"backup delete fails", {4}, EFI_SUCCESS, 7, &New, true, &New},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
     Bind();
     StoreSetup(Old, 3);
-    if (C.FailingSet != 0) {
-      Platform->FailService("SetVariable", C.FailingSet, EFI_DEVICE_ERROR);
+    for (size_t Set : C.FailingSets) {
+      Platform->FailService("SetVariable", Set, EFI_DEVICE_ERROR);
     }
     EXPECT_EQ(SaveSetupVariable(&Record), C.Result);
+    if (C.Attributes) {
+      ASSERT_NE(StoredSetup(), nullptr);
+      EXPECT_EQ(StoredSetup()->Attributes, *C.Attributes);
+      EXPECT_EQ(StoredSetup()->Data, *C.Data);
+    } else {
+      EXPECT_EQ(StoredSetup(), nullptr);
+    }
+    ASSERT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    if (C.BackupLeft) {
+      EXPECT_EQ(StoredBackup()->Attributes, 3u);
+      EXPECT_EQ(StoredBackup()->Data, Old);
+    }
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+
+    Platform->ClearFaults();
+    EXPECT_EQ(RecoverSetupVariable(), EFI_SUCCESS);
     ASSERT_NE(StoredSetup(), nullptr);
-    EXPECT_EQ(StoredSetup()->Attributes, C.Attributes);
-    EXPECT_EQ(StoredSetup()->Data, *C.Data);
+    EXPECT_EQ(StoredSetup()->Data, *C.Recovered);
+    EXPECT_EQ(StoredBackup(), nullptr);
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
   }
 }
