@@ -6,31 +6,29 @@
 
 namespace {
 
-// A variable of the store: the record, or its durable copy during a replacement.
-struct STORE_VARIABLE {
-  const CHAR16 *Name;
-  const EFI_GUID *Guid;
-};
-
-constexpr STORE_VARIABLE SETUP_VARIABLE = {KRX_SETUP_VARIABLE_NAME, &KRX_SETUP_VARIABLE_GUID};
-constexpr STORE_VARIABLE BACKUP_VARIABLE = {KRX_SETUP_BACKUP_VARIABLE_NAME,
-                                            &KRX_SETUP_BACKUP_VARIABLE_GUID};
+// The variables of the store: the record, or its durable copy during a replacement.
+typedef BOOLEAN STORE_VARIABLE;
+constexpr STORE_VARIABLE SETUP_VARIABLE = FALSE;
+constexpr STORE_VARIABLE BACKUP_VARIABLE = TRUE;
 
 // The variable calls stay out of line: one call is shorter than the service call at each of
 // their callers.
-__attribute__((noinline)) EFI_STATUS GetStoreVariable(IN const STORE_VARIABLE *Variable,
+__attribute__((noinline)) EFI_STATUS GetStoreVariable(IN STORE_VARIABLE Variable,
                                                       OUT UINT32 *Attributes,
                                                       IN OUT UINTN *DataSize, OUT VOID *Data) {
-  return gRT->GetVariable(const_cast<CHAR16 *>(Variable->Name),
-                          const_cast<EFI_GUID *>(Variable->Guid), Attributes, DataSize, Data);
+  return gRT->GetVariable(
+      const_cast<CHAR16 *>(Variable ? KRX_SETUP_BACKUP_VARIABLE_NAME : KRX_SETUP_VARIABLE_NAME),
+      const_cast<EFI_GUID *>(Variable ? &KRX_SETUP_BACKUP_VARIABLE_GUID : &KRX_SETUP_VARIABLE_GUID),
+      Attributes, DataSize, Data);
 }
 
-__attribute__((noinline)) EFI_STATUS SetStoreVariable(IN const STORE_VARIABLE *Variable,
+__attribute__((noinline)) EFI_STATUS SetStoreVariable(IN STORE_VARIABLE Variable,
                                                       IN UINT32 Attributes, IN UINTN DataSize,
                                                       IN const VOID *Data) {
-  return gRT->SetVariable(const_cast<CHAR16 *>(Variable->Name),
-                          const_cast<EFI_GUID *>(Variable->Guid), Attributes, DataSize,
-                          const_cast<VOID *>(Data));
+  return gRT->SetVariable(
+      const_cast<CHAR16 *>(Variable ? KRX_SETUP_BACKUP_VARIABLE_NAME : KRX_SETUP_VARIABLE_NAME),
+      const_cast<EFI_GUID *>(Variable ? &KRX_SETUP_BACKUP_VARIABLE_GUID : &KRX_SETUP_VARIABLE_GUID),
+      Attributes, DataSize, const_cast<VOID *>(Data));
 }
 
 inline UINTN MinSize(UINTN A, UINTN B) {
@@ -41,7 +39,7 @@ inline UINTN MaxSize(UINTN A, UINTN B) {
 }
 
 // ReadStoredSetup of either variable; without a variable, a loader needs no buffer.
-EFI_STATUS ReadStoreValue(IN const STORE_VARIABLE *Variable, OUT STORED_SETUP *Stored,
+EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
                           IN BOOLEAN BufferWhenAbsent) {
   ZeroMem(Stored, sizeof(*Stored));
   UINTN ProbedSize = 0;
@@ -87,40 +85,40 @@ EFI_STATUS ReadStoreValue(IN const STORE_VARIABLE *Variable, OUT STORED_SETUP *S
 }  // namespace
 
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
-  return ReadStoreValue(&SETUP_VARIABLE, Stored, TRUE);
+  return ReadStoreValue(SETUP_VARIABLE, Stored, TRUE);
 }
 
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
   // Firmware rewrites a value of the same attributes in place and retires the old copy only
   // once the new one is written: nothing more is needed.
   if (Stored->Size == 0 || Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {
-    return SetStoreVariable(&SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
+    return SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
                             Stored->Data);
   }
-  EFI_STATUS Status = SetStoreVariable(&BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES,
+  EFI_STATUS Status = SetStoreVariable(BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES,
                                        Stored->Size, Stored->Kept);
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  Status = SetStoreVariable(&SETUP_VARIABLE, Stored->Attributes, 0, NULL);
+  Status = SetStoreVariable(SETUP_VARIABLE, Stored->Attributes, 0, NULL);
   if (!EFI_ERROR(Status)) {
-    Status = SetStoreVariable(&SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
+    Status = SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
                               Stored->Data);
     // With the old value not back either, the backup is the only copy: the next start takes
     // it back.
-    if (EFI_ERROR(Status) && EFI_ERROR(SetStoreVariable(&SETUP_VARIABLE, Stored->Attributes,
+    if (EFI_ERROR(Status) && EFI_ERROR(SetStoreVariable(SETUP_VARIABLE, Stored->Attributes,
                                                         Stored->Size, Stored->Kept))) {
       return Status;
     }
   }
   // A backup left behind is stale once KRX_SETUP is whole; the next start deletes it.
-  SetStoreVariable(&BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES, 0, NULL);
+  SetStoreVariable(BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES, 0, NULL);
   return Status;
 }
 
 EFI_STATUS RecoverSetupVariable(VOID) {
   STORED_SETUP Backup;
-  EFI_STATUS Status = ReadStoreValue(&BACKUP_VARIABLE, &Backup, FALSE);
+  EFI_STATUS Status = ReadStoreValue(BACKUP_VARIABLE, &Backup, FALSE);
   if (Status == EFI_NOT_FOUND) {
     return EFI_SUCCESS;
   }
@@ -128,15 +126,15 @@ EFI_STATUS RecoverSetupVariable(VOID) {
     return Status;
   }
   UINTN ProbedSize = 0;
-  Status = GetStoreVariable(&SETUP_VARIABLE, NULL, &ProbedSize, NULL);
+  Status = GetStoreVariable(SETUP_VARIABLE, NULL, &ProbedSize, NULL);
   if (Status == EFI_NOT_FOUND) {
     Status =
-        SetStoreVariable(&SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Backup.Size, Backup.Data);
+        SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Backup.Size, Backup.Data);
   } else if (Status == EFI_BUFFER_TOO_SMALL) {
     Status = EFI_SUCCESS;
   }
   if (!EFI_ERROR(Status)) {
-    SetStoreVariable(&BACKUP_VARIABLE, Backup.Attributes, 0, NULL);
+    SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL);
   }
   FreePool(Backup.Data);
   return Status;
@@ -144,7 +142,7 @@ EFI_STATUS RecoverSetupVariable(VOID) {
 
 EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
   STORED_SETUP Stored;
-  EFI_STATUS Status = ReadStoreValue(&SETUP_VARIABLE, &Stored, FALSE);
+  EFI_STATUS Status = ReadStoreValue(SETUP_VARIABLE, &Stored, FALSE);
   if (Status == EFI_SUCCESS) {
     // The buffer holds at least the record, zeros after the stored bytes.
     CopyMem(Record, Stored.Data, KRX_SETUP_DATA_SIZE);
