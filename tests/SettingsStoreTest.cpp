@@ -159,6 +159,13 @@ const STORE_FAULT_CASE STORE_FAULTS[] = {
     {"second read", true, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
     {"probe", true, "GetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
     {"write", true, "SetVariable", 1, EFI_WRITE_PROTECTED, EFI_SUCCESS, EFI_WRITE_PROTECTED},
+    // The value the probe found is not found by the read: an inconsistent store, not a
+    // missing record.
+    {"read finds nothing after the probe", true, "GetVariable", 2, EFI_NOT_FOUND,
+     EFI_VOLUME_CORRUPTED, EFI_VOLUME_CORRUPTED},
+    // No stored value fits an empty buffer: a probe that succeeds does not mean "absent".
+    {"probe answers success", true, "GetVariable", 1, EFI_SUCCESS, EFI_VOLUME_CORRUPTED,
+     EFI_VOLUME_CORRUPTED},
 };
 
 // A failing load leaves the record untouched; a failing save writes nothing (a failing probe
@@ -194,6 +201,44 @@ TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
       EXPECT_EQ(StoredSetup()->Data, Before);
     }
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+    EXPECT_EQ(Platform->BadFreeCount(), 0u);
+  }
+}
+
+// The RecordSize a load gives a stored value: what it stores, but never more than the bytes
+// stored, and the stored length itself when the value ends before RecordSize does (its bytes
+// then read as 0 or as a stray byte, and a migration would replace stored settings).
+TEST_F(SetupStoreTest, RecordSizeCountsNoMoreThanTheStoredBytes) {
+  const struct {
+    size_t ValueSize;
+    UINT32 StoredRecordSize;
+    UINT32 Loaded;
+  } Cases[] = {
+      {1, 568, 1},      {347, 568, 347},  {348, 568, 348},    {349, 568, 349},
+      {350, 568, 350},  {351, 568, 351},  {351, 300, 351},    {351, 352, 351},
+      {352, 568, 352},  {352, 300, 300},  {400, 401, 400},    {400, 300, 300},
+      {1019, 568, 568}, {1020, 568, 568}, {1020, 2000, 2000}, {1500, 2000, 2000},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(std::to_string(C.ValueSize) + " bytes, RecordSize " +
+                 std::to_string(C.StoredRecordSize));
+    Bind();
+    KRX_SETUP_DATA Full = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 3));
+    Full.RecordSize = C.StoredRecordSize;
+    std::vector<UINT8> Value = RecordBytes(Full);
+    Value.resize(C.ValueSize, 0x42);
+    StoreSetup(Value);
+    KRX_SETUP_DATA Record = RecordFrom(std::vector<UINT8>(KRX_SETUP_DATA_SIZE, 0xEE));
+    ASSERT_EQ(LoadSetupVariable(&Record), EFI_SUCCESS);
+    EXPECT_EQ(Record.RecordSize, C.Loaded);
+    const std::vector<UINT8> Loaded = RecordBytes(Record);
+    for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
+      if (Offset >= offsetof(KRX_SETUP_DATA, RecordSize) &&
+          Offset < offsetof(KRX_SETUP_DATA, RecordSize) + 4) {
+        continue;
+      }
+      ASSERT_EQ(Loaded[Offset], Offset < C.ValueSize ? Value[Offset] : 0) << "byte " << Offset;
+    }
   }
 }
 
