@@ -157,4 +157,36 @@ TEST(PowerCutSweepPlanted, NamesTheCutThatLosesTheRecord) {
   }
 }
 
+// A stored value longer than the record whose size probe fails at the save: the save must
+// not write a fresh 1020-byte value over it (that would cut off the stored tail), so the
+// start reports the probe's status and the stored value stays as it was.
+TEST(FaultSweepRegression, FailedSaveProbeKeepsALongerStoredValue) {
+  std::vector<UINT8> Stored(1500);
+  for (size_t I = 0; I < Stored.size(); I++) {
+    Stored[I] = static_cast<UINT8>(I * 7);
+  }
+  auto StartWith = [&Stored](size_t FailedCall) {
+    auto D = std::make_unique<sim::STARTED_DRIVER>(*sim::FindBuiltinBoard("f17m70"));
+    sim::PutStoredSetup(*D->P, Stored);
+    if (FailedCall != 0) {
+      D->P->FailCall(FailedCall, EFI_DEVICE_ERROR);
+    }
+    D->Start();
+    return D;
+  };
+  // The save's probe is the third GetVariable of KRX_SETUP (after the load's probe and read).
+  size_t SaveProbe = 0;
+  size_t Seen = 0;
+  const auto Baseline = StartWith(0);
+  for (const sim::JOURNAL_ENTRY &E : Baseline->P->Journal()) {
+    if (E.Service == "GetVariable" && E.Key == "KRX_SETUP" && ++Seen == 3) {
+      SaveProbe = E.Index;
+    }
+  }
+  ASSERT_NE(SaveProbe, 0u);
+  auto D = StartWith(SaveProbe);
+  EXPECT_EQ(D->Status, EFI_DEVICE_ERROR);
+  EXPECT_EQ(sim::StoredSetup(*D->P), Stored);
+}
+
 }  // namespace
