@@ -298,15 +298,17 @@ void CheckStoreUntouched(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY>
   Require(Run, Run.Store == "old", "KRX_SETUP changed");
 }
 
-// RouteConfig: once the variable is stored, the overlay and the token pass cannot fail it.
+// RouteConfig: once the variable is stored (by the write of KRX_SETUP itself), what fails
+// after it (the delete of a backup that is stale then, the overlay, the token pass) cannot
+// fail the save; before it, a failing call's status is returned.
 void CheckRouteConfig(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &Baseline,
                       SWEEP_RUN &Run) {
-  const size_t Stored = LastCall(Baseline, "SetVariable", "KRX_SETUP");
+  const std::vector<size_t> Saves = StoringWrites(Baseline, "KRX_SETUP");
+  const size_t Stored = Saves.empty() ? 0 : Saves.back();
   if (Stored != 0 && Run.FailedCall > Stored) {
     Require(Run, Run.Result == EFI_SUCCESS, "a failure after the variable was stored was reported");
     Require(Run, Run.Store == "new", "the stored record changed after it was stored");
-  }
-  if (Run.Service == "ConfigToBlock" || Run.Service == "SetVariable") {
+  } else if (Run.Service == "ConfigToBlock" || Run.Service == "SetVariable") {
     Require(Run, Run.Result == Run.Injected, "the status of " + Run.Service + " was not returned");
   }
   if (Run.Result != EFI_SUCCESS) {
