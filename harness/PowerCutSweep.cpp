@@ -2,13 +2,11 @@
 // its variable writes, the next boot on the store the cut left, and the rule that boot must
 // keep (see harness/FaultSweep.h).
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 
 #include "harness/FaultSweep.h"
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
-#include "settings/SetupFields.h"
 #include "sim/Text.h"
 
 namespace sim {
@@ -70,39 +68,6 @@ std::string VariableDifferences(const VARIABLE_STORE &Now, const VARIABLE_STORE 
     }
   }
   return Text;
-}
-
-// The setting fields whose stored bytes Now does not hold. Every byte of a setting that the
-// stored value holds, within the layout its RecordSize names when it holds all of it, is the
-// user's and comes back; so does the tail of a value longer than the record.
-std::vector<std::string> LostSettings(const BYTES &Stored, const BYTES &Now) {
-  size_t Limit = std::min(Stored.size(), KRX_SETUP_DATA_SIZE);
-  constexpr size_t RECORD_SIZE_END = offsetof(KRX_SETUP_DATA, RecordSize) + sizeof(UINT32);
-  if (Stored.size() >= RECORD_SIZE_END) {
-    UINT32 Layout = 0;
-    std::memcpy(&Layout, Stored.data() + offsetof(KRX_SETUP_DATA, RecordSize), sizeof(Layout));
-    Limit = std::min<size_t>(Limit, Layout);
-  }
-  std::vector<std::string> Lost;
-  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
-    if (Field.Kind != SETUP_FIELD_SETTING) {
-      continue;
-    }
-    const size_t End = Field.Element.Offset + krx::SetupFieldSize(Field);
-    for (size_t I = Field.Element.Offset; I < End && I < Limit; I++) {
-      if (I >= Now.size() || Now[I] != Stored[I]) {
-        Lost.push_back(Field.Name);
-        break;
-      }
-    }
-  }
-  if (Stored.size() > KRX_SETUP_DATA_SIZE &&
-      (Now.size() != Stored.size() ||
-       !std::equal(Stored.begin() + KRX_SETUP_DATA_SIZE, Stored.end(),
-                   Now.begin() + KRX_SETUP_DATA_SIZE))) {
-    Lost.push_back(krx::TRAILING_KEY);
-  }
-  return Lost;
 }
 
 std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown) {
@@ -207,7 +172,7 @@ void CheckNextStart(const BOOT_RESULT &Next, const CUT_REFERENCES &Refs, const s
   }
   const std::optional<BYTES> OldStored = SetupBytesIn(Refs.Before);
   if (Now && OldStored && Refs.Entry.CutRule == SWEEP_CUT_RULE::KeepsStored) {
-    const std::vector<std::string> Lost = LostSettings(*OldStored, *Now);
+    const std::vector<std::string> Lost = krx::LostSettings(*OldStored, *Now);
     if (!Lost.empty()) {
       Problem("stored settings lost: " + JoinFirst(Lost, 6));
     }

@@ -23,6 +23,13 @@ uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size
 // Image holds them: two records with the same settings give the same bytes.
 std::vector<uint8_t> SettingBytes(const std::vector<uint8_t> &Image);
 
+// The names of the setting fields whose stored bytes Now does not hold (TRAILING_KEY for the
+// bytes past the record). Every byte of a setting that the Stored value holds, within the
+// layout its RecordSize names when it holds all of it, is the user's and must come back; so
+// must the tail of a value longer than the record.
+std::vector<std::string> LostSettings(const std::vector<uint8_t> &Stored,
+                                      const std::vector<uint8_t> &Now);
+
 // One differing field element: "MemTimingTclDdr4", "PerCoreGlidemarkSign[3]",
 // "ReservedTail[12]" or "Trailing[0]", with both values as text ("absent" when an image
 // ends before it).
