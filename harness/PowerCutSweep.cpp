@@ -24,19 +24,6 @@ std::optional<BYTES> SetupBytesIn(const VARIABLE_STORE &Store) {
   return V != nullptr ? std::optional<BYTES>(V->Data) : std::nullopt;
 }
 
-bool SameVariables(const VARIABLE_STORE &A, const VARIABLE_STORE &B) {
-  if (A.All().size() != B.All().size()) {
-    return false;
-  }
-  for (const VARIABLE &V : A.All()) {
-    const VARIABLE *W = B.Find(V.Name, V.Guid);
-    if (W == nullptr || W->Attributes != V.Attributes || W->Data != V.Data) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // " + NAME" for each variable of Now, other than KRX_SETUP, that Before does not hold.
 std::string AddedVariables(const VARIABLE_STORE &Now, const VARIABLE_STORE &Before) {
   std::string Names;

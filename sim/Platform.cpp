@@ -86,6 +86,19 @@ bool VARIABLE_STORE::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
   return false;
 }
 
+bool SameVariables(const VARIABLE_STORE &A, const VARIABLE_STORE &B) {
+  if (A.All().size() != B.All().size()) {
+    return false;
+  }
+  for (const VARIABLE &V : A.All()) {
+    const VARIABLE *W = B.Find(V.Name, V.Guid);
+    if (W == nullptr || W->Attributes != V.Attributes || W->Data != V.Data) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- PLATFORM ----
 
 PLATFORM::PLATFORM(BOARD B) : PLATFORM(B, StoreOf(B)) {}

@@ -55,6 +55,10 @@ enum class AFTER_PROBE {
   Shrink,         // cut short: the read succeeds with fewer bytes than the probe reported
 };
 
+// TRUE when A and B hold the same variables (name and GUID) with the same attributes and
+// data, in any order.
+bool SameVariables(const VARIABLE_STORE &A, const VARIABLE_STORE &B);
+
 class PLATFORM;
 
 // A sim module plugs protocols into a platform (silicon services, PCD, HII database, token
