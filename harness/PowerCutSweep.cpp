@@ -96,7 +96,6 @@ std::unique_ptr<CUT_RUN> RunWithCut(const SWEEP_ENTRY &Entry, std::optional<size
   auto R = std::make_unique<CUT_RUN>();
   Entry.Setup(R->F);
   PLATFORM &P = *R->F.Driver->P;
-  R->F.StoredBefore = StoredSetup(P);
   R->Before = P.Variables();
   const size_t WritesBefore = P.VariableWrites();
   if (Cut) {
