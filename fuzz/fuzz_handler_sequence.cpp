@@ -141,6 +141,19 @@ bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
   return A.Data == B.Data && (!A.Data || A.Attributes == B.Attributes);
 }
 
+// The same variables, KRX_SETUP with the same settings, every other one the same.
+bool SameSettings(const sim::VARIABLE_STORE &A, const sim::VARIABLE_STORE &B) {
+  const auto WithoutRecord = [](sim::VARIABLE_STORE Store) {
+    Store.Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+    return Store;
+  };
+  const std::optional<BYTES> RecordA = StateIn(A).Data;
+  const std::optional<BYTES> RecordB = StateIn(B).Data;
+  return sim::SameVariables(WithoutRecord(A), WithoutRecord(B)) &&
+         RecordA.has_value() == RecordB.has_value() &&
+         (!RecordA || krx::SettingBytes(*RecordA) == krx::SettingBytes(*RecordB));
+}
+
 // A change armed to hit the next size probe of a variable.
 struct PROBE_CHANGE {
   NAMED_VARIABLE Variable;
@@ -444,10 +457,19 @@ struct SESSION {
       // The references start first: each start takes the driver-wide state for itself.
       std::vector<START_OUTCOME> Expected;
       std::vector<START_OUTCOME> ExpectedIfHit;
+      // With defaults forced, a record that cannot be read may give way to the defaults as a
+      // missing one does; only its bytes that have no default are then not kept.
+      std::vector<START_OUTCOME> ForcedOverUnreadable;
       for (const sim::VARIABLE_STORE &Candidate : Candidates) {
         Expected.push_back(StartOutcome(Machine, Candidate));
         if (Change) {
           ExpectedIfHit.push_back(StartOutcome(Machine, Changed(Candidate, *Change)));
+        }
+        if (Change && Change->What == sim::AFTER_PROBE::AnswerMissing &&
+            DefaultsForced(Machine, Candidate)) {
+          sim::VARIABLE_STORE Missing = Candidate;
+          Missing.Erase(Change->Variable.Name, Change->Variable.Guid);
+          ForcedOverUnreadable.push_back(StartOutcome(Machine, Missing));
         }
       }
       if (Cut) {
@@ -463,8 +485,15 @@ struct SESSION {
           std::any_of(Outcomes.begin(), Outcomes.end(), [&](const START_OUTCOME &O) {
             return O.Status == Status && sim::SameVariables(O.Store, Next->P->Variables());
           });
+      const bool AsForced =
+          Hit && std::any_of(ForcedOverUnreadable.begin(), ForcedOverUnreadable.end(),
+                             [&](const START_OUTCOME &O) {
+                               return O.Status == Status &&
+                                      SameSettings(O.Store, Next->P->Variables());
+                             });
       // Otherwise only a record that cannot be read ends a start, and then nothing is written.
-      Require(AsExpected || (Hit && Status != EFI_SUCCESS && Next->P->VariableWrites() == 0));
+      Require(AsExpected || AsForced ||
+              (Hit && Status != EFI_SUCCESS && Next->P->VariableWrites() == 0));
       if (Status != EFI_SUCCESS || Next->Access == nullptr) {
         return false;
       }
