@@ -58,9 +58,15 @@ std::vector<std::string> LostSettings(const std::vector<uint8_t> &Stored,
     std::memcpy(&Layout, Stored.data() + offsetof(KRX_SETUP_DATA, RecordSize), sizeof(Layout));
     Limit = std::min<size_t>(Limit, Layout);
   }
+  // The one setting the availability pass changes: the SoC voltage, reset to 0 while the SoC
+  // overclock mode is off.
+  const bool SocVoltageReset = offsetof(KRX_SETUP_DATA, GnbFclkOcFlag) < Now.size() &&
+                               Now[offsetof(KRX_SETUP_DATA, GnbFclkOcFlag)] == 0;
   std::vector<std::string> Lost;
   for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
-    if (Field.Kind != SETUP_FIELD_SETTING) {
+    if (Field.Kind != SETUP_FIELD_SETTING ||
+        (SocVoltageReset &&
+         Field.Element.Offset == offsetof(KRX_SETUP_DATA, SocOverclockingVoltage))) {
       continue;
     }
     const size_t End = Field.Element.Offset + SetupFieldSize(Field);

@@ -26,7 +26,8 @@ std::vector<uint8_t> SettingBytes(const std::vector<uint8_t> &Image);
 // The names of the setting fields whose stored bytes Now does not hold (TRAILING_KEY for the
 // bytes past the record). Every byte of a setting that the Stored value holds, within the
 // layout its RecordSize names when it holds all of it, is the user's and must come back; so
-// must the tail of a value longer than the record.
+// must the tail of a value longer than the record. SocOverclockingVoltage is exempt while
+// Now's GnbFclkOcFlag is 0: the availability pass resets it then.
 std::vector<std::string> LostSettings(const std::vector<uint8_t> &Stored,
                                       const std::vector<uint8_t> &Now);
 
