@@ -55,11 +55,12 @@ TEST_F(BringUpEdges, CmosForceByteIsReadWhateverTheFlagVariableSays) {
     const char *Name;
     bool FailFlag;
     UINT8 CmosByte;
+    const char *CmosRead;  // the read of the data port as journaled
   } Cases[] = {
-      {"flag variable forces", true, 0x00},
-      {"both force", true, 0x55},
-      {"CMOS forces", false, 0x55},
-      {"neither forces", false, 0x00},
+      {"flag variable forces", true, 0x00, "ReadIoPort8 0x73 -> 0x0"},
+      {"both force", true, 0x55, "ReadIoPort8 0x73 -> 0x55"},
+      {"CMOS forces", false, 0x55, "ReadIoPort8 0x73 -> 0x55"},
+      {"neither forces", false, 0x00, "ReadIoPort8 0x73 -> 0x0"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -72,9 +73,8 @@ TEST_F(BringUpEdges, CmosForceByteIsReadWhateverTheFlagVariableSays) {
     Platform->SetCmos(0x9F, Case.CmosByte);
 
     EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
-    char Read[32];
-    std::snprintf(Read, sizeof(Read), "ReadIoPort8 0x73 -> 0x%X", Case.CmosByte);
-    EXPECT_EQ(PortAccesses(), (std::vector<std::string>{"WriteIoPort8 0x72 value 0x9F", Read}));
+    EXPECT_EQ(PortAccesses(),
+              (std::vector<std::string>{"WriteIoPort8 0x72 value 0x9F", Case.CmosRead}));
     EXPECT_EQ(StoredSetup()->Data[TCL], Case.FailFlag || Case.CmosByte == 0x55 ? 255 : 20);
   }
 }
