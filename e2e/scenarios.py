@@ -45,7 +45,7 @@ def assert_options(browser, prompt, visible_only=False):
     if visible_only and shown and shown[0] in expected:
         first = expected.index(shown[0])
         expected = expected[first:first + len(shown)]
-    assert shown == expected, prompt
+    assert shown == expected, f"the options of {prompt!r}"
 
 
 def finished_run(machine, timeout=60):
