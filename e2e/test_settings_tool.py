@@ -1,16 +1,42 @@
 """`krx settings` on the machine's own variable store, between boots: a change made with the
 tool before a boot is what the firmware's browser shows and what the token pass of the next
-save writes, and what the browser saves is what the tool then reads."""
+save writes, and what the browser saves is what the tool then reads. The tool sets a
+question of each kind of token row (Ctrl/value pairs, 16-bit values, settings written
+without a skip value), so that the pass shows each row's token, width and value."""
 import json
 import subprocess
 
+import page_tables
 from hostsim import krx_tool
 from reports import store_report, token_passes
-from scenarios import (back_from_dram_timing, field, leave_form_set, open_dram_timing,
-                       open_main_page)
+from scenarios import (DEFAULT_TOKENS, assert_settings, back_from_dram_timing, changed_fields,
+                       leave_form_set, open_dram_timing, open_main_page)
 
 BOARD = "f17m70"
-TCL_TOKEN, OVERCLOCK_TOKEN, LATENCY_TOKEN = 0xB2D12C4E, 0x593292BE, 0x1D0A5E46
+
+# The tool's changes by prompt, and the fields they store. Numbers are typed in decimal;
+# Trc shows in hexadecimal. "AddrCmdSetup" stays at 0, which the pass still writes while
+# the CAD bus timing controls are manual.
+TOOL_CHANGES = [
+    "Overclock=Enabled", "Tcl=0Ah Clk", "Trc Ctrl=Manual", "Trc=100", "Trcpage Ctrl=Manual",
+    "Trcpage=1000", "Trfc Ctrl=Manual", "Trfc=900", "Tcwl=14h Clk", "ProcODT=60 ohm",
+    "Cmd2T=2T", "CAD Bus Timing User Controls=Manual",
+    "Data Bus Configuration User Controls=Manual", "RttWr=Hi-Z", "Q243=Manual", "Q244=40000",
+    "LN2 Mode=Disable"]
+TOOL_FIELDS = {
+    "MemOverclockDdr4": 1, "MemTimingTclDdr4": 10, "MemTimingTrcCtrlDdr4": 1,
+    "MemTimingTrcDdr4": 100, "MemTimingTrcpageCtrlDdr4": 1, "MemTimingTrcpageDdr4": 1000,
+    "MemTimingTrfcCtrlDdr4": 1, "MemTimingTrfcDdr4": 900, "MemTimingTcwlDdr4": 20,
+    "MemCtrllerProcOdtDdr4": 24, "MemCtrller2TModeDdr4": 1, "MemCadBusTimingCtlDdr4": 1,
+    "MemDataBusConfigCtlDdr4": 1, "MemCtrllerRttWrDdr4": 3, "VddpVoltageCtl": 1,
+    "VddpVoltage": 40000, "LN2ModeCtrl": 0}
+# The browser then enables "DRAM Latency Enhance"; the save writes every row whose rule
+# holds: the setup times with no skip value, RttNom and RttPark at Auto left out, and VDDP
+# under its control, which has no token of its own.
+SAVE_PASS = page_tables.token_pass({
+    **{name: value for name, value in TOOL_FIELDS.items() if name != "VddpVoltageCtl"},
+    "DramLatencyEnhance": 1, "MemAddrCmdSetupDdr4": 0, "MemCsOdtSetupDdr4": 0,
+    "MemCkeSetupDdr4": 0, **DEFAULT_TOKENS})
 
 
 def settings(*arguments):
@@ -32,24 +58,25 @@ def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulato
     # Tcl is hidden until the overclock switch is on: in one command the switch goes first.
     refused = settings("set", "--ovmf-vars", variables, "Tcl=0Ah Clk")
     assert refused.returncode == 2 and "hidden" in refused.stderr
-    changed = settings("set", "--ovmf-vars", variables, "Overclock=Enabled", "Tcl=0Ah Clk")
+    changed = settings("set", "--ovmf-vars", variables, *TOOL_CHANGES)
     assert changed.returncode == 0, changed.stderr
-    assert changed.stdout.splitlines() == ["MemOverclockDdr4: 255 -> 1", "MemTimingTclDdr4: 255 -> 10"]
+    assert sorted(changed.stdout.splitlines()) == sorted(
+        f"{name}: {page_tables.DEFAULTS[name]} -> {value}" for name, value in TOOL_FIELDS.items())
 
     machine, browser = emulator.boot(BOARD, "sendform", variables, name="after-tool")
     open_main_page(browser)
     page = open_dram_timing(browser)
     assert page.value_of("Overclock") == "<Enabled >"
     assert page.value_of("Tcl") == "<0Ah Clk>"
+    assert page.value_of("Trc") == f"[{TOOL_FIELDS['MemTimingTrcDdr4']:X}]"
     browser.choose("DRAM Latency Enhance", "Enabled")
     browser.save()
     back_from_dram_timing(browser)
     lines = leave_form_set(machine)
-    saved = store_report(lines, "exit").data
-    assert field(saved, "MemTimingTclDdr4") == 10
-    [calls] = token_passes(lines)
-    writes = {call[2]: call[3] for call in calls if call[0] in ("bool", "u8", "u16")}
-    assert (writes[OVERCLOCK_TOKEN], writes[TCL_TOKEN], writes[LATENCY_TOKEN]) == (1, 10, 1)
+    started, saved = store_report(lines, "started").data, store_report(lines, "exit").data
+    assert_settings(started, TOOL_FIELDS, "the record the tool changed")
+    assert changed_fields(started, saved) == {"DramLatencyEnhance": (0, 1)}
+    assert token_passes(lines) == [SAVE_PASS]
 
     assert stored_values(variables, "DRAM Latency Enhance", "Tcl", "MemOverclockDdr4") == {
         "DramLatencyEnhance": 1, "MemTimingTclDdr4": 10, "MemOverclockDdr4": 1}
