@@ -158,7 +158,8 @@ EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
   return Status;
 }
 
-EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
+// SaveSetupVariable; OnlyWhereAbsent refuses to write over a stored value.
+static EFI_STATUS SaveRecord(IN const KRX_SETUP_DATA *Record, IN BOOLEAN OnlyWhereAbsent) {
   // A probe or read that fails in any other way than "absent" leaves open whether a longer
   // value is stored: a fresh 1020-byte write could cut it short, so nothing is written.
   STORED_SETUP Stored;
@@ -166,8 +167,20 @@ EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
   if (EFI_ERROR(Status) && Status != EFI_NOT_FOUND) {
     return Status;
   }
-  CopyMem(Stored.Data, Record, KRX_SETUP_DATA_SIZE);
-  Status = WriteStoredSetup(&Stored);
+  if (Status == EFI_SUCCESS && OnlyWhereAbsent) {
+    Status = EFI_VOLUME_CORRUPTED;
+  } else {
+    CopyMem(Stored.Data, Record, KRX_SETUP_DATA_SIZE);
+    Status = WriteStoredSetup(&Stored);
+  }
   FreePool(Stored.Data);
   return Status;
+}
+
+EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
+  return SaveRecord(Record, FALSE);
+}
+
+EFI_STATUS CreateSetupVariable(IN const KRX_SETUP_DATA *Record) {
+  return SaveRecord(Record, TRUE);
 }

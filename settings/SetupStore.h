@@ -53,3 +53,8 @@ EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record);
 // WriteStoredSetup, or what ReadStoredSetup returns other than EFI_SUCCESS and EFI_NOT_FOUND
 // (nothing is written then).
 EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record);
+
+// SaveSetupVariable for a record built because the load found no KRX_SETUP: it is stored only
+// where there still is none. A value found now was there all along, and a start must not
+// store defaults over it: EFI_VOLUME_CORRUPTED, nothing written.
+EFI_STATUS CreateSetupVariable(IN const KRX_SETUP_DATA *Record);
