@@ -567,6 +567,27 @@ TEST_F(SettingsToolTest, OvmfStoreThatCannotBeWalkedWholeIsRefusedUntouched) {
   EXPECT_EQ(Bytes("vars.fd"), Damaged);
 }
 
+// QEMU holds a read lock on byte 101 of a variable store it runs on (seen on a running
+// machine); replacing the file under it would lose its later writes or this change. The set
+// is refused until the lock is gone.
+TEST_F(SettingsToolTest, OvmfStoreInUseByARunningMachineIsRefused) {
+  std::string Store = MakeStore(STORE::OvmfVars, Started);
+  std::vector<uint8_t> Before = Bytes("vars.fd");
+  int Machine = open(Path("vars.fd").c_str(), O_RDWR);
+  ASSERT_GE(Machine, 0);
+  struct flock Lock {};
+  Lock.l_type = F_RDLCK;
+  Lock.l_whence = SEEK_SET;
+  Lock.l_start = 101;
+  Lock.l_len = 1;
+  ASSERT_EQ(fcntl(Machine, F_OFD_SETLK, &Lock), 0);
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+  EXPECT_NE(Err.find("is in use by a running machine"), std::string::npos) << Err;
+  EXPECT_EQ(Bytes("vars.fd"), Before);
+  close(Machine);
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 0) << Err;
+}
+
 // UEFIExtract, an independent reader of firmware volumes, finds the volume and its checksum
 // valid, one live KRX_SETUP holding the new record, and the fault-tolerant-write store after it.
 TEST_F(SettingsToolTest, OvmfStoreStaysValidForAnIndependentReader) {

@@ -49,6 +49,34 @@ std::optional<STORED_SETUP> ReadOvmfSetup(const std::string &Path, std::string &
   return STORED_SETUP{Record->Attributes, OvmfVariableData(*Store, *Record)};
 }
 
+// QEMU's image locks: a process using the file holds open-file-description read locks on
+// byte 100 + P for each permission P it takes and on byte 200 + P for each it does not share
+// (P 1 is writing). A machine running on the store would go on writing the file that this
+// write replaces, so its later variables, or this change, would be lost.
+constexpr off_t QEMU_LOCK_BYTES = 100;
+constexpr off_t QEMU_UNSHARED_WRITE_BYTE = 201;
+
+// FALSE with Error set when a machine holds the store file open; else the file is held
+// against a machine starting on it until Descriptor is closed.
+bool HoldAgainstMachines(int Descriptor, const std::string &Path, std::string &Error) {
+  struct flock Probe {};
+  Probe.l_type = F_WRLCK;
+  Probe.l_whence = SEEK_SET;
+  Probe.l_start = QEMU_LOCK_BYTES;
+  Probe.l_len = 2 * QEMU_LOCK_BYTES;
+  struct flock Hold {};
+  Hold.l_type = F_RDLCK;
+  Hold.l_whence = SEEK_SET;
+  Hold.l_start = QEMU_UNSHARED_WRITE_BYTE;
+  Hold.l_len = 1;
+  if (fcntl(Descriptor, F_OFD_GETLK, &Probe) != 0 || Probe.l_type != F_UNLCK ||
+      fcntl(Descriptor, F_OFD_SETLK, &Hold) != 0) {
+    Error = Path + " is in use by a running machine (QEMU's image lock is held); stop it first";
+    return false;
+  }
+  return true;
+}
+
 bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, std::string &Error,
                     sim::HOST_FILE_CALLS &Calls) {
   std::optional<OVMF_VARIABLE_STORE> Store = ReadOvmfStore(Path, Error);
@@ -56,8 +84,16 @@ bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, s
                                     KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error)) {
     return false;
   }
+  int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    Error = "cannot read " + Path + ": " + std::strerror(errno);
+    return false;
+  }
   std::string_view Bytes(reinterpret_cast<const char *>(Store->Image.data()), Store->Image.size());
-  return sim::WriteHostFileReplacing(Path, Bytes, Error, Calls);
+  bool Written = HoldAgainstMachines(Descriptor, Path, Error) &&
+                 sim::WriteHostFileReplacing(Path, Bytes, Error, Calls);
+  close(Descriptor);
+  return Written;
 }
 
 std::optional<sim::VARIABLE_STORE> ReadNvram(const std::string &Path, std::string &Error) {
