@@ -305,16 +305,20 @@ TEST_P(SettingsOnEachStore, RecordsTheDriverWouldNotWriteAreRefused) {
 // store's hold, so both changes are stored whichever runs first. Without the hold both read
 // the old record and the later write drops the earlier change (nearly every round here).
 TEST_P(SettingsOnEachStore, ConcurrentSetsBothKeepTheirChange) {
+  // One set in the background: its output and then its exit status into Output.
+  auto InBackground = [this](const std::string &Store, const std::string &Assignment,
+                             const std::string &Output) {
+    return "(" + std::string(KRX_TOOL) + " settings set " + Store + " " + Assignment + " > " +
+           Path(Output) + " 2>&1; echo $? >> " + Path(Output) + ") & ";
+  };
   for (int Round = 0; Round < 10; Round++) {
     std::string Store = MakeStore(GetParam(), Started);
-    std::string One = std::string(KRX_TOOL) + " settings set " + Store;
-    std::string Command = "(" + One + " Overclock=Enabled > " + Path("one.txt") +
-                          " 2>&1; echo $? >> " + Path("one.txt") + ") & (" + One +
-                          " 'DRAM Latency Enhance=Enabled' > " + Path("two.txt") +
-                          " 2>&1; echo $? >> " + Path("two.txt") + ") & wait";
+    std::string Command = InBackground(Store, "Overclock=Enabled", "one.txt");
+    Command += InBackground(Store, "'DRAM Latency Enhance=Enabled'", "two.txt");
+    Command += "wait";
     ASSERT_EQ(std::system(Command.c_str()), 0);
     EXPECT_EQ(Read("one.txt"), "MemOverclockDdr4: 255 -> 1\n0\n") << Round;
-    EXPECT_EQ(Read("two.txt").substr(Read("two.txt").size() - 2), "0\n") << Read("two.txt");
+    EXPECT_EQ(Read("two.txt"), "DramLatencyEnhance: 0 -> 1\n0\n") << Round;
     std::string Error;
     std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(StoreOf(GetParam()), Error);
     ASSERT_TRUE(Stored) << Error;
