@@ -2,9 +2,16 @@
 tool before a boot is what the firmware's browser shows and what the token pass of the next
 save writes, and what the browser saves is what the tool then reads. The tool sets a
 question of each kind of token row (Ctrl/value pairs, 16-bit values, settings written
-without a skip value), so that the pass shows each row's token, width and value."""
+without a skip value), so that the pass shows each row's token, width and value. A store
+left by a power cut inside the firmware's write of a record header is one the tool writes
+where the firmware then reads it."""
 import json
+import os
+import struct
 import subprocess
+import time
+
+import pytest
 
 import page_tables
 from hostsim import krx_tool
@@ -47,6 +54,67 @@ def stored_values(variables, *names):
     result = settings("get", "--json", "--ovmf-vars", variables, *names)
     assert result.returncode == 0, result.stderr
     return {q["field"]: q["value"] for q in json.loads(result.stdout)}
+
+
+def free_space_offset(path):
+    """Where the firmware appends its next record: after the store's last record header, each
+    stepped over by its sizes (a complete store, as a finished boot leaves it)."""
+    with open(path, "rb") as file:
+        image = file.read()
+    volume_header = struct.unpack_from("<H", image, 48)[0]
+    store_end = volume_header + struct.unpack_from("<I", image, volume_header + 16)[0]
+    offset = volume_header + 28
+    while offset + 60 <= store_end and struct.unpack_from("<H", image, offset)[0] == 0x55AA:
+        name_size, data_size = struct.unpack_from("<II", image, offset + 36)
+        offset = (offset + 60 + name_size + data_size + 3) & ~3
+    return offset
+
+
+# Moments inside the write of a record header, by the bytes programmed so far: the StartId
+# alone, or the name size begun; the state is still erased in both.
+CUT_POINTS = {
+    "start-id": lambda header: header[:3] == b"\xaa\x55\xff",
+    "name-size": lambda header: header[:3] == b"\xaa\x55\xff" and header[36] != 0xFF,
+}
+
+
+def cut_while_a_header_is_written(machine, variables, offset, reached, timeout=120):
+    """Ends the machine the moment the header the firmware writes at offset has reached the
+    cut point: a power cut inside the header's write. Returns the header as left."""
+    descriptor = os.open(variables, os.O_RDONLY)
+    try:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and machine.running():
+            if reached(os.pread(descriptor, 60, offset)):
+                machine.kill()
+                return os.pread(descriptor, 60, offset)
+    finally:
+        os.close(descriptor)
+    raise AssertionError("the firmware wrote no record header at the free space")
+
+
+@pytest.mark.parametrize("cut_point", CUT_POINTS)
+def test_tool_writes_a_store_cut_inside_a_header_where_the_firmware_reads_it(emulator, cut_point):
+    """After a cut inside a header's write the firmware steps over the bare header and
+    appends behind it. The tool must walk it the same way: a record it wrote elsewhere would
+    lie beyond the firmware's free space, and the next start would reclaim it away."""
+    variables = emulator.variable_store()
+    machine, _ = emulator.boot(BOARD, "start", variables, name="first")
+    machine.wait_exit(timeout=120)
+    offset = free_space_offset(variables)
+    machine, _ = emulator.boot(BOARD, "start", variables, name="cut")
+    header = cut_while_a_header_is_written(machine, variables, offset, CUT_POINTS[cut_point])
+
+    changed = settings("set", "--ovmf-vars", variables, "Overclock=Enabled")
+    assert changed.returncode == 0, (header.hex(), changed.stderr)
+    assert changed.stdout.splitlines() == ["MemOverclockDdr4: 255 -> 1"]
+
+    machine, _ = emulator.boot(BOARD, "start", variables, name="after-cut")
+    machine.wait_exit(timeout=120)
+    started = store_report(machine.debug_lines(), "started")
+    assert started.status == "EFI_SUCCESS", header.hex()
+    assert field(started.data, "MemOverclockDdr4") == 1, header.hex()
+    assert stored_values(variables, "MemOverclockDdr4") == {"MemOverclockDdr4": 1}
 
 
 def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulator):
