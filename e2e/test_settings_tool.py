@@ -17,7 +17,7 @@ import page_tables
 from hostsim import krx_tool
 from reports import store_report, token_passes
 from scenarios import (DEFAULT_TOKENS, assert_settings, back_from_dram_timing, changed_fields,
-                       leave_form_set, open_dram_timing, open_main_page)
+                       leave_form_set, open_dram_timing, open_main_page, record_fields)
 
 BOARD = "f17m70"
 
@@ -113,7 +113,7 @@ def test_tool_writes_a_store_cut_inside_a_header_where_the_firmware_reads_it(emu
     machine.wait_exit(timeout=120)
     started = store_report(machine.debug_lines(), "started")
     assert started.status == "EFI_SUCCESS", header.hex()
-    assert field(started.data, "MemOverclockDdr4") == 1, header.hex()
+    assert record_fields(started.data)["MemOverclockDdr4"] == 1, header.hex()
     assert stored_values(variables, "MemOverclockDdr4") == {"MemOverclockDdr4": 1}
 
 
