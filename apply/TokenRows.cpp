@@ -205,3 +205,16 @@ static_assert(sizeof(BUS_FABRIC_ROWS) / sizeof(BUS_FABRIC_ROWS[0]) +
                   sizeof(VDDG_VOLTAGE_ROWS) / sizeof(VDDG_VOLTAGE_ROWS[0]) +
                   sizeof(MODE_ROWS) / sizeof(MODE_ROWS[0]) ==
               27);
+
+// Every row names one of the setters: the writer looks up its limit by it.
+constexpr bool SettersAreKnown() {
+  for (const TOKEN_GROUP &Group : TOKEN_GROUPS) {
+    for (UINT32 R = 0; R < Group.RowCount; R++) {
+      if (Group.Rows[R].Setter < TOKEN_SETTER_BOOL || Group.Rows[R].Setter > TOKEN_SETTER_UINT16) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(SettersAreKnown());

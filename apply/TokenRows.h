@@ -10,6 +10,12 @@ inline constexpr TOKEN_SETTER TOKEN_SETTER_BOOL = 1;
 inline constexpr TOKEN_SETTER TOKEN_SETTER_UINT8 = 2;
 inline constexpr TOKEN_SETTER TOKEN_SETTER_UINT16 = 3;
 
+// The largest value each setter carries, by TOKEN_SETTER. A larger value would reach the
+// token cut to its width, as another value (65536 mV as 0 mV, 2 as TRUE): it is not written.
+inline constexpr UINT16 TOKEN_SETTER_LIMITS[] = {0, 1, 0xFF, 0xFFFF};
+static_assert(sizeof(TOKEN_SETTER_LIMITS) / sizeof(TOKEN_SETTER_LIMITS[0]) ==
+              TOKEN_SETTER_UINT16 + 1);
+
 // A test on a field's value.
 typedef UINT8 TOKEN_TEST;
 inline constexpr TOKEN_TEST TOKEN_TEST_NONE = 0;     // always holds

@@ -39,18 +39,21 @@ static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP
   } else if (Row->Value == TOKEN_VALUE_CONSTANT) {
     Value = Row->Constant;
   }
+  // Like a SoC voltage outside its range, a value the setter cannot carry leaves the token
+  // as the platform has it.
+  if (Value > TOKEN_SETTER_LIMITS[Row->Setter]) {
+    return;
+  }
   switch (Row->Setter) {
     case TOKEN_SETTER_BOOL:
-      Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
-                           static_cast<BOOLEAN>(Value & 0xFF));
+      Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId, static_cast<BOOLEAN>(Value));
       break;
     case TOKEN_SETTER_UINT8:
-      Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
-                            static_cast<UINT8>(Value & 0xFF));
+      Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId, static_cast<UINT8>(Value));
       break;
     case TOKEN_SETTER_UINT16:
       Tokens->TokenSetUint16(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
-                             static_cast<UINT16>(Value & 0xFFFF));
+                             static_cast<UINT16>(Value));
       break;
     default:
       break;

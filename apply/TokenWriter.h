@@ -6,8 +6,8 @@
 #include "uefi/SiliconProtocols.h"
 
 // One pass over Record: TokenBegin, TokenSelectStore(2), the writes of the token tables in
-// order, TokenCommit, TokenEnd. The interface is gTokenServices, located on first use and
-// kept for the life of the driver.
+// order (a value wider than its row's setter carries is not written), TokenCommit, TokenEnd.
+// The interface is gTokenServices, located on first use and kept for the life of the driver.
 // Returns EFI_INVALID_PARAMETER for a null record (no protocol call), the status of a failed
 // protocol lookup (EFI_NOT_FOUND when the lookup yields no interface) or of a failed
 // TokenBegin (nothing written), and otherwise EFI_SUCCESS whatever the single writes

@@ -71,6 +71,12 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
     ForceDefaults = TRUE;
   }
 
+  // A replacement that the power cut short left the user's bytes in the backup: they are
+  // taken back before the load, so that the start goes on from them as from any stored record.
+  EFI_STATUS Status = RecoverSetupVariable();
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
   const EFI_STATUS LoadStatus = LoadSetupVariable(Record);
   const BOOLEAN Loaded = LoadStatus == EFI_SUCCESS;
   // Only a missing record or a forced reset brings in the defaults: a stored record that
@@ -83,7 +89,6 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
   }
 
   UINT32 Capability = 0;
-  EFI_STATUS Status;
   if (Loaded && !ForceDefaults && IsProcessorChanged(Record, GetProcessorClass(&Capability))) {
     Status = RebuildForNewProcessor(Record);
   } else {

@@ -1,6 +1,6 @@
-// The settings bring-up of the start: force-defaults sources, load or defaults, the
-// availability pass, the save, and the migration of records written by an older layout
-// with its second save.
+// The settings bring-up of the start: force-defaults sources, the recovery of a record whose
+// replacement the power cut short, load or defaults, the availability pass, the save, and
+// the migration of records written by an older layout with its second save.
 #pragma once
 
 #include "settings/SetupData.h"
@@ -12,7 +12,8 @@ inline constexpr EFI_GUID KRX_CMOS_FAIL_FLAG_GUID = {
 
 // Runs once per start, after the processor gate. Returns EFI_SUCCESS when KRX_SETUP holds
 // this boot's record, EFI_OUT_OF_RESOURCES when the working record cannot be allocated, or
-// the status of a failing save.
+// the status of a failing recovery of the backup (RecoverSetupVariable), load of a record
+// that exists (unless defaults are forced) or save.
 EFI_STATUS RunSettingsBringUp(VOID);
 
 // Brings a record whose RecordSize n is below 568 up to the current layout: bytes n..567

@@ -271,14 +271,15 @@ void CheckRouteConfig(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &B
   }
 }
 
-// ExtractConfig: a variable that cannot be read is served as defaults, not as an error.
+// ExtractConfig: a stored variable that cannot be read fails the call with the read's
+// status; served as defaults, the browser's next save would store them over it.
 void CheckExtractConfig(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &B,
                         SWEEP_RUN &Run) {
   CheckStoreUntouched(F, B, Run);
   if (Run.Service == "GetVariable" && B.front().Service == "GetVariable" &&
       Run.FailedCall == B.front().Index) {
-    Require(Run, Run.Result == EFI_SUCCESS || Run.Result == EFI_NOT_FOUND,
-            "an unreadable KRX_SETUP was reported instead of serving the defaults");
+    Require(Run, Run.Result == Run.Injected,
+            "an unreadable KRX_SETUP was served instead of failing ExtractConfig");
   }
 }
 

@@ -17,6 +17,15 @@ inline constexpr UINT32 KRX_SETUP_VARIABLE_ATTRIBUTES =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 static_assert(KRX_SETUP_VARIABLE_ATTRIBUTES == 7);
 
+// The durable copy of a stored value while it is replaced by delete and write. Its own GUID
+// keeps it out of the forms' buffer store; without runtime access the OS does not see it.
+inline constexpr CHAR16 KRX_SETUP_BACKUP_VARIABLE_NAME[] = u"KRX_SETUP_BACKUP";
+inline constexpr EFI_GUID KRX_SETUP_BACKUP_VARIABLE_GUID = {
+    0x781C0336, 0xC43B, 0x4A6A, {0x83, 0xCE, 0x0E, 0xED, 0x9B, 0xBF, 0xD6, 0x97}};
+inline constexpr UINT32 KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+static_assert(KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES == 3);
+
 #pragma pack(push, 1)
 struct KRX_SETUP_DATA {
   // Reserved head; the processor class the record was last derived for.

@@ -4,45 +4,58 @@
 #include "platform/Globals.h"
 #include "platform/Pool.h"
 
+namespace {
+
+// The variables of the store: the record, or its durable copy during a replacement.
+typedef BOOLEAN STORE_VARIABLE;
+constexpr STORE_VARIABLE SETUP_VARIABLE = FALSE;
+constexpr STORE_VARIABLE BACKUP_VARIABLE = TRUE;
+
 // The variable calls stay out of line: one call is shorter than the service call at each of
 // their callers.
-__attribute__((noinline)) static EFI_STATUS GetSetupVariable(OUT UINT32 *Attributes,
-                                                             IN OUT UINTN *DataSize,
-                                                             OUT VOID *Data) {
-  return gRT->GetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME),
-                          const_cast<EFI_GUID *>(&KRX_SETUP_VARIABLE_GUID), Attributes, DataSize,
-                          Data);
+__attribute__((noinline)) EFI_STATUS GetStoreVariable(IN STORE_VARIABLE Variable,
+                                                      OUT UINT32 *Attributes,
+                                                      IN OUT UINTN *DataSize, OUT VOID *Data) {
+  return gRT->GetVariable(
+      const_cast<CHAR16 *>(Variable ? KRX_SETUP_BACKUP_VARIABLE_NAME : KRX_SETUP_VARIABLE_NAME),
+      const_cast<EFI_GUID *>(Variable ? &KRX_SETUP_BACKUP_VARIABLE_GUID : &KRX_SETUP_VARIABLE_GUID),
+      Attributes, DataSize, Data);
 }
 
-__attribute__((noinline)) static EFI_STATUS SetSetupVariable(IN UINT32 Attributes,
-                                                             IN UINTN DataSize, IN VOID *Data) {
-  return gRT->SetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME),
-                          const_cast<EFI_GUID *>(&KRX_SETUP_VARIABLE_GUID), Attributes, DataSize,
-                          Data);
+__attribute__((noinline)) EFI_STATUS SetStoreVariable(IN STORE_VARIABLE Variable,
+                                                      IN UINT32 Attributes, IN UINTN DataSize,
+                                                      IN const VOID *Data) {
+  return gRT->SetVariable(
+      const_cast<CHAR16 *>(Variable ? KRX_SETUP_BACKUP_VARIABLE_NAME : KRX_SETUP_VARIABLE_NAME),
+      const_cast<EFI_GUID *>(Variable ? &KRX_SETUP_BACKUP_VARIABLE_GUID : &KRX_SETUP_VARIABLE_GUID),
+      Attributes, DataSize, const_cast<VOID *>(Data));
 }
 
-static inline UINTN MinSize(UINTN A, UINTN B) {
+inline UINTN MinSize(UINTN A, UINTN B) {
   return A < B ? A : B;
 }
-static inline UINTN MaxSize(UINTN A, UINTN B) {
+inline UINTN MaxSize(UINTN A, UINTN B) {
   return A > B ? A : B;
 }
 
-// ReadStoredSetup; without a variable, a loader needs no buffer.
-static EFI_STATUS ReadStoredValue(OUT STORED_SETUP *Stored, IN BOOLEAN BufferWhenAbsent) {
+// ReadStoredSetup of either variable; without a variable, a loader needs no buffer.
+EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
+                          IN BOOLEAN BufferWhenAbsent) {
   ZeroMem(Stored, sizeof(*Stored));
   UINTN ProbedSize = 0;
-  EFI_STATUS Status = GetSetupVariable(NULL, &ProbedSize, NULL);
-  if (EFI_ERROR(Status) && Status != EFI_BUFFER_TOO_SMALL && Status != EFI_NOT_FOUND) {
-    return Status;
+  EFI_STATUS Status = GetStoreVariable(Variable, NULL, &ProbedSize, NULL);
+  const BOOLEAN Exists = Status != EFI_NOT_FOUND;
+  if (Exists && Status != EFI_BUFFER_TOO_SMALL) {
+    // No stored value fits an empty buffer: a probe that succeeds answers inconsistently.
+    return EFI_ERROR(Status) ? Status : EFI_VOLUME_CORRUPTED;
   }
-  const BOOLEAN Exists = Status == EFI_BUFFER_TOO_SMALL;
   if (!Exists && !BufferWhenAbsent) {
     return EFI_NOT_FOUND;
   }
-  // The buffer always holds the whole record, and all of a longer stored value.
-  const UINTN BufferSize = Exists ? MaxSize(ProbedSize, KRX_SETUP_DATA_SIZE) : KRX_SETUP_DATA_SIZE;
-  UINT8 *Data = static_cast<UINT8 *>(AllocateZeroPool(BufferSize));
+  // The buffer always holds the whole record, and all of a longer stored value; the bytes as
+  // read are kept behind it.
+  const UINTN BufferSize = MaxSize(ProbedSize, KRX_SETUP_DATA_SIZE);
+  UINT8 *Data = static_cast<UINT8 *>(AllocateZeroPool(BufferSize + ProbedSize));
   if (Data == NULL) {
     return EFI_OUT_OF_RESOURCES;
   }
@@ -53,49 +66,92 @@ static EFI_STATUS ReadStoredValue(OUT STORED_SETUP *Stored, IN BOOLEAN BufferWhe
   }
   UINTN ReadSize = ProbedSize;
   UINT32 Attributes = 0;
-  Status = GetSetupVariable(&Attributes, &ReadSize, Data);
+  Status = GetStoreVariable(Variable, &Attributes, &ReadSize, Data);
   if (EFI_ERROR(Status)) {
     FreePool(Data);
     ZeroMem(Stored, sizeof(*Stored));
-    return Status;
+    // The value the probe found exists: not found now, it is unreadable, not absent.
+    return Status == EFI_NOT_FOUND ? EFI_VOLUME_CORRUPTED : Status;
   }
   // Never more than was read, nor more than the buffer holds.
   Stored->Size = MinSize(ReadSize, ProbedSize);
+  Stored->Kept = Data + BufferSize;
+  CopyMem(Data + BufferSize, Data, Stored->Size);
   Stored->BufferSize = MaxSize(Stored->Size, KRX_SETUP_DATA_SIZE);
   Stored->Attributes = Attributes;
   return EFI_SUCCESS;
 }
 
+}  // namespace
+
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
-  return ReadStoredValue(Stored, TRUE);
+  return ReadStoreValue(SETUP_VARIABLE, Stored, TRUE);
 }
 
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
-  const BOOLEAN OtherAttributes =
-      Stored->Size != 0 && Stored->Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES;
-  if (OtherAttributes) {
-    EFI_STATUS Status = SetSetupVariable(Stored->Attributes, 0, NULL);
-    if (EFI_ERROR(Status)) {
+  // Firmware rewrites a value of the same attributes in place and retires the old copy only
+  // once the new one is written: nothing more is needed.
+  if (Stored->Size == 0 || Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {
+    return SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
+                            Stored->Data);
+  }
+  EFI_STATUS Status = SetStoreVariable(BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES,
+                                       Stored->Size, Stored->Kept);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  Status = SetStoreVariable(SETUP_VARIABLE, Stored->Attributes, 0, NULL);
+  if (!EFI_ERROR(Status)) {
+    Status = SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
+                              Stored->Data);
+    // With the old value not back either, the backup is the only copy: the next start takes
+    // it back.
+    if (EFI_ERROR(Status) && EFI_ERROR(SetStoreVariable(SETUP_VARIABLE, Stored->Attributes,
+                                                        Stored->Size, Stored->Kept))) {
       return Status;
     }
   }
-  EFI_STATUS Status =
-      SetSetupVariable(KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize, Stored->Data);
-  if (EFI_ERROR(Status) && OtherAttributes) {
-    SetSetupVariable(Stored->Attributes, Stored->BufferSize, Stored->Data);
+  // A backup left behind is stale once KRX_SETUP is whole; the next start deletes it.
+  SetStoreVariable(BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES, 0, NULL);
+  return Status;
+}
+
+EFI_STATUS RecoverSetupVariable(VOID) {
+  STORED_SETUP Backup;
+  EFI_STATUS Status = ReadStoreValue(BACKUP_VARIABLE, &Backup, FALSE);
+  if (Status == EFI_NOT_FOUND) {
+    return EFI_SUCCESS;
   }
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
+  UINTN ProbedSize = 0;
+  Status = GetStoreVariable(SETUP_VARIABLE, NULL, &ProbedSize, NULL);
+  if (Status == EFI_NOT_FOUND) {
+    Status =
+        SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Backup.Size, Backup.Data);
+  } else if (Status == EFI_BUFFER_TOO_SMALL) {
+    Status = EFI_SUCCESS;
+  }
+  if (!EFI_ERROR(Status)) {
+    SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL);
+  }
+  FreePool(Backup.Data);
   return Status;
 }
 
 EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
   STORED_SETUP Stored;
-  EFI_STATUS Status = ReadStoredValue(&Stored, FALSE);
+  EFI_STATUS Status = ReadStoreValue(SETUP_VARIABLE, &Stored, FALSE);
   if (Status == EFI_SUCCESS) {
-    const UINTN Copied = MinSize(Stored.Size, KRX_SETUP_DATA_SIZE);
-    CopyMem(Record, Stored.Data, Copied);
-    ZeroMem(reinterpret_cast<UINT8 *>(Record) + Copied, KRX_SETUP_DATA_SIZE - Copied);
-    if (Copied < KRX_SETUP_DATA_SIZE && Record->RecordSize > Copied) {
-      Record->RecordSize = static_cast<UINT32>(Copied);
+    // The buffer holds at least the record, zeros after the stored bytes.
+    CopyMem(Record, Stored.Data, KRX_SETUP_DATA_SIZE);
+    // A RecordSize that was not stored whole, or that counts bytes not stored, counts the
+    // bytes stored: they are the user's, the rest comes from the defaults.
+    constexpr UINTN RECORD_SIZE_END = offsetof(KRX_SETUP_DATA, RecordSize) + sizeof(UINT32);
+    if (Stored.Size < KRX_SETUP_DATA_SIZE &&
+        (Stored.Size < RECORD_SIZE_END || Record->RecordSize > Stored.Size)) {
+      Record->RecordSize = static_cast<UINT32>(Stored.Size);
     }
   }
   FreePool(Stored.Data);

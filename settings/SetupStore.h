@@ -1,38 +1,55 @@
-// The KRX_SETUP variable: loading and saving the settings record.
+// The KRX_SETUP variable: loading and saving the settings record. Every write of the variable
+// goes through this store, so that the stored record is only ever replaced by a whole one and
+// a durable copy of the user's bytes exists at every instant (see WriteStoredSetup and
+// RecoverSetupVariable).
 #pragma once
 
 #include "settings/SetupData.h"
 
-// The stored KRX_SETUP value, whole.
+// The stored KRX_SETUP value, whole: what a save writes, and what was read apart from it.
 struct STORED_SETUP {
-  UINT8 *Data;        // pool of BufferSize bytes: the stored bytes, zeros after them
+  UINT8 *Data;        // pool of BufferSize bytes: what a save writes; the stored bytes, zeros after
+                      // them, as read
+  UINTN BufferSize;   // the larger of Size and 1020
+  const UINT8 *Kept;  // the Size bytes as read, in the same pool block as Data: the value that a
+                      // failed replacement puts back
   UINTN Size;         // bytes stored; 0 when there is no variable
-  UINTN BufferSize;   // the larger of Size and 1020: what a save writes back
   UINT32 Attributes;  // the stored value's attributes; 0 when there is no variable
 };
 
 // Reads KRX_SETUP with a size probe and a staging buffer of the stored size. Returns
-// EFI_SUCCESS; EFI_NOT_FOUND when there is no variable (Data then holds 1020 zero bytes);
+// EFI_SUCCESS; EFI_NOT_FOUND only when the probe finds no variable (Data then holds 1020 zero
+// bytes); EFI_VOLUME_CORRUPTED when the variable the probe found is not found by the read;
 // EFI_OUT_OF_RESOURCES; or the status of a failing probe or read (Data is NULL then).
 // The caller releases Data with FreePool.
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored);
 
-// Writes the BufferSize bytes of Stored as KRX_SETUP with attributes 7. A value stored with
-// other attributes cannot be rewritten in place: it is deleted first, and should the write
-// then fail, the bytes are put back under the attributes they had. Returns the status of
-// the write, or of a failing delete (nothing is changed then).
+// Writes the BufferSize bytes of Stored->Data as KRX_SETUP with attributes 7. A value stored
+// with other attributes cannot be rewritten in place and is deleted first; before the delete
+// its bytes (Kept) are written whole to KRX_SETUP_BACKUP, which the next start takes back
+// should the power fail before the new value is written. Should the write fail, the kept
+// bytes go back under the attributes they had. Returns the status of the write, or of a
+// failing backup or delete; on failure KRX_SETUP holds the value as read (or, when the
+// restore failed too, KRX_SETUP_BACKUP does).
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored);
 
+// Run by the start before the record is loaded: a KRX_SETUP_BACKUP left by a replacement the
+// power cut short is written back as KRX_SETUP (attributes 7) when KRX_SETUP is missing, and
+// is then deleted; next to a stored KRX_SETUP it is stale and only deleted. Returns
+// EFI_SUCCESS (also when there is no backup); or the status of a failing read of the backup,
+// size probe of KRX_SETUP or write back (the backup stays then).
+EFI_STATUS RecoverSetupVariable(VOID);
+
 // Reads KRX_SETUP and copies the first 1020 bytes into Record. A shorter stored value fills
-// the leading bytes of Record and zeros the rest; its RecordSize is cut to the bytes stored,
-// so that a migration takes the rest from the defaults. Returns EFI_SUCCESS, EFI_NOT_FOUND
-// (no variable), EFI_OUT_OF_RESOURCES, or the status of a failing read; on failure Record
-// is untouched.
+// the leading bytes of Record and zeros the rest; its RecordSize counts no more than the bytes
+// stored (it is the stored length when the value ends before RecordSize does), so that a
+// migration takes only the bytes not stored from the defaults. Returns what ReadStoredSetup
+// returns; on failure Record is untouched.
 EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record);
 
 // Writes Record as KRX_SETUP with attributes 7, on every call. An existing value is read
 // first and Record replaces its first 1020 bytes: a longer value keeps its tail and its
 // length, a shorter one is written as the whole 1020-byte record. Returns the status of
-// WriteStoredSetup, EFI_OUT_OF_RESOURCES, or the status of a failing size probe (other than
-// EFI_NOT_FOUND) or read of the existing value (nothing is written then).
+// WriteStoredSetup, or what ReadStoredSetup returns other than EFI_SUCCESS and EFI_NOT_FOUND
+// (nothing is written then).
 EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record);

@@ -23,27 +23,32 @@ KRX_SETUP_DATA *WorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
   return reinterpret_cast<KRX_SETUP_DATA *>(Private->SetupBuffer);
 }
 
-// Refills the working copy from the stored variable and returns the width to convert: the
-// stored size (at most 1020). A value longer than the record is read through a staging
+// Refills the working copy from the stored variable and sets Width to the width to convert:
+// the stored size (at most 1020). A value longer than the record is read through a staging
 // buffer and its first 1020 bytes taken, as every other reader of the variable does, so the
 // browser shows the user's settings rather than defaults that a save would store over them.
-// When nothing can be read, the working copy holds the defaults with derived fields
-// recomputed and the width is 1020.
-UINTN RefillWorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
+// Only a missing variable is served as the defaults with derived fields recomputed (width
+// 1020); a stored value that cannot be read fails the refill, so that no save lays the
+// defaults over it. Returns EFI_SUCCESS, or the status of the failing read
+// (EFI_VOLUME_CORRUPTED when the value is not found once a read has seen it).
+EFI_STATUS RefillWorkingCopy(IN KRX_SETUP_PRIVATE *Private, OUT UINTN *Width) {
   EFI_GUID Guid = KRX_SETUP_VARIABLE_GUID;
   UINTN Size = KRX_SETUP_DATA_SIZE;
   EFI_STATUS Status = gRT->GetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME), &Guid, NULL,
                                        &Size, Private->SetupBuffer);
-  if (Status == EFI_BUFFER_TOO_SMALL) {
-    Status = LoadSetupVariable(WorkingCopy(Private));
-    Size = KRX_SETUP_DATA_SIZE;
-  }
-  if (EFI_ERROR(Status)) {
+  *Width = Size < KRX_SETUP_DATA_SIZE ? Size : KRX_SETUP_DATA_SIZE;
+  if (Status == EFI_NOT_FOUND) {
     LoadSetupDefaults(WorkingCopy(Private));
     ApplyAvailability(WorkingCopy(Private));
-    return KRX_SETUP_DATA_SIZE;
+    *Width = KRX_SETUP_DATA_SIZE;
+    return EFI_SUCCESS;
   }
-  return Size < KRX_SETUP_DATA_SIZE ? Size : KRX_SETUP_DATA_SIZE;
+  if (Status == EFI_BUFFER_TOO_SMALL) {
+    *Width = KRX_SETUP_DATA_SIZE;
+    Status = LoadSetupVariable(WorkingCopy(Private));
+    return Status == EFI_NOT_FOUND ? EFI_VOLUME_CORRUPTED : Status;
+  }
+  return Status;
 }
 
 // TRUE when a request names block elements or other elements after its header, so that it
@@ -66,7 +71,11 @@ EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
   }
   KRX_SETUP_PRIVATE *Private = PrivateFromConfigAccess(This);
   *Progress = Request;
-  const UINTN Width = RefillWorkingCopy(Private);
+  UINTN Width = 0;
+  EFI_STATUS Status = RefillWorkingCopy(Private, &Width);
+  if (EFI_ERROR(Status)) {
+    return Status;
+  }
 
   CHAR16 *Built = NULL;
   if (Request == NULL) {
@@ -89,9 +98,9 @@ EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
   }
 
   const BOOLEAN BuiltFromHeader = Request != NULL && Built != NULL;
-  const EFI_STATUS Status = Private->HiiConfigRouting->BlockToConfig(
-      Private->HiiConfigRouting, Built != NULL ? Built : Request, Private->SetupBuffer, Width,
-      Results, Progress);
+  Status = Private->HiiConfigRouting->BlockToConfig(Private->HiiConfigRouting,
+                                                    Built != NULL ? Built : Request,
+                                                    Private->SetupBuffer, Width, Results, Progress);
   FreePool(Built);
 
   // Progress points into the caller's request: its end once all of it is answered; on a

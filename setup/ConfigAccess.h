@@ -5,12 +5,14 @@
 #include "setup/CallbackQuestions.h"
 #include "uefi/Hii.h"
 
-// Refills the working copy from KRX_SETUP (or, when it cannot be read, from the defaults and
-// the availability pass) and converts the requested part into Results, which the caller
+// Refills the working copy from KRX_SETUP (or, when there is no variable, from the defaults
+// and the availability pass) and converts the requested part into Results, which the caller
 // releases. Request may be NULL (the whole record), a bare settings-store header (the whole
 // record), or a header with block elements (passed on unchanged).
 // Returns the status of BlockToConfig; EFI_INVALID_PARAMETER for a NULL This, Progress or
-// Results; EFI_NOT_FOUND for a request to another store; EFI_OUT_OF_RESOURCES.
+// Results; the status of a failing read of a stored value (EFI_VOLUME_CORRUPTED when the
+// store answers inconsistently), so that the browser saves no defaults over it;
+// EFI_NOT_FOUND for a request to another store; EFI_OUT_OF_RESOURCES.
 EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                                 IN CONST EFI_STRING Request, OUT EFI_STRING *Progress,
                                 OUT EFI_STRING *Results);
@@ -23,8 +25,8 @@ EFI_STATUS EFIAPI ExtractConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
 // tokens written from it.
 // Returns EFI_SUCCESS once the variable is stored (whatever the token pass reports);
 // EFI_INVALID_PARAMETER for a NULL This, Configuration or Progress; EFI_NOT_FOUND for
-// another store; or the status of a failing read of the stored value, ConfigToBlock or
-// SetVariable (nothing is stored then).
+// another store; or the status of a failing read of the stored value (ReadStoredSetup),
+// ConfigToBlock or WriteStoredSetup (KRX_SETUP then holds what it held before).
 EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
                               IN CONST EFI_STRING Configuration, OUT EFI_STRING *Progress);
 

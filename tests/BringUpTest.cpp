@@ -2,11 +2,14 @@
 // load or defaults, save, migration and the processor-change rule.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "driver/BringUp.h"
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
+#include "settings/SetupFields.h"
+#include "tests/PowerCut.h"
 #include "tests/SettingsSim.h"
 
 namespace settings_test {
@@ -43,6 +46,11 @@ class BringUpTest : public SettingsTest {
     Platform->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, Data});
   }
   size_t Saves() const { return Platform->Count("SetVariable", "KRX_SETUP"); }
+  // The next boot on Store, as a power cut left it.
+  void BootOn(const sim::VARIABLE_STORE &Store, UINT32 ProcessorClass) {
+    Platform->Variables() = Store;
+    Reboot(ProcessorClass);
+  }
   std::vector<UINT8> Stored() const { return StoredSetup()->Data; }
 };
 
@@ -196,15 +204,17 @@ TEST_F(BringUpTest, AnUnreadableRecordIsKeptUnlessDefaultsAreForced) {
   const struct {
     const char *Name;
     const char *Service;
-    size_t N;  // the working record is the first pool block, CMOSfailflag the first read
+    size_t N;  // the working record is the first pool block; CMOSfailflag is the first read,
+               // KRX_SETUP_BACKUP the second
     bool Forced;
     EFI_STATUS Expected;
     UINT8 TclAfterward;
   } Cases[] = {
       {"staging pool", "AllocatePool", 2, false, EFI_OUT_OF_RESOURCES, 20},
-      {"second read", "GetVariable", 3, false, EFI_DEVICE_ERROR, 20},
-      {"size probe", "GetVariable", 2, false, EFI_DEVICE_ERROR, 20},
-      {"second read, defaults forced", "GetVariable", 3, true, EFI_SUCCESS, 255},
+      {"second read", "GetVariable", 4, false, EFI_DEVICE_ERROR, 20},
+      {"size probe", "GetVariable", 3, false, EFI_DEVICE_ERROR, 20},
+      {"backup probe", "GetVariable", 2, false, EFI_DEVICE_ERROR, 20},
+      {"second read, defaults forced", "GetVariable", 4, true, EFI_SUCCESS, 255},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -372,6 +382,206 @@ TEST_F(BringUpTest, ProcessorChangeWithFailingSaveDoesNotReset) {
   EXPECT_EQ(RunSettingsBringUp(), EFI_DEVICE_ERROR);
   EXPECT_EQ(Platform->ResetCount(), 0u);
   EXPECT_EQ(RecordFrom(Stored()).ProcessorClass, ProcClassF17M30);
+}
+
+// ---- Power cuts and the backup ----
+
+// A power cut after any write of a start leaves a store from which the next start gets the
+// user's record back: the record that the uninterrupted start stores, with attributes 7 and
+// no backup left. Each stored state is cut after every one of its writes.
+struct CUT_CASE {
+  const char *Name;
+  UINT32 StoredClass;
+  UINT32 RecordSize;
+  size_t ValueSize;  // bytes stored
+  UINT32 Attributes;
+  bool Forced;
+};
+
+const CUT_CASE CUT_CASES[] = {
+    {"user's record, attributes 3", ProcClassF17M70, 568, 1020, 3, false},
+    {"user's record, attributes 7", ProcClassF17M70, 568, 1020, 7, false},
+    {"older layout, attributes 3", ProcClassF17M70, 400, 1020, 3, false},
+    {"older layout, attributes 7", ProcClassF17M70, 400, 1020, 7, false},
+    {"another processor, attributes 3", ProcClassF17M30, 568, 1020, 3, false},
+    {"defaults forced, attributes 3", ProcClassF17M70, 568, 1020, 3, true},
+    {"shorter than its RecordSize, attributes 3", ProcClassF17M70, 568, 358, 3, false},
+    {"ending inside RecordSize, attributes 3", ProcClassF17M70, 568, 349, 3, false},
+    {"longer than the record, attributes 3", ProcClassF17M70, 568, 1500, 3, false},
+    {"nothing stored", ProcClassF17M70, 568, 0, 7, false},
+};
+
+TEST_F(BringUpTest, APowerCutAfterAnyWriteLosesNoSetting) {
+  for (const CUT_CASE &Case : CUT_CASES) {
+    SCOPED_TRACE(Case.Name);
+    Bind(ProcClassF17M70);
+    if (Case.ValueSize != 0) {
+      std::vector<UINT8> Value = StoredRecord(Case.StoredClass, Case.RecordSize);
+      Value.resize(Case.ValueSize, 0x6E);
+      StoreSetup(Value, Case.Attributes);
+    }
+    if (Case.Forced) {
+      SetFailFlag({0x00, 0x01});
+    }
+    const sim::VARIABLE_STORE Before = Platform->Variables();
+    std::vector<sim::VARIABLE_STORE> Cuts;
+    {
+      powercut::WRITE_SNAPSHOTS Snapshots(*Platform);
+      ASSERT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+      Cuts = Snapshots.AfterEachWrite();
+    }
+    const std::vector<UINT8> Expected = Stored();
+    ASSERT_FALSE(Cuts.empty());
+
+    for (size_t Cut = 0; Cut < Cuts.size(); Cut++) {
+      SCOPED_TRACE("cut after write " + std::to_string(Cut + 1));
+      BootOn(Cuts[Cut], ProcClassF17M70);
+      EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+      ASSERT_NE(StoredSetup(), nullptr);
+      EXPECT_EQ(StoredSetup()->Attributes, 7u);
+      EXPECT_EQ(Stored(), Expected);
+      EXPECT_EQ(StoredBackup(), nullptr);
+    }
+    // And the cut before the first write: the start as it was.
+    BootOn(Before, ProcClassF17M70);
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    EXPECT_EQ(Stored(), Expected);
+  }
+}
+
+// What the start does with a backup that a cut replacement left: taken back when KRX_SETUP
+// is missing, deleted as stale beside a stored KRX_SETUP. A backup that cannot be taken back
+// ends the start with nothing written, so that no defaults are stored in its place.
+TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
+  const struct {
+    const char *Name;
+    bool SetupStored;     // KRX_SETUP beside the backup (the user's record with Tcl 21)
+    const char *Service;  // a failing call ...
+    size_t N;             // ... counted over this service (GetVariable 2 probes the backup)
+    EFI_STATUS Injected;
+    EFI_STATUS Expected;
+    std::optional<UINT8> TclAfterward;  // nullopt: KRX_SETUP missing afterwards
+    bool BackupLeft;
+  } Cases[] = {
+      {"backup alone", false, nullptr, 0, 0, EFI_SUCCESS, 20, false},
+      {"stale backup", true, nullptr, 0, 0, EFI_SUCCESS, 21, false},
+      {"backup read fails", false, "GetVariable", 3, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
+       std::nullopt, true},
+      {"backup read finds nothing", false, "GetVariable", 3, EFI_NOT_FOUND, EFI_VOLUME_CORRUPTED,
+       std::nullopt, true},
+      {"KRX_SETUP probe fails", false, "GetVariable", 4, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
+       std::nullopt, true},
+      {"write-back fails", false, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
+       std::nullopt, true},
+      {"backup delete fails", false, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, true},
+      {"stale backup delete fails", true, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
+       true},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Bind(ProcClassF17M70);
+    Platform->Variables().Put(
+        {u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID, 3, StoredRecord(ProcClassF17M70)});
+    if (C.SetupStored) {
+      std::vector<UINT8> Newer = StoredRecord(ProcClassF17M70);
+      Newer[TCL] = 21;
+      StoreSetup(Newer);
+    }
+    if (C.Service != nullptr) {
+      Platform->FailService(C.Service, C.N, C.Injected);
+    }
+    EXPECT_EQ(RunSettingsBringUp(), C.Expected);
+    if (C.TclAfterward) {
+      ASSERT_NE(StoredSetup(), nullptr);
+      EXPECT_EQ(StoredSetup()->Attributes, 7u);
+      EXPECT_EQ(Stored()[TCL], *C.TclAfterward);
+    } else {
+      EXPECT_EQ(StoredSetup(), nullptr);
+    }
+    EXPECT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+// A read that finds nothing after its size probe found the record (the record vanished, or
+// the store is inconsistent) is not a missing record: the start ends with nothing copied
+// and nothing written, the stored record as it was.
+TEST_F(BringUpTest, ARecordThatVanishesAfterItsProbeEndsTheStart) {
+  const struct {
+    const char *Name;
+    UINT32 RecordSize;
+    size_t Read;  // the GetVariable that answers EFI_NOT_FOUND: 1 CMOSfailflag, 2 the backup
+  } Cases[] = {
+      {"the load's read", 568, 4},
+      {"the save's read", 568, 6},
+      {"the migration save's read", 400, 8},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Bind(ProcClassF17M70);
+    const std::vector<UINT8> Before = StoredRecord(ProcClassF17M70, C.RecordSize);
+    StoreSetup(Before, 3);
+    Platform->FailService("GetVariable", C.Read, EFI_NOT_FOUND);
+    EXPECT_EQ(RunSettingsBringUp(), EFI_VOLUME_CORRUPTED);
+    if (C.RecordSize == 568) {
+      EXPECT_EQ(Stored(), Before);
+      EXPECT_EQ(StoredSetup()->Attributes, 3u);
+    } else {
+      // The first save stored the record before the migration's save found nothing.
+      EXPECT_EQ(RecordFrom(Stored()).RecordSize, 400u);
+    }
+    EXPECT_EQ(StoredBackup(), nullptr);
+    EXPECT_EQ(Platform->BadFreeCount(), 0u);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+// A stored value shorter than the record, however short: every byte stored is the user's
+// (settings and reserved bytes keep their stored values), only the bytes not stored come
+// from a fresh record, and the record is then of the current layout. A RecordSize beyond
+// the stored bytes, or not stored whole, counts as the stored length.
+TEST_F(BringUpTest, AShortValueKeepsEveryStoredByte) {
+  const struct {
+    size_t ValueSize;
+    UINT32 RecordSize;
+  } Cases[] = {
+      {1, 568},   {74, 568},  {75, 568},  {200, 568}, {347, 568}, {348, 568},
+      {349, 568}, {350, 568}, {351, 568}, {351, 352}, {352, 353}, {400, 401},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(std::to_string(C.ValueSize) + " bytes, RecordSize " +
+                 std::to_string(C.RecordSize));
+    Bind(ProcClassF17M70);
+    const std::vector<UINT8> Fresh = FreshRecord();
+    std::vector<UINT8> Value = StoredRecord(ProcClassF17M70, C.RecordSize);
+    // Every setting holds a value of the user's, other than its default.
+    for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+      if (Field.Kind == SETUP_FIELD_SETTING) {
+        for (size_t I = 0; I < Field.Element.Width * Field.Count; I++) {
+          Value[Field.Element.Offset + I] ^= 0x21;
+        }
+      }
+    }
+    Value.resize(C.ValueSize);
+    StoreSetup(Value);
+
+    EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+    const std::vector<UINT8> After = Stored();
+    EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
+    for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+      if (Field.Kind != SETUP_FIELD_SETTING && Field.Kind != SETUP_FIELD_RESERVED) {
+        continue;
+      }
+      for (size_t I = 0; I < Field.Element.Width * Field.Count; I++) {
+        const size_t Offset = Field.Element.Offset + I;
+        if (Offset >= KRX_SETUP_USED_SIZE) {
+          break;
+        }
+        const UINT8 Expected = Offset < C.ValueSize ? Value[Offset] : Fresh[Offset];
+        ASSERT_EQ(After[Offset], Expected) << Field.Name << ", byte " << Offset;
+      }
+    }
+  }
 }
 
 }  // namespace

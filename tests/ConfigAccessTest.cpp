@@ -6,20 +6,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
+#include "settings/SetupStore.h"
 #include "setup/CallbackQuestions.h"
 #include "setup/ConfigAccess.h"
+#include "setup/CoreCountOptions.h"
 #include "setup/PageCatalogue.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/Text.h"
 #include "sim/TokenStore.h"
 #include "tests/BootedDriver.h"
+#include "tests/PowerCut.h"
 
 namespace {
 
@@ -228,6 +232,49 @@ TEST_F(Handlers, AMissingVariableServesTheDefaults) {
   EXPECT_EQ(Convert(E.Results, BYTES(KRX_SETUP_DATA_SIZE, 0)), Derived);
 }
 
+// Only a missing variable is served as the defaults. A stored value that cannot be read
+// fails ExtractConfig with the read's status (EFI_VOLUME_CORRUPTED where a read misses the
+// value that an earlier call found), with nothing converted: served as defaults, the
+// browser's next save would lay them over the stored record.
+TEST_F(Handlers, AStoredValueThatCannotBeReadFailsTheExtract) {
+  const struct {
+    const char *Name;
+    size_t StoredSize;
+    size_t Read;  // the GetVariable that fails ...
+    EFI_STATUS Injected;
+    EFI_STATUS Expected;
+  } Cases[] = {
+      {"record read", 1020, 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+      {"longer value, probe", 1500, 2, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+      {"longer value, read", 1500, 3, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+      {"longer value gone at the probe", 1500, 2, EFI_NOT_FOUND, EFI_VOLUME_CORRUPTED},
+      {"longer value gone at the read", 1500, 3, EFI_NOT_FOUND, EFI_VOLUME_CORRUPTED},
+  };
+  D.Stored().MemTimingTclDdr4 = 20;
+  const BYTES Record = RecordBytes(D.Stored());
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    BYTES Value = Record;
+    Value.resize(C.StoredSize, 0x77);
+    D.StoredVariable()->Data = Value;
+    std::memset(D.Private->SetupBuffer, 0xA5, KRX_SETUP_DATA_SIZE);
+    for (bool Bare : {false, true}) {
+      D.P->ClearFaults();
+      D.P->ClearJournal();
+      D.P->FailService("GetVariable", C.Read, C.Injected);
+      std::u16string Request = HEADER;
+      const EXTRACTED E = Extract(Bare ? Request.data() : nullptr);
+      EXPECT_EQ(E.Status, C.Expected);
+      EXPECT_TRUE(E.Results.empty());
+      EXPECT_EQ(D.Private->SetupBuffer[offsetof(KRX_SETUP_DATA, MemTimingTclDdr4)], 0xA5)
+          << "no defaults in the working copy";
+    }
+    EXPECT_EQ(D.StoredVariable()->Data, Value);
+    EXPECT_EQ(D.P->BadFreeCount(), 0u);
+    EXPECT_EQ(D.P->PoolBlocksOutstanding(), 2u);
+  }
+}
+
 // ---- RouteConfig ----
 
 // Keys of the PCD reads after the last SetVariable, in order.
@@ -425,15 +472,154 @@ TEST_F(Handlers, ASaveKeepsALongerValueAndCompletesAShorterOne) {
   }
 }
 
-// A stored value that cannot be read now is not saved over.
+// A stored value that cannot be read now is not saved over; nor is one that the read misses
+// after its probe found it (nothing is copied to or from a missing buffer).
 TEST_F(Handlers, AnUnreadableStoredValueFailsTheSave) {
   const BYTES Before = RecordBytes(D.Stored());
-  for (size_t Call : {1, 2}) {
+  const struct {
+    size_t Read;
+    EFI_STATUS Injected;
+    EFI_STATUS Expected;
+  } Cases[] = {
+      {1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+      {2, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+      {2, EFI_NOT_FOUND, EFI_VOLUME_CORRUPTED},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(std::to_string(C.Read) + " " + sim::StatusName(C.Injected));
     D.P->ClearFaults();
     D.P->ClearJournal();
-    D.P->FailService("GetVariable", Call, EFI_DEVICE_ERROR);
-    EXPECT_EQ(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), EFI_DEVICE_ERROR) << Call;
-    EXPECT_EQ(RecordBytes(D.Stored()), Before) << Call;
+    D.P->FailService("GetVariable", C.Read, C.Injected);
+    EXPECT_EQ(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), C.Expected);
+    EXPECT_EQ(RecordBytes(D.Stored()), Before);
+    EXPECT_EQ(D.P->Count("SetVariable"), 0u);
+    EXPECT_TRUE(Tokens().Events().empty());
+    EXPECT_EQ(D.P->BadFreeCount(), 0u);
+  }
+}
+
+// The readers beside the handlers' own: a stored record that its read misses after the
+// probe found it fails them (or, for restore-defaults, counts as unreadable), with nothing
+// copied from a missing buffer.
+TEST_F(Handlers, EveryReaderFailsOnARecordThatVanishesAfterItsProbe) {
+  const struct {
+    const char *Name;
+    std::function<EFI_STATUS()> Read;
+    EFI_STATUS Expected;
+  } Cases[] = {
+      {"LoadSetupVariable",
+       [] {
+         KRX_SETUP_DATA Record{};
+         return LoadSetupVariable(&Record);
+       },
+       EFI_VOLUME_CORRUPTED},
+      {"SaveSetupVariable", [this] { return SaveSetupVariable(&D.Stored()); },
+       EFI_VOLUME_CORRUPTED},
+      {"BuildCoreControlOptions", [this] { return BuildCoreControlOptions(D.Private); },
+       EFI_VOLUME_CORRUPTED},
+      {"BuildCcdControlOptions", [this] { return BuildCcdControlOptions(D.Private); },
+       EFI_VOLUME_CORRUPTED},
+      {"restore-defaults", [this] { return Call(EFI_BROWSER_ACTION_DEFAULT_STANDARD, 18); },
+       EFI_SUCCESS},
+  };
+  OpenBrowser();
+  const BYTES Before = D.StoredVariable()->Data;
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    D.P->ClearFaults();
+    D.P->ClearJournal();
+    D.P->FailService("GetVariable", 2, EFI_NOT_FOUND);
+    EXPECT_EQ(C.Read(), C.Expected);
+    EXPECT_EQ(D.StoredVariable()->Data, Before);
+    EXPECT_EQ(D.P->Count("SetVariable"), 0u);
+    EXPECT_EQ(D.P->BadFreeCount(), 0u);
+  }
+}
+
+// A save over a value stored with other attributes replaces it through the backup. Whatever
+// write fails, the save fails with KRX_SETUP as it was (the old bytes, not the response's),
+// writes no token and leaves the working copy alone; where both the write and the restore
+// fail, the backup holds the old bytes for the next start.
+TEST_F(Handlers, AFailedRepairingSaveLeavesTheOldRecord) {
+  const struct {
+    const char *Name;
+    std::vector<size_t> FailingSets;
+    EFI_STATUS Expected;
+    bool Stored;  // KRX_SETUP holds the old bytes afterwards (else nothing)
+    bool BackupLeft;
+  } Cases[] = {
+      {"backup write", {1}, EFI_DEVICE_ERROR, true, false},
+      {"delete", {2}, EFI_DEVICE_ERROR, true, false},
+      {"write", {3}, EFI_DEVICE_ERROR, true, false},
+      {"write and restore", {3, 4}, EFI_DEVICE_ERROR, false, true},
+  };
+  D.Stored().MemTimingTclDdr4 = 20;
+  const BYTES Old = RecordBytes(D.Stored());
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    D.P->Variables().Erase(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID);
+    D.P->Variables().Put({KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID, 3, Old});
+    std::memset(D.Private->SetupBuffer, 0xA5, KRX_SETUP_DATA_SIZE);
+    Tokens().ClearEvents();
+    D.P->ClearFaults();
+    D.P->ClearJournal();
+    for (size_t Set : C.FailingSets) {
+      D.P->FailService("SetVariable", Set, EFI_DEVICE_ERROR);
+    }
+    EXPECT_EQ(Route(HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e"), C.Expected);
+    if (C.Stored) {
+      ASSERT_NE(D.StoredVariable(), nullptr);
+      EXPECT_EQ(D.StoredVariable()->Data, Old);
+      EXPECT_EQ(D.StoredVariable()->Attributes, 3u);
+    } else {
+      EXPECT_EQ(D.StoredVariable(), nullptr);
+    }
+    const sim::VARIABLE *Backup =
+        D.P->Variables().Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID);
+    ASSERT_EQ(Backup != nullptr, C.BackupLeft);
+    if (Backup != nullptr) {
+      EXPECT_EQ(Backup->Data, Old);
+    }
+    EXPECT_TRUE(Tokens().Events().empty());
+    EXPECT_EQ(D.Private->SetupBuffer[TCL], 0xA5);
+  }
+}
+
+// A power cut after any write of a save over a value stored with other attributes: the next
+// start stores the old record or the saved one, whole, never the defaults.
+TEST(SavePowerCut, TheNextStartFindsTheOldOrTheNewRecord) {
+  BOOTED_DRIVER D("f17m70");
+  ASSERT_EQ(D.Status, EFI_SUCCESS);
+  D.Stored().MemTimingTclDdr4 = 20;
+  D.StoredVariable()->Attributes = 3;
+  const sim::VARIABLE_STORE Before = D.P->Variables();
+  std::vector<sim::VARIABLE_STORE> Cuts;
+  {
+    powercut::WRITE_SNAPSHOTS Snapshots(*D.P);
+    std::u16string Response = HEADER + u"&OFFSET=4a&WIDTH=1&VALUE=0e";
+    EFI_STRING Progress = nullptr;
+    ASSERT_EQ(D.Access->RouteConfig(D.Access, Response.data(), &Progress), EFI_SUCCESS);
+    Cuts = Snapshots.AfterEachWrite();
+  }
+  ASSERT_FALSE(Cuts.empty());
+  auto StartOn = [](const sim::VARIABLE_STORE &Store) {
+    sim::STARTED_DRIVER Next(Board("f17m70"), Store);
+    EXPECT_EQ(Next.Start(), EFI_SUCCESS);
+    EXPECT_EQ(
+        Next.P->Variables().Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID),
+        nullptr);
+    return sim::StoredSetup(*Next.P);
+  };
+  const auto OldRecord = StartOn(Before);
+  const auto NewRecord = StartOn(Cuts.back());
+  ASSERT_TRUE(OldRecord && NewRecord);
+  EXPECT_EQ((*OldRecord)[TCL], 20);
+  EXPECT_EQ((*NewRecord)[TCL], 0x0e);
+  for (size_t Cut = 0; Cut < Cuts.size(); Cut++) {
+    SCOPED_TRACE("cut after write " + std::to_string(Cut + 1));
+    const auto After = StartOn(Cuts[Cut]);
+    ASSERT_TRUE(After.has_value());
+    EXPECT_TRUE(*After == *OldRecord || *After == *NewRecord);
   }
 }
 

@@ -65,7 +65,7 @@ TEST(FaultSweepRegression, FailedSaveProbeKeepsALongerStoredValue) {
   size_t Seen = 0;
   const auto Baseline = StartWith(0);
   for (const sim::JOURNAL_ENTRY &E : Baseline->P->Journal()) {
-    if (E.Service == "GetVariable" && E.Key.find("KRX_SETUP") != std::string::npos && ++Seen == 3) {
+    if (E.Service == "GetVariable" && E.Key == "KRX_SETUP" && ++Seen == 3) {
       SaveProbe = E.Index;
     }
   }

@@ -80,6 +80,9 @@ class SettingsTest : public ::testing::Test {
   const sim::VARIABLE *StoredSetup() const {
     return Platform->Variables().Find(u"KRX_SETUP", KRX_SETUP_VARIABLE_GUID);
   }
+  const sim::VARIABLE *StoredBackup() const {
+    return Platform->Variables().Find(u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID);
+  }
 
   sim::BOARD Board = SettingsBoard();
   std::unique_ptr<sim::PLATFORM> Platform;

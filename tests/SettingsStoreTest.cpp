@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "settings/SetupHobOverride.h"
 #include "settings/SetupStore.h"
@@ -83,36 +84,59 @@ TEST_F(SetupStoreTest, EverySaveWritesWithAttributes7) {
   }
 }
 
-// A value stored with other attributes cannot be rewritten in place: the save deletes it
-// and writes the record with 7. Should that write fail, the bytes go back under the old
-// attributes; a failing delete changes nothing.
-TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedBy7) {
+// A value stored with other attributes cannot be rewritten in place: the save writes it
+// whole to the backup, deletes it and writes the record with 7. Whatever fails, KRX_SETUP
+// holds the old value or the new one, and where it holds neither (the write and the restore
+// of the old bytes both failed) the backup holds the old value and the next start's
+// recovery takes it back. A failed save never leaves the new bytes stored.
+TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedThroughTheBackup) {
   const std::vector<UINT8> Old = Pattern(1100, 2);
   const KRX_SETUP_DATA Record = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 6));
   std::vector<UINT8> New = Old;
   std::copy_n(Pattern(KRX_SETUP_DATA_SIZE, 6).begin(), KRX_SETUP_DATA_SIZE, New.begin());
   const struct {
     const char *Name;
-    size_t FailingSet;  // the failing SetVariable, 0 for none
+    std::vector<size_t> FailingSets;  // the failing SetVariable calls
     EFI_STATUS Result;
-    UINT32 Attributes;
+    std::optional<UINT32> Attributes;  // of KRX_SETUP afterwards; nullopt: not stored
     const std::vector<UINT8> *Data;
+    bool BackupLeft;
+    const std::vector<UINT8> *Recovered;  // KRX_SETUP once the next start recovered
   } Cases[] = {
-      {"clean", 0, EFI_SUCCESS, 7, &New},
-      {"delete fails", 1, EFI_DEVICE_ERROR, 3, &Old},
-      {"write fails", 2, EFI_DEVICE_ERROR, 3, &New},
+      {"clean", {}, EFI_SUCCESS, 7, &New, false, &New},
+      {"backup fails", {1}, EFI_DEVICE_ERROR, 3, &Old, false, &Old},
+      {"delete fails", {2}, EFI_DEVICE_ERROR, 3, &Old, false, &Old},
+      {"write fails", {3}, EFI_DEVICE_ERROR, 3, &Old, false, &Old},
+      {"write and restore fail", {3, 4}, EFI_DEVICE_ERROR, std::nullopt, nullptr, true, &Old},
+      {"backup delete fails", {4}, EFI_SUCCESS, 7, &New, true, &New},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
     Bind();
     StoreSetup(Old, 3);
-    if (C.FailingSet != 0) {
-      Platform->FailService("SetVariable", C.FailingSet, EFI_DEVICE_ERROR);
+    for (size_t Set : C.FailingSets) {
+      Platform->FailService("SetVariable", Set, EFI_DEVICE_ERROR);
     }
     EXPECT_EQ(SaveSetupVariable(&Record), C.Result);
+    if (C.Attributes) {
+      ASSERT_NE(StoredSetup(), nullptr);
+      EXPECT_EQ(StoredSetup()->Attributes, *C.Attributes);
+      EXPECT_EQ(StoredSetup()->Data, *C.Data);
+    } else {
+      EXPECT_EQ(StoredSetup(), nullptr);
+    }
+    ASSERT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    if (C.BackupLeft) {
+      EXPECT_EQ(StoredBackup()->Attributes, 3u);
+      EXPECT_EQ(StoredBackup()->Data, Old);
+    }
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+
+    Platform->ClearFaults();
+    EXPECT_EQ(RecoverSetupVariable(), EFI_SUCCESS);
     ASSERT_NE(StoredSetup(), nullptr);
-    EXPECT_EQ(StoredSetup()->Attributes, C.Attributes);
-    EXPECT_EQ(StoredSetup()->Data, *C.Data);
+    EXPECT_EQ(StoredSetup()->Data, *C.Recovered);
+    EXPECT_EQ(StoredBackup(), nullptr);
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
   }
 }
@@ -135,6 +159,13 @@ const STORE_FAULT_CASE STORE_FAULTS[] = {
     {"second read", true, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
     {"probe", true, "GetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
     {"write", true, "SetVariable", 1, EFI_WRITE_PROTECTED, EFI_SUCCESS, EFI_WRITE_PROTECTED},
+    // The value the probe found is not found by the read: an inconsistent store, not a
+    // missing record.
+    {"read finds nothing after the probe", true, "GetVariable", 2, EFI_NOT_FOUND,
+     EFI_VOLUME_CORRUPTED, EFI_VOLUME_CORRUPTED},
+    // No stored value fits an empty buffer: a probe that succeeds does not mean "absent".
+    {"probe answers success", true, "GetVariable", 1, EFI_SUCCESS, EFI_VOLUME_CORRUPTED,
+     EFI_VOLUME_CORRUPTED},
 };
 
 // A failing load leaves the record untouched; a failing save writes nothing (a failing probe
@@ -170,6 +201,44 @@ TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
       EXPECT_EQ(StoredSetup()->Data, Before);
     }
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+    EXPECT_EQ(Platform->BadFreeCount(), 0u);
+  }
+}
+
+// The RecordSize a load gives a stored value: what it stores, but never more than the bytes
+// stored, and the stored length itself when the value ends before RecordSize does (its bytes
+// then read as 0 or as a stray byte, and a migration would replace stored settings).
+TEST_F(SetupStoreTest, RecordSizeCountsNoMoreThanTheStoredBytes) {
+  const struct {
+    size_t ValueSize;
+    UINT32 StoredRecordSize;
+    UINT32 Loaded;
+  } Cases[] = {
+      {1, 568, 1},      {347, 568, 347},  {348, 568, 348},    {349, 568, 349},
+      {350, 568, 350},  {351, 568, 351},  {351, 300, 351},    {351, 352, 351},
+      {352, 568, 352},  {352, 300, 300},  {400, 401, 400},    {400, 300, 300},
+      {1019, 568, 568}, {1020, 568, 568}, {1020, 2000, 2000}, {1500, 2000, 2000},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(std::to_string(C.ValueSize) + " bytes, RecordSize " +
+                 std::to_string(C.StoredRecordSize));
+    Bind();
+    KRX_SETUP_DATA Full = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 3));
+    Full.RecordSize = C.StoredRecordSize;
+    std::vector<UINT8> Value = RecordBytes(Full);
+    Value.resize(C.ValueSize, 0x42);
+    StoreSetup(Value);
+    KRX_SETUP_DATA Record = RecordFrom(std::vector<UINT8>(KRX_SETUP_DATA_SIZE, 0xEE));
+    ASSERT_EQ(LoadSetupVariable(&Record), EFI_SUCCESS);
+    EXPECT_EQ(Record.RecordSize, C.Loaded);
+    const std::vector<UINT8> Loaded = RecordBytes(Record);
+    for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
+      if (Offset >= offsetof(KRX_SETUP_DATA, RecordSize) &&
+          Offset < offsetof(KRX_SETUP_DATA, RecordSize) + 4) {
+        continue;
+      }
+      ASSERT_EQ(Loaded[Offset], Offset < C.ValueSize ? Value[Offset] : 0) << "byte " << Offset;
+    }
   }
 }
 

@@ -166,7 +166,7 @@ TEST_F(TokenPass, EveryRowInOrder) {
   R.GnbFclkOcFlag = 1;
   R.FclkAuxOption = 9;
   R.VddpVoltageCtl = 1;
-  R.VddpVoltage = 0x10384;  // above 65535: only the low 16 bits travel
+  R.VddpVoltage = 0x0384;
   R.VddgVoltageCtl = 1;
   R.VddgCcdVoltage = 950;
   R.VddgIodVoltage = 1050;
@@ -212,6 +212,10 @@ struct RULE_CASE {
   std::function<void(KRX_SETUP_DATA &)> Change;
   std::vector<WRITE> Expected;
 };
+
+void PrintTo(const RULE_CASE &Case, std::ostream *Out) {
+  *Out << Case.Name;
+}
 
 // Each case starts from the defaults and changes a few fields.
 const RULE_CASE RULE_CASES[] = {
@@ -317,12 +321,66 @@ const RULE_CASE RULE_CASES[] = {
      },
      {SOC_FLAG_OFF, {U16, 0xEE9F031C, 950}}},
     {"VddgAutoSendsNothing", [](KRX_SETUP_DATA &R) { R.VddgIodVisible = 1; }, {SOC_FLAG_OFF}},
-    {"VddpLowSixteenBits",
+    // A value wider than its setter carries would arrive cut to another value (65536 mV as
+    // 0 mV, 2 as TRUE): that row is skipped and the others are written. A value that fits
+    // the setter travels unchanged, inside the question's range or not.
+    {"VddpAbove16BitsIsNotWritten",
+     [](KRX_SETUP_DATA &R) {
+       R.VddpVoltageCtl = 1;
+       R.VddpVoltage = 0x10000;
+     },
+     {SOC_FLAG_OFF}},
+    {"VddpFarAbove16BitsIsNotWritten",
      [](KRX_SETUP_DATA &R) {
        R.VddpVoltageCtl = 1;
        R.VddpVoltage = 0x12345;
      },
-     {SOC_FLAG_OFF, {U16, 0xAB4BABF4, 0x2345}}},
+     {SOC_FLAG_OFF}},
+    {"VddpAt16BitsTopIsWritten",
+     [](KRX_SETUP_DATA &R) {
+       R.VddpVoltageCtl = 1;
+       R.VddpVoltage = 0xFFFF;
+     },
+     {SOC_FLAG_OFF, {U16, 0xAB4BABF4, 0xFFFF}}},
+    {"VddgCcdAbove16BitsSkipsOnlyItsRow",
+     [](KRX_SETUP_DATA &R) {
+       R.VddgVoltageCtl = 1;
+       R.VddgIodVisible = 1;
+       R.VddgCcdVoltage = 0x10000;
+       R.VddgIodVoltage = 1050;
+     },
+     {SOC_FLAG_OFF, {U16, 0x93CA7EA3, 1050}}},
+    {"VddgIodAbove16BitsSkipsOnlyItsRow",
+     [](KRX_SETUP_DATA &R) {
+       R.VddgVoltageCtl = 1;
+       R.VddgIodVisible = 1;
+       R.VddgCcdVoltage = 950;
+       R.VddgIodVoltage = 0x10000;
+     },
+     {SOC_FLAG_OFF, {U16, 0xC286E57A, 950}}},
+    {"VddgCcdAloneAbove16BitsIsNotWritten",
+     [](KRX_SETUP_DATA &R) {
+       R.VddgVoltageCtl = 1;
+       R.VddgCcdVoltage = 0x10000;
+     },
+     {SOC_FLAG_OFF}},
+    {"SocOverclockFlagTwoIsNotWritten",
+     [](KRX_SETUP_DATA &R) {
+       R.GnbFclkOcFlag = 2;
+       R.FclkAuxOption = 9;
+     },
+     {{U8, 0xF0947E37, 9}}},
+    {"SocOverclockFlag254IsNotWritten", [](KRX_SETUP_DATA &R) { R.GnbFclkOcFlag = 254; }, {}},
+    {"Ln2ModeFourIsNotWritten", [](KRX_SETUP_DATA &R) { R.LN2ModeCtrl = 4; }, {SOC_FLAG_OFF}},
+    {"Ln2Enabled",
+     [](KRX_SETUP_DATA &R) { R.LN2ModeCtrl = 1; },
+     {SOC_FLAG_OFF, {BOOL, 0x359597F5, 1}}},
+    {"ByteOutsideTheQuestionsRangeTravelsUnchanged",
+     [](KRX_SETUP_DATA &R) {
+       R.MemOverclockDdr4 = 1;
+       R.MemTimingTclDdr4 = 200;
+     },
+     {{U8, 0x593292BE, 1}, {U8, 0xB2D12C4E, 200}, SOC_FLAG_OFF}},
     {"Ln2Disabled",
      [](KRX_SETUP_DATA &R) { R.LN2ModeCtrl = 0; },
      {SOC_FLAG_OFF, {BOOL, 0x359597F5, 0}}},
