@@ -12,7 +12,6 @@ run."""
 import os
 import random
 import shutil
-import time
 
 import pytest
 
@@ -30,8 +29,9 @@ USED_SIZE = 568
 RECORD_SIZE_OFFSET = 348
 # The setting the F10 case changes: Tcl from the user's 0Ah to 0Ch.
 SAVED_TCL_TEXT, SAVED_TCL_VALUE = "0Ch Clk", 0x0C
-# Longer than every write sequence measured (the migration's two saves take about 200 ms).
-RANDOM_LIMIT = 0.25
+# A cut at a random delay comes within about the time a case's writes took here, from the
+# first change on (one save about 100 ms, the migration's two about 200 ms).
+SAVE_TIME, MIGRATION_TIME = 0.12, 0.24
 SEED = int(os.environ.get("KRX_CUT_SEED", random.randrange(1 << 32)))
 
 EVERY_CHANGE = [CutPoint(RETIRED), CutPoint(HEADER), CutPoint(ADDED)]
@@ -85,7 +85,7 @@ def prepare_store(emulator, started_path, data, attributes=None):
     path = os.path.join(emulator.workdir, "cut.fd")
     shutil.copyfile(started_path, path)
     varstore.patch_setup(path, data=data, attributes=attributes)
-    return path
+    return path, varstore.read_store(path)
 
 
 def outcome_name(records, data):
@@ -94,65 +94,73 @@ def outcome_name(records, data):
     return "/".join(name for name, record in names if record == data) or "other"
 
 
-def boot_after_cut(emulator, path, records, expected, point, events):
+def boot_after_cut(emulator, path, before, records, expected, point, events):
     """Boots again on the store the cut left and checks that KRX_SETUP holds one of the
-    `expected` records with attributes 7, in the start's report and in the file."""
-    cut_states = [f"{record.offset:#x}:{record.state:#04x}"
-                  for record in varstore.read_store(path).setup_records()]
+    `expected` records with attributes 7, in the start's report and in the file, and that
+    the store holds the variables it held `before` the cut, no more and no fewer."""
+    # The driver's records among those the cut left (the firmware rewrites its console
+    # and counter variables at every boot).
+    cut = [text for text in varstore.changed_records(before, varstore.read_store(path))
+           if text.startswith(("KRX", "?"))]
     machine, _ = emulator.boot(BOARD, "start", path, name="after-cut")
     lines = finished_run(machine, timeout=120)
     started = store_report(lines, "started")
     outcome = outcome_name(records, started.data)
-    summary = (f"cut at {point} (seed {SEED}); KRX_SETUP copies {cut_states}; changes seen "
+    summary = (f"cut at {point} (seed {SEED}); records the cut left {cut}; changes seen "
                f"{[(kind, round(at, 3)) for kind, at in events]}; the next start stored "
                f"the {outcome} record")
     print(summary)
     assert driver_status(lines) == "EFI_SUCCESS", summary
     assert started.status == "EFI_SUCCESS", summary
     assert started.data in expected and started.attributes == SETUP_ATTRIBUTES, summary
+    # The file holds the same as the copy the firmware reads, and no second live copy.
     store = varstore.read_store(path)
-    added = [record for record in store.setup_records() if record.state == varstore.VAR_ADDED]
-    assert len(added) == 1 and added[0].attributes == SETUP_ATTRIBUTES, summary
-    assert store.data(added[0]) == started.data, summary
+    live = store.live_setup()
+    assert live is not None and live.attributes == SETUP_ATTRIBUTES, summary
+    assert store.data(live) == started.data, summary
+    assert [record.state for record in store.setup_records()].count(varstore.VAR_ADDED) <= 1
+    names, left = before.live_names(), store.live_names()
+    assert left == names, f"{summary}; variables added {left - names}, lost {names - left}"
 
 
-# (name, the stored record and its attributes, the record every cut must end in, points)
+# (name, the stored record and its attributes, the record every cut must end in, the
+# points, the time its writes take)
 START_CASES = [
-    ("repair", lambda r: (r.user, 3), lambda r: r.user, EVERY_CHANGE),
+    ("repair", lambda r: (r.user, 3), lambda r: r.user, EVERY_CHANGE, SAVE_TIME),
     ("migration", lambda r: (r.older, None), lambda r: r.migrated,
-     EVERY_CHANGE + [CutPoint(kind, 2) for kind in (RETIRED, HEADER, ADDED)]),
+     EVERY_CHANGE + [CutPoint(kind, 2) for kind in (RETIRED, HEADER, ADDED)], MIGRATION_TIME),
 ]
 
 
 def start_cuts():
-    for name, stored, expected, points in START_CASES:
-        for point in points + [CutPoint.random(RANDOM_LIMIT, f"{SEED}-{name}")]:
-            yield pytest.param(stored, expected, point, id=f"{name}-{point.kind or 'random'}"
-                               f"{point.occurrence if point.kind else ''}")
+    for name, stored, expected, points, time_taken in START_CASES:
+        for point in points + [CutPoint.random(time_taken, f"{SEED}-{name}")]:
+            label = f"{point.kind}{point.occurrence}" if point.kind else "random"
+            yield pytest.param(stored, expected, point, id=f"{name}-{label}")
 
 
 @pytest.mark.parametrize("stored, expected, point", list(start_cuts()))
 def test_power_cut_during_start(emulator, started_store, stored, expected, point):
     started_path, records = started_store
     data, attributes = stored(records)
-    path = prepare_store(emulator, started_path, data, attributes)
+    path, before = prepare_store(emulator, started_path, data, attributes)
     watch = Watch(path)
     machine, _ = emulator.boot(BOARD, "start", path, name="cut")
     events = cut_at(machine, point, watch)
-    boot_after_cut(emulator, path, records, [expected(records)], point, events)
+    boot_after_cut(emulator, path, before, records, [expected(records)], point, events)
 
 
 # A save replaces the record only after its new copy is complete: before that the old one
 # is found, after it the new one.
 F10_CUTS = [(CutPoint(RETIRED), "user"), (CutPoint(HEADER), "user"), (CutPoint(ADDED), "saved"),
-            (CutPoint.random(RANDOM_LIMIT, SEED), None)]
+            (CutPoint.random(SAVE_TIME, f"{SEED}-f10"), None)]
 
 
 @pytest.mark.parametrize("point, after", F10_CUTS,
                          ids=[point.kind or "random" for point, _ in F10_CUTS])
 def test_power_cut_during_f10(emulator, started_store, point, after):
     started_path, records = started_store
-    path = prepare_store(emulator, started_path, records.user)
+    path, before = prepare_store(emulator, started_path, records.user)
     machine, browser = emulator.boot(BOARD, "sendform", path, name="cut")
     open_main_page(browser)
     page = open_dram_timing(browser)
@@ -164,4 +172,4 @@ def test_power_cut_during_f10(emulator, started_store, point, after):
     machine.press("y", settle=False)
     events = cut_at(machine, point, watch, timeout=60)
     expected = [getattr(records, after)] if after else [records.user, records.saved]
-    boot_after_cut(emulator, path, records, expected, point, events)
+    boot_after_cut(emulator, path, before, records, expected, point, events)

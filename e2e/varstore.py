@@ -12,9 +12,9 @@ START_ID = 0x55AA
 ERASED = 0xFFFFFFFF
 HEADER_SIZE = 60  # AUTHENTICATED_VARIABLE_HEADER
 STATE_OFFSET, ATTRIBUTES_OFFSET = 2, 4
-# Bits a state byte keeps set: each step of a record's life clears one more.
-VAR_HEADER_VALID_ONLY, VAR_ADDED = 0x7F, 0x3F
-VAR_DELETED, VAR_IN_DELETED_TRANSITION = 0xFD, 0xFE
+# The firmware's state masks: a record's state is the AND of the masks of the steps it
+# went through (flash bits are only ever cleared).
+VAR_HEADER_VALID_ONLY, VAR_ADDED, VAR_IN_DELETED_TRANSITION = 0x7F, 0x3F, 0xFE
 
 SETUP_NAME = "KRX_SETUP"
 SETUP_GUID = uuid.UUID("5ED15DC0-EDEF-4161-9151-6014C4CC630C")
@@ -35,11 +35,6 @@ class Record:
     @property
     def end(self):
         return (self.data_offset + self.data_size + 3) & ~3
-
-    def live(self):
-        """VAR_ADDED and not deleted; a copy in delete transition counts only while no other
-        copy of the variable is live."""
-        return self.state in (VAR_ADDED, VAR_ADDED & VAR_IN_DELETED_TRANSITION)
 
     def in_transition(self):
         return self.state == VAR_ADDED & VAR_IN_DELETED_TRANSITION
@@ -88,6 +83,13 @@ class Store:
     def setup_records(self):
         return [record for record in self.records if record.is_setup()]
 
+    def live_names(self):
+        """(name, GUID) of every variable the firmware would read."""
+        added = {(record.name, record.guid) for record in self.records
+                 if record.state == VAR_ADDED}
+        return added | {(record.name, record.guid) for record in self.records
+                        if record.in_transition()}
+
     def live_setup(self):
         """The KRX_SETUP copy the firmware would read: the live one, else one in delete
         transition; None when there is neither."""
@@ -97,6 +99,14 @@ class Store:
             return added[-1]
         moving = [record for record in copies if record.in_transition()]
         return moving[-1] if moving else None
+
+
+def changed_records(before, after):
+    """The records of `after` that `before` did not hold, or held in another state, as
+    "NAME@OFFSET:STATE" ("?" for a header whose name is not written)."""
+    states = {record.offset: record.state for record in before.records}
+    return [f"{record.name or '?'}@{record.offset:#x}:{record.state:#04x}"
+            for record in after.records if states.get(record.offset) != record.state]
 
 
 def read_store(path):
