@@ -70,7 +70,8 @@ class Store:
             elif name_offset + name_size + data_size > self.store_end:
                 raise ValueError(f"the record at {offset:#x} reaches past the store")
             raw = self.image[name_offset:name_offset + name_size]
-            name = raw.decode("utf-16-le", "replace").split("\0")[0]
+            written = raw.rstrip(b"\xff")
+            name = written.decode("utf-16-le", "replace").split("\0")[0] if written else ""
             record = Record(offset, state, attributes, name, guid, name_size,
                             name_offset + name_size, data_size)
             self.records.append(record)
