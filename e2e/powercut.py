@@ -1,6 +1,11 @@
-"""Power cuts in the emulator: a machine is stopped and killed the moment its variable store
-reaches a chosen change, so that the next boot meets the store exactly as a cut there
-leaves it.
+"""Power cuts in the emulator: a machine is killed the moment its variable store reaches a
+chosen change, so that the next boot meets the store exactly as a cut there leaves it.
+
+A watch counts every change of the store's records from the moment it begins: a new header
+appears (its start id written), a new record's state reaches VAR_ADDED, a live copy is
+retired (marked in delete transition by an update, or deleted). A cut after the k-th
+change for every k, up to the run in which the k-th change never comes, is a cut after
+every write of the sequence.
 
 The changes are read from the variable store file, not through the flash's memory mapping:
 QEMU writes every programmed byte to the file at once, while the emulated flash answers reads
@@ -13,15 +18,14 @@ import os
 import random
 import struct
 import time
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import varstore
 
-# The changes of KRX_SETUP's records a cut can wait for: a live copy leaves VAR_ADDED (an
-# update marks it in delete transition, a delete marks it deleted), a new copy's header is
-# written, a new copy's state reaches VAR_ADDED.
-RETIRED, HEADER, ADDED = "retired", "header", "added"
+HEADER, ADDED, RETIRED = "header", "added", "retired"
 POLL_INTERVAL = 0.0005
+# A sequence of writes is over when the store stays unchanged this long.
+QUIET = 1.5
 
 
 class CutError(AssertionError):
@@ -30,102 +34,116 @@ class CutError(AssertionError):
 
 @dataclass
 class CutPoint:
-    """The `occurrence`-th change of kind `kind` since the watch began; with `delay`, the cut
-    comes that many seconds after the first change of any kind instead."""
-    kind: str = None
-    occurrence: int = 1
+    """After the `change`-th change since the watch began; with `delay`, that many seconds
+    after the first change instead."""
+    change: int = None
     delay: float = None
 
     @staticmethod
-    def random(limit, seed=None):
+    def random(limit, seed):
         return CutPoint(delay=random.Random(seed).uniform(0, limit))
 
     def __str__(self):
         if self.delay is not None:
             return f"{self.delay * 1000:.1f} ms after the first change"
-        return f"{self.kind} #{self.occurrence}"
+        return f"change {self.change}"
 
 
 @dataclass
-class Watch:
-    """Follows KRX_SETUP's records in a store file from its state when the watch begins."""
-    path: str
-    events: list = field(default_factory=list)  # (kind, seconds since the watch began)
+class Change:
+    kind: str
+    offset: int    # of the record's header
+    seconds: float  # since the watch began
 
-    def __post_init__(self):
-        store = varstore.read_store(self.path)
-        live = store.live_setup()
-        # Offsets of the copies whose next change counts, by the state last seen.
-        self._live = {live.offset: live.state} if live is not None else {}
-        self._new = {}
-        self._cursor = store.free_begin
+    def text(self, store):
+        """The change with the name of its record as `store` gives it."""
+        names = {record.offset: record.name for record in store.records}
+        return f"{self.kind} {names.get(self.offset) or '?'}@{self.offset:#x}"
+
+
+class Watch:
+    """Follows the records of a store file from its state when the watch begins."""
+
+    def __init__(self, path):
+        store = varstore.read_store(path)
+        self._file = open(path, "rb")
         self._size = store.store_end
+        # The state last seen of each record whose sizes are known.
+        self._states = {record.offset: record.state for record in store.records}
+        self._cursor = store.free_begin
+        self._headed = None
         self._started = time.monotonic()
-        self._file = open(self.path, "rb")
+        self.changes = []
 
     def close(self):
         self._file.close()
 
-    def _note(self, kind):
-        self.events.append((kind, time.monotonic() - self._started))
-
-    def count(self, kind):
-        return sum(1 for seen, _ in self.events if seen == kind)
+    def _note(self, kind, offset):
+        self.changes.append(Change(kind, offset, time.monotonic() - self._started))
 
     def poll(self):
         image = os.pread(self._file.fileno(), self._size, 0)
-        for offset, state in list(self._live.items()):
-            if image[offset + varstore.STATE_OFFSET] != state:
-                del self._live[offset]
-                self._note(RETIRED)
-        # New headers appear one after another at the end of the records.
+        for offset, state in list(self._states.items()):
+            now = image[offset + varstore.STATE_OFFSET]
+            if now == state:
+                continue
+            self._states[offset] = now
+            if now == varstore.VAR_ADDED:
+                self._note(ADDED, offset)
+            elif state in varstore.LIVE_STATES:
+                self._note(RETIRED, offset)
+        # New records appear one after another behind the last one.
         while self._cursor + varstore.HEADER_SIZE <= len(image) and \
                 struct.unpack_from("<H", image, self._cursor)[0] == varstore.START_ID:
             offset = self._cursor
-            header = image[offset:offset + varstore.HEADER_SIZE]
-            name_size, data_size = struct.unpack_from("<II", header, 36)
-            guid = varstore.uuid.UUID(bytes_le=header[44:60])
-            state = header[varstore.STATE_OFFSET]
-            if guid == varstore.SETUP_GUID and name_size == varstore.SETUP_NAME_SIZE and \
-                    offset not in self._new:
-                self._new[offset] = state
-                self._note(HEADER)
+            if self._headed != offset:
+                self._headed = offset
+                self._note(HEADER, offset)
+            state = image[offset + varstore.STATE_OFFSET]
             if state == 0xFF:
                 break  # its sizes are not valid yet
-            if offset in self._new and state == varstore.VAR_ADDED and \
-                    self._new[offset] != varstore.VAR_ADDED:
-                self._new[offset] = state
-                self._live[offset] = state
-                self._note(ADDED)
-            if state == varstore.VAR_HEADER_VALID_ONLY:
-                break  # its data is being written
+            name_size, data_size = struct.unpack_from("<II", image, offset + 36)
+            self._states[offset] = 0xFF
             self._cursor = (offset + varstore.HEADER_SIZE + name_size + data_size + 3) & ~3
+            # Its own state changes are seen from the next poll on.
 
     def reached(self, point):
         if point.delay is not None:
-            return bool(self.events) and time.monotonic() - self._started >= \
-                self.events[0][1] + point.delay
-        return self.count(point.kind) >= point.occurrence
+            return bool(self.changes) and time.monotonic() - self._started >= \
+                self.changes[0].seconds + point.delay
+        return len(self.changes) >= point.change
+
+    def quiet(self):
+        return bool(self.changes) and \
+            time.monotonic() - self._started - self.changes[-1].seconds >= QUIET
 
 
-def cut_at(machine, point, watch, timeout=180):
-    """Runs `machine` until its store reaches `point`, then kills it. Returns the changes
-    seen; a machine that ends before the point fails the cut, unless the point is a delay
-    (then the cut comes after the last write)."""
+def cut_at(machine, point, watch, timeout=120):
+    """Runs `machine` until its store reaches `point` and kills it then. Returns True for a
+    cut, False when the writes ended first (the machine stopped, or the store stayed quiet
+    after its last change: the machine is killed after the whole sequence)."""
     deadline = time.monotonic() + timeout
     try:
         while True:
             watch.poll()
             if watch.reached(point):
-                break
-            if not machine.running():
-                if point.delay is not None:
-                    break
-                raise CutError(f"the machine ended before {point}; changes seen: {watch.events}")
+                return True
+            if not machine.running() or watch.quiet():
+                return False
             if time.monotonic() > deadline:
-                raise CutError(f"no {point} within {timeout} s; changes seen: {watch.events}")
+                raise CutError(f"no {point} within {timeout} s; changes: {watch.changes}")
             time.sleep(POLL_INTERVAL)
     finally:
         machine.kill()
         watch.close()
-    return watch.events
+
+
+def watch_from_report(machine, path, tag="KRX-VAR stored ", timeout=120):
+    """A watch that begins when the test application has reported the store before it
+    starts the driver: the changes it counts are the start's."""
+    deadline = time.monotonic() + timeout
+    while not any(line.startswith(tag) for line in machine.debug_lines()):
+        if not machine.running() or time.monotonic() > deadline:
+            raise CutError(f"the machine never reported {tag.strip()!r}")
+        time.sleep(0.005)
+    return Watch(path)

@@ -1,8 +1,9 @@
-"""Power cuts in real firmware: the machine is killed the moment its variable store reaches a
-chosen change while the driver repairs the attributes of the user's record at the start,
-while it migrates an older layout (two saves), and while the browser saves one changed
-setting with F10. The next boot on the same store must find the user's record, the old or
-the new one as the start derives it, byte for byte, never the defaults.
+"""Power cuts in real firmware: the machine is killed after each change of its variable store
+in turn (a header written, a record added, a copy retired) while the driver repairs the
+attributes of the user's record at the start, while it migrates an older layout (two
+saves), and while the browser saves one changed setting with F10. The next boot on the same
+store must find the user's record, the old or the new one as the start derives it, byte for
+byte, never the defaults.
 
 The expected records come from the record layout: the user's record is the start's own
 record with two settings changed at their offsets, the migrated one takes the bytes the
@@ -17,7 +18,7 @@ import pytest
 
 import varstore
 from conftest import Emulator
-from powercut import ADDED, HEADER, RETIRED, CutPoint, Watch, cut_at
+from powercut import ADDED, HEADER, RETIRED, CutPoint, Watch, cut_at, watch_from_report
 from reports import store_report
 from scenarios import (RECORD_FIELDS, SETUP_ATTRIBUTES, TCL_TEXT, TCL_VALUE, driver_status,
                        finished_run, open_dram_timing, open_main_page)
@@ -33,8 +34,8 @@ SAVED_TCL_TEXT, SAVED_TCL_VALUE = "0Ch Clk", 0x0C
 # first change on (one save about 100 ms, the migration's two about 200 ms).
 SAVE_TIME, MIGRATION_TIME = 0.12, 0.24
 SEED = int(os.environ.get("KRX_CUT_SEED", random.randrange(1 << 32)))
-
-EVERY_CHANGE = [CutPoint(RETIRED), CutPoint(HEADER), CutPoint(ADDED)]
+# Every sequence writes at least this one of each change: the driver's own record.
+LEAST_CHANGES = {RETIRED, HEADER, ADDED}
 
 
 def with_field(record, name, value):
@@ -94,82 +95,103 @@ def outcome_name(records, data):
     return "/".join(name for name, record in names if record == data) or "other"
 
 
-def boot_after_cut(emulator, path, before, records, expected, point, events):
-    """Boots again on the store the cut left and checks that KRX_SETUP holds one of the
-    `expected` records with attributes 7, in the start's report and in the file, and that
-    the store holds the variables it held `before` the cut, no more and no fewer."""
-    # The driver's records among those the cut left (the firmware rewrites its console
-    # and counter variables at every boot).
-    cut = [text for text in varstore.changed_records(before, varstore.read_store(path))
+def boot_after_cut(emulator, path, before, records, allowed, point, changes):
+    """Boots again on the store the cut left. Returns a line on the cut and the faults found:
+    KRX_SETUP must hold one of the `allowed` records with attributes 7, in the start's
+    report and in the file; a record the firmware reads right after the cut must be kept;
+    the store must hold the variables it held `before` the cut, no more and no fewer."""
+    store = varstore.read_store(path)
+    readable = store.live_setup()
+    readable = store.data(readable) if readable is not None else None
+    # The driver's records among those the cut left (the firmware rewrites its console and
+    # counter variables at every boot).
+    cut = [text for text in varstore.changed_records(before, store)
            if text.startswith(("KRX", "?"))]
     machine, _ = emulator.boot(BOARD, "start", path, name="after-cut")
     lines = finished_run(machine, timeout=120)
     started = store_report(lines, "started")
-    outcome = outcome_name(records, started.data)
-    summary = (f"cut at {point} (seed {SEED}); records the cut left {cut}; changes seen "
-               f"{[(kind, round(at, 3)) for kind, at in events]}; the next start stored "
-               f"the {outcome} record")
-    print(summary)
-    assert driver_status(lines) == "EFI_SUCCESS", summary
-    assert started.status == "EFI_SUCCESS", summary
-    assert started.data in expected and started.attributes == SETUP_ATTRIBUTES, summary
-    # The file holds the same as the copy the firmware reads, and no second live copy.
-    store = varstore.read_store(path)
-    live = store.live_setup()
-    assert live is not None and live.attributes == SETUP_ATTRIBUTES, summary
-    assert store.data(live) == started.data, summary
-    assert [record.state for record in store.setup_records()].count(varstore.VAR_ADDED) <= 1
-    names, left = before.live_names(), store.live_names()
-    assert left == names, f"{summary}; variables added {left - names}, lost {names - left}"
+    after = varstore.read_store(path)
+    live = after.live_setup()
+    names, left = before.live_names(), after.live_names()
+    summary = (f"{point}: {[change.text(after) for change in changes]}; the cut left {cut}; "
+               f"the next start stored the {outcome_name(records, started.data)} record")
+    faults = [fault for fault, holds in [
+        ("driver status", driver_status(lines) == "EFI_SUCCESS"),
+        ("stored record", started.status == "EFI_SUCCESS" and started.data in allowed),
+        ("the record readable after the cut", readable not in allowed or
+         started.data == readable),
+        ("attributes", started.attributes == SETUP_ATTRIBUTES and live is not None and
+         live.attributes == SETUP_ATTRIBUTES),
+        ("file", live is not None and after.data(live) == started.data and
+         [record.state for record in after.setup_records()].count(varstore.VAR_ADDED) <= 1),
+        (f"variables added {left - names}, lost {names - left}", left == names),
+    ] if not holds]
+    return summary, faults
 
 
-# (name, the stored record and its attributes, the record every cut must end in, the
-# points, the time its writes take)
+def cut_every_change(emulator, started_path, data, attributes, run, records, allowed,
+                     random_point):
+    """Cuts `run` (the machine's part up to its watch) after its first change, then after
+    its second and so on until a run's writes end before the cut, and once at
+    `random_point`. Every cut must pass boot_after_cut; returns the lines on the cuts."""
+    results, kinds = [], set()
+    points = (CutPoint(change) for change in range(1, 100))
+    for point in [random_point] + list(points):
+        path, before = prepare_store(emulator, started_path, data, attributes)
+        machine, watch = run(path)
+        cut = cut_at(machine, point, watch)
+        kinds |= {change.kind for change in watch.changes}
+        if not cut and point.delay is None:
+            break
+        results.append(boot_after_cut(emulator, path, before, records, allowed, point,
+                                      watch.changes))
+        print(results[-1][0])
+    assert LEAST_CHANGES <= kinds, f"changes seen: {kinds}"
+    failed = [f"{summary}: {', '.join(faults)}" for summary, faults in results if faults]
+    assert not failed, "\n".join(failed)
+    return results
+
+
+def boot_to_start(emulator):
+    def run(path):
+        machine, _ = emulator.boot(BOARD, "start", path, name="cut")
+        return machine, watch_from_report(machine, path)
+    return run
+
+
+# (name, the stored record and its attributes, the record every cut must end in, the time
+# its writes take)
 START_CASES = [
-    ("repair", lambda r: (r.user, 3), lambda r: r.user, EVERY_CHANGE, SAVE_TIME),
-    ("migration", lambda r: (r.older, None), lambda r: r.migrated,
-     EVERY_CHANGE + [CutPoint(kind, 2) for kind in (RETIRED, HEADER, ADDED)], MIGRATION_TIME),
+    ("repair", lambda r: (r.user, 3), lambda r: r.user, SAVE_TIME),
+    ("migration", lambda r: (r.older, None), lambda r: r.migrated, MIGRATION_TIME),
 ]
 
 
-def start_cuts():
-    for name, stored, expected, points, time_taken in START_CASES:
-        for point in points + [CutPoint.random(time_taken, f"{SEED}-{name}")]:
-            label = f"{point.kind}{point.occurrence}" if point.kind else "random"
-            yield pytest.param(stored, expected, point, id=f"{name}-{label}")
-
-
-@pytest.mark.parametrize("stored, expected, point", list(start_cuts()))
-def test_power_cut_during_start(emulator, started_store, stored, expected, point):
+@pytest.mark.parametrize("name, stored, expected, time_taken", START_CASES,
+                         ids=[case[0] for case in START_CASES])
+def test_power_cut_during_start(emulator, started_store, name, stored, expected, time_taken):
     started_path, records = started_store
     data, attributes = stored(records)
-    path, before = prepare_store(emulator, started_path, data, attributes)
-    watch = Watch(path)
-    machine, _ = emulator.boot(BOARD, "start", path, name="cut")
-    events = cut_at(machine, point, watch)
-    boot_after_cut(emulator, path, before, records, [expected(records)], point, events)
+    cut_every_change(emulator, started_path, data, attributes, boot_to_start(emulator), records,
+                     [expected(records)], CutPoint.random(time_taken, f"{SEED}-{name}"))
 
 
-# A save replaces the record only after its new copy is complete: before that the old one
-# is found, after it the new one.
-F10_CUTS = [(CutPoint(RETIRED), "user"), (CutPoint(HEADER), "user"), (CutPoint(ADDED), "saved"),
-            (CutPoint.random(SAVE_TIME, f"{SEED}-f10"), None)]
-
-
-@pytest.mark.parametrize("point, after", F10_CUTS,
-                         ids=[point.kind or "random" for point, _ in F10_CUTS])
-def test_power_cut_during_f10(emulator, started_store, point, after):
+def test_power_cut_during_f10(emulator, started_store):
+    """A save replaces the record only once its new copy is complete: before that the old
+    one is found, after it the new one."""
     started_path, records = started_store
-    path, before = prepare_store(emulator, started_path, records.user)
-    machine, browser = emulator.boot(BOARD, "sendform", path, name="cut")
-    open_main_page(browser)
-    page = open_dram_timing(browser)
-    assert page.value_of("Tcl") == f"<{TCL_TEXT}>"
-    browser.choose("Tcl", SAVED_TCL_TEXT)
-    machine.press("f10")
-    browser.wait_for_text("Save configuration changes?")
-    watch = Watch(path)
-    machine.press("y", settle=False)
-    events = cut_at(machine, point, watch, timeout=60)
-    expected = [getattr(records, after)] if after else [records.user, records.saved]
-    boot_after_cut(emulator, path, before, records, expected, point, events)
+
+    def run(path):
+        machine, browser = emulator.boot(BOARD, "sendform", path, name="cut")
+        open_main_page(browser)
+        page = open_dram_timing(browser)
+        assert page.value_of("Tcl") == f"<{TCL_TEXT}>"
+        browser.choose("Tcl", SAVED_TCL_TEXT)
+        machine.press("f10")
+        browser.wait_for_text("Save configuration changes?")
+        watch = Watch(path)
+        machine.press("y", settle=False)
+        return machine, watch
+
+    cut_every_change(emulator, started_path, records.user, None, run, records,
+                     [records.user, records.saved], CutPoint.random(SAVE_TIME, f"{SEED}-f10"))

@@ -14,7 +14,10 @@ HEADER_SIZE = 60  # AUTHENTICATED_VARIABLE_HEADER
 STATE_OFFSET, ATTRIBUTES_OFFSET = 2, 4
 # The firmware's state masks: a record's state is the AND of the masks of the steps it
 # went through (flash bits are only ever cleared).
-VAR_HEADER_VALID_ONLY, VAR_ADDED, VAR_IN_DELETED_TRANSITION = 0x7F, 0x3F, 0xFE
+VAR_ADDED, VAR_IN_DELETED_TRANSITION = 0x3F, 0xFE
+IN_TRANSITION = VAR_ADDED & VAR_IN_DELETED_TRANSITION
+# The states of a copy the firmware reads (one in transition only while no other is added).
+LIVE_STATES = (VAR_ADDED, IN_TRANSITION)
 
 SETUP_NAME = "KRX_SETUP"
 SETUP_GUID = uuid.UUID("5ED15DC0-EDEF-4161-9151-6014C4CC630C")
@@ -37,7 +40,7 @@ class Record:
         return (self.data_offset + self.data_size + 3) & ~3
 
     def in_transition(self):
-        return self.state == VAR_ADDED & VAR_IN_DELETED_TRANSITION
+        return self.state == IN_TRANSITION
 
     def is_setup(self):
         return self.guid == SETUP_GUID and self.name_size == SETUP_NAME_SIZE
