@@ -56,9 +56,11 @@ class Change:
     seconds: float  # since the watch began
 
     def text(self, store):
-        """The change with the name of its record as `store` gives it."""
-        names = {record.offset: record.name for record in store.records}
-        return f"{self.kind} {names.get(self.offset) or '?'}@{self.offset:#x}"
+        """The change with its record's name in `store` (the store the cut left), or the
+        start of its GUID while the name is not written."""
+        names = {record.offset: record.name or "?" + str(record.guid)[:8]
+                 for record in store.records}
+        return f"{self.kind} {names.get(self.offset, '?')}@{self.offset:#x}"
 
 
 class Watch:

@@ -113,7 +113,7 @@ def boot_after_cut(emulator, path, before, records, allowed, point, changes):
     after = varstore.read_store(path)
     live = after.live_setup()
     names, left = before.live_names(), after.live_names()
-    summary = (f"{point}: {[change.text(after) for change in changes]}; the cut left {cut}; "
+    summary = (f"{point}: {[change.text(store) for change in changes]}; the cut left {cut}; "
                f"the next start stored the {outcome_name(records, started.data)} record")
     faults = [fault for fault, holds in [
         ("driver status", driver_status(lines) == "EFI_SUCCESS"),

@@ -107,9 +107,11 @@ class Store:
 
 def changed_records(before, after):
     """The records of `after` that `before` did not hold, or held in another state, as
-    "NAME@OFFSET:STATE" ("?" for a header whose name is not written)."""
+    "NAME@OFFSET:STATE" ("?" and the start of the GUID for a header whose name is not
+    written)."""
     states = {record.offset: record.state for record in before.records}
-    return [f"{record.name or '?'}@{record.offset:#x}:{record.state:#04x}"
+    return [f"{record.name or '?' + str(record.guid)[:8]}@{record.offset:#x}:"
+            f"{record.state:#04x}"
             for record in after.records if states.get(record.offset) != record.state]
 
 
