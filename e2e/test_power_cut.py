@@ -10,6 +10,7 @@ record with two settings changed at their offsets, the migrated one takes the by
 older layout does not define from the start's record, the saved one has the changed
 setting's byte. A cut at a random delay after the first change adds a different point each
 run."""
+import itertools
 import os
 import random
 import shutil
@@ -34,7 +35,7 @@ SAVED_TCL_TEXT, SAVED_TCL_VALUE = "0Ch Clk", 0x0C
 # first change on (one save about 100 ms, the migration's two about 200 ms).
 SAVE_TIME, MIGRATION_TIME = 0.12, 0.24
 SEED = int(os.environ.get("KRX_CUT_SEED", random.randrange(1 << 32)))
-# Every sequence writes at least this one of each change: the driver's own record.
+# Every sequence retires a copy of KRX_SETUP, writes a new one's header and adds it.
 LEAST_CHANGES = {RETIRED, HEADER, ADDED}
 
 
@@ -133,10 +134,10 @@ def cut_every_change(emulator, started_path, data, attributes, run, records, all
                      random_point):
     """Cuts `run` (the machine's part up to its watch) after its first change, then after
     its second and so on until a run's writes end before the cut, and once at
-    `random_point`. Every cut must pass boot_after_cut; returns the lines on the cuts."""
+    `random_point`. Every cut must pass boot_after_cut."""
     results, kinds = [], set()
-    points = (CutPoint(change) for change in range(1, 100))
-    for point in [random_point] + list(points):
+    points = (CutPoint(change) for change in itertools.count(1))
+    for point in itertools.chain([random_point], points):
         path, before = prepare_store(emulator, started_path, data, attributes)
         machine, watch = run(path)
         cut = cut_at(machine, point, watch)
@@ -149,7 +150,6 @@ def cut_every_change(emulator, started_path, data, attributes, run, records, all
     assert LEAST_CHANGES <= kinds, f"changes seen: {kinds}"
     failed = [f"{summary}: {', '.join(faults)}" for summary, faults in results if faults]
     assert not failed, "\n".join(failed)
-    return results
 
 
 def boot_to_start(emulator):
