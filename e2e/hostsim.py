@@ -94,6 +94,17 @@ def decode_record(data):
     return json.loads(result.stdout)
 
 
+def encode_record(fields):
+    """The raw KRX_SETUP image of a record given by field name, as `krx record encode` lays
+    it out (the inverse of decode_record)."""
+    with tempfile.TemporaryDirectory() as folder:
+        image = os.path.join(folder, "record.bin")
+        subprocess.run([krx_tool(), "record", "encode", "-", "--output", image], check=True,
+                       input=json.dumps(fields), capture_output=True, text=True)
+        with open(image, "rb") as file:
+            return file.read()
+
+
 def record_differences(firmware, simulator):
     """Fields whose values differ: {name: (firmware value, simulator value)}."""
     names = list(firmware) + [name for name in simulator if name not in firmware]

@@ -21,16 +21,18 @@ import varstore
 from conftest import Emulator
 from powercut import ADDED, HEADER, RETIRED, CutPoint, Watch, cut_at, watch_from_report
 from reports import store_report
-from scenarios import (RECORD_FIELDS, SETUP_ATTRIBUTES, TCL_TEXT, TCL_VALUE, driver_status,
-                       finished_run, open_dram_timing, open_main_page)
+from hostsim import decode_record, encode_record
+from page_tables import SETUP_ATTRIBUTES, clock_count_text
+from scenarios import (TCL_TEXT, TCL_VALUE, driver_status, finished_run, open_dram_timing,
+                       open_main_page)
 
 BOARD = "f17m70"
 # The layout an older driver wrote: RecordSize 400, nothing stored behind it.
 OLDER_RECORD_SIZE = 400
 USED_SIZE = 568
-RECORD_SIZE_OFFSET = 348
 # The setting the F10 case changes: Tcl from the user's 0Ah to 0Ch.
-SAVED_TCL_TEXT, SAVED_TCL_VALUE = "0Ch Clk", 0x0C
+SAVED_TCL_VALUE = 0x0C
+SAVED_TCL_TEXT = clock_count_text(SAVED_TCL_VALUE)
 # A cut at a random delay comes within about the time a case's writes took here, from the
 # first change on (one save about 100 ms, the migration's two about 200 ms).
 SAVE_TIME, MIGRATION_TIME = 0.12, 0.24
@@ -40,13 +42,16 @@ LEAST_CHANGES = {RETIRED, HEADER, ADDED}
 
 
 def with_field(record, name, value):
-    offset, width = RECORD_FIELDS[name]
-    return record[:offset] + value.to_bytes(width, "little") + record[offset + width:]
+    """Record with one field changed, by its name in `krx record decode`; bytes beyond the
+    1020-byte record stay as they were."""
+    fields = decode_record(record)
+    fields[name] = value
+    image = encode_record(fields)
+    return image + record[len(image):]
 
 
 def with_size(record, size):
-    return record[:RECORD_SIZE_OFFSET] + size.to_bytes(4, "little") + \
-        record[RECORD_SIZE_OFFSET + 4:]
+    return with_field(record, "RecordSize", size)
 
 
 class Records:
