@@ -84,6 +84,10 @@ EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
 
 }  // namespace
 
+EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data) {
+  return GetStoreVariable(SETUP_VARIABLE, NULL, DataSize, Data);
+}
+
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
   return ReadStoreValue(SETUP_VARIABLE, Stored, TRUE);
 }

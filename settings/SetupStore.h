@@ -17,6 +17,10 @@ struct STORED_SETUP {
   UINT32 Attributes;  // the stored value's attributes; 0 when there is no variable
 };
 
+// GetVariable of KRX_SETUP into the DataSize bytes at Data, without its attributes: one read,
+// as a reader that needs no more than the record makes it. Returns what GetVariable returns.
+EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data);
+
 // Reads KRX_SETUP with a size probe and a staging buffer of the stored size. Returns
 // EFI_SUCCESS; EFI_NOT_FOUND only when the probe finds no variable (Data then holds 1020 zero
 // bytes); EFI_VOLUME_CORRUPTED when the variable the probe found is not found by the read;
