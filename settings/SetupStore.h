@@ -1,6 +1,6 @@
-// The KRX_SETUP variable: loading and saving the settings record. Every write of the variable
-// goes through this store, so that the stored record is only ever replaced by a whole one and
-// a durable copy of the user's bytes exists at every instant (see WriteStoredSetup and
+// The KRX_SETUP variable: loading and saving the settings record. Every read and write of the
+// variable goes through this store, so that the stored record is only ever replaced by a whole
+// one and a durable copy of the user's bytes exists at every instant (see WriteStoredSetup and
 // RecoverSetupVariable).
 #pragma once
 
