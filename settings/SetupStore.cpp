@@ -65,8 +65,7 @@ EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
     return EFI_NOT_FOUND;
   }
   UINTN ReadSize = ProbedSize;
-  UINT32 Attributes = 0;
-  Status = GetStoreVariable(Variable, &Attributes, &ReadSize, Data);
+  Status = GetStoreVariable(Variable, &Stored->Attributes, &ReadSize, Data);
   if (EFI_ERROR(Status)) {
     FreePool(Data);
     ZeroMem(Stored, sizeof(*Stored));
@@ -78,11 +77,14 @@ EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
   Stored->Kept = Data + BufferSize;
   CopyMem(Data + BufferSize, Data, Stored->Size);
   Stored->BufferSize = MaxSize(Stored->Size, KRX_SETUP_DATA_SIZE);
-  Stored->Attributes = Attributes;
   return EFI_SUCCESS;
 }
 
 }  // namespace
+
+EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data) {
+  return GetStoreVariable(SETUP_VARIABLE, NULL, DataSize, Data);
+}
 
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
   return ReadStoreValue(SETUP_VARIABLE, Stored, TRUE);
