@@ -93,7 +93,8 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
     Status = RebuildForNewProcessor(Record);
   } else {
     ApplyAvailability(Record);
-    Status = SaveSetupVariable(Record);
+    // Defaults are stored over a record only where they were forced.
+    Status = Loaded || ForceDefaults ? SaveSetupVariable(Record) : CreateSetupVariable(Record);
     // A record of an older layout is brought up to the current one and stored again. The
     // availability pass runs once more over it: the bytes it derives from the record's own
     // settings (the snapshots, the ECO capability) would otherwise keep the fresh record's

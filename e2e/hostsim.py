@@ -8,7 +8,7 @@ import sys
 import tempfile
 import threading
 
-from images import REPO
+from images import REPO, build_jobs
 
 sys.path.insert(0, os.path.join(REPO, "scripts"))
 from folders import folder_classes  # noqa: E402
@@ -54,7 +54,7 @@ def krx_tool():
             subprocess.run(["cmake", "--preset", "host"], cwd=REPO, check=True,
                            stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", "--preset", "host", "--target", "krx", "-j",
-                        str(os.cpu_count() or 2)], cwd=REPO, check=True,
+                        build_jobs()], cwd=REPO, check=True,
                        stdout=subprocess.DEVNULL)
         _tool.append(os.path.join(REPO, "build", "host", "krx"))
         return _tool[0]
@@ -92,6 +92,17 @@ def decode_record(data):
     finally:
         os.remove(image.name)
     return json.loads(result.stdout)
+
+
+def encode_record(fields):
+    """The raw KRX_SETUP image of a record given by field name, as `krx record encode` lays
+    it out (the inverse of decode_record)."""
+    with tempfile.TemporaryDirectory() as folder:
+        image = os.path.join(folder, "record.bin")
+        subprocess.run([krx_tool(), "record", "encode", "-", "--output", image], check=True,
+                       input=json.dumps(fields), capture_output=True, text=True)
+        with open(image, "rb") as file:
+            return file.read()
 
 
 def record_differences(firmware, simulator):

@@ -6,6 +6,12 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGE_NAMES = ("KrxSetupDxe", "KrxBoardSim", "KrxTestApp")
 
 
+def build_jobs():
+    """The build's job count as `nproc` gives it: the processors this process may use, capped
+    by OMP_NUM_THREADS or OMP_THREAD_LIMIT where set (os.cpu_count sees every processor)."""
+    return subprocess.run(["nproc"], check=True, capture_output=True, text=True).stdout.strip()
+
+
 def build_dir():
     return os.environ.get("KRX_E2E_BUILD_DIR", os.path.join(REPO, "build", "firmware"))
 
@@ -18,7 +24,7 @@ def build_images(directory=None, quiet=True, extra_boards=()):
     subprocess.run(["cmake", "--preset", "firmware", "-B", directory,
                     "-DKRX_EXTRA_BOARD_FILES=" + ";".join(extra_boards)], cwd=REPO, check=True,
                    stdout=output)
-    subprocess.run(["cmake", "--build", directory, "-j", str(os.cpu_count() or 2)], cwd=REPO,
+    subprocess.run(["cmake", "--build", directory, "-j", build_jobs()], cwd=REPO,
                    check=True, stdout=output)
     images = {name: os.path.join(directory, f"{name}.efi") for name in IMAGE_NAMES}
     missing = [path for path in images.values() if not os.path.exists(path)]

@@ -1,5 +1,6 @@
 """Checks and moves shared by the emulator tests."""
 import hostsim
+import page_tables
 from reports import app_value, unexpected_calls
 
 
@@ -18,26 +19,33 @@ def driver_status(lines):
     return app_value(lines, "driver")
 
 
-# Fields of the KRX_SETUP record the tests read: (offset, width), little-endian.
-RECORD_FIELDS = {
-    "ProcessorClass": (32, 4),
-    "MemOverclockDdr4": (72, 1),
-    "MemTimingTclDdr4": (74, 1),
-    "NbioVNTCtl": (142, 1),
-    "NbioVNTAdvancedCtl": (143, 1),
-    "NbioSocketPPTLimit": (144, 4),
-    "NbioTDCVDDLimit": (148, 4),
-    "NbioEDCVDDLimit": (156, 4),
-    "EcoMode": (339, 1),
-    "EcoModeCapability": (340, 4),
-}
-RECORD_SIZE = 1020
-SETUP_ATTRIBUTES = 7
+def record_fields(record):
+    """A raw KRX_SETUP image by field name, as `krx record decode` lays the record out."""
+    return hostsim.decode_record(record)
 
 
-def field(record, name):
-    offset, width = RECORD_FIELDS[name]
-    return int.from_bytes(record[offset:offset + width], "little")
+def changed_fields(before, after):
+    """The fields two raw images differ in: {name: (before, after)}."""
+    return hostsim.record_differences(record_fields(before), record_fields(after))
+
+
+def assert_settings(record, changes=None, what="the record"):
+    """The record's settings are the defaults, but for `changes` ({field: value})."""
+    values = record_fields(record)
+    expected = {**page_tables.DEFAULTS, **(changes or {})}
+    differences = {name: (values.get(name), value) for name, value in expected.items()
+                   if values.get(name) != value}
+    assert differences == {}, f"settings of {what} that differ (stored, expected)"
+
+
+def assert_options(browser, prompt, visible_only=False):
+    """The popup of the one-of `prompt` offers the options of its table, in order; of a list
+    longer than the popup, the stretch it shows."""
+    shown, expected = browser.options_of(prompt), page_tables.option_texts(prompt)
+    if visible_only and shown and shown[0] in expected:
+        first = expected.index(shown[0])
+        expected = expected[first:first + len(shown)]
+    assert shown == expected, f"the options of {prompt!r}"
 
 
 def finished_run(machine, timeout=60):
@@ -90,18 +98,14 @@ def back_from_dram_timing(browser):
 
 
 # The typical save: "Tcl" on the DRAM timing page, with the overclock switch on.
-TCL_TEXT, TCL_VALUE = "0Ah Clk", 0x0A
+TCL_VALUE = 0x0A
+TCL_TEXT = page_tables.clock_count_text(TCL_VALUE)
+TYPICAL_EDITS = {"MemOverclockDdr4": 1, "MemTimingTclDdr4": TCL_VALUE}
 # The pass a save writes with the defaults everywhere but the overclock switch and Tcl:
 # MemOverclockDdr4 and Tcl (group A), GnbFclkOcFlag at its default FALSE, and the NUMA
 # setting, which this class writes whatever its value (7, Auto).
-TYPICAL_SAVE = [
-    ("begin",), ("select", 2),
-    ("u8", 2, 0x593292BE, 1),
-    ("u8", 2, 0xB2D12C4E, TCL_VALUE),
-    ("bool", 2, 0x8A109D3F, 0),
-    ("u8", 2, 0x2CF3DAC9, 7),
-    ("commit",), ("end",),
-]
+DEFAULT_TOKENS = {"GnbFclkOcFlag": 0, "NpsCtrl": 7}
+TYPICAL_SAVE = page_tables.token_pass({**TYPICAL_EDITS, **DEFAULT_TOKENS})
 
 
 def make_typical_save(browser):

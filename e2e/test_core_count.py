@@ -5,7 +5,7 @@ application opens form 25 directly with SendForm.
 The firmware's browser reports a form opening only for the questions of that form that
 carry the callback flag, and form 25 has none: its lists appear only once a form with such
 a question (here form 35, "ECO Mode") has been opened in the same boot."""
-from scenarios import leave_form_set
+from scenarios import assert_options, leave_form_set
 
 # f19m20: two CCDs (mask 0x3), one core complex per CCD, 8 - 2 = 6 cores per complex;
 # ProcClassF19M20 skips the odd core counts from 3 up.
@@ -28,5 +28,5 @@ def test_core_count_page_offers_the_run_time_lists(emulator):
     assert page.value_of("Core control") == "<Auto>"
     assert browser.options_of("CCD Control") == CCD_OPTIONS
     assert browser.options_of("Core control") == CORE_OPTIONS
-    assert browser.options_of("SMT Control") == ["Disable", "Auto"]
+    assert_options(browser, "SMT Control")
     leave_form_set(machine)

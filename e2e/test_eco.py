@@ -1,14 +1,22 @@
 """ECO mode in real firmware: choosing a mode rewrites the Vantorr settings in the browser's
 copy at once (the driver's callback), and saving stores them; choosing Disable puts them
-back to Auto and zero. The host simulator's session with the same choice stores the same."""
+back to Auto and zero. The host simulator's session with the same choice stores the same.
+Neither the ECO mode nor the Vantorr settings are applied: a save writes only the tokens
+that the defaults write."""
 import hostsim
+import page_tables
 from reports import store_report, token_passes
-from scenarios import (assert_matches_simulator, field, finished_run, leave_form_set,
+from scenarios import (DEFAULT_TOKENS, assert_matches_simulator, assert_options,
+                       assert_settings, changed_fields, finished_run, leave_form_set,
                        open_main_page)
 
 # f17m70 offers ECO level 2: the list with "Eco-Mode (65W)".
 BOARD = "f17m70"
+ECO_LEVEL = 2
+ECO_65W = page_tables.option_value("ECO Mode", "Eco-Mode (65W)")
 LIMIT_PROMPTS = ("PPT Limit [W]", "TDC Limit [A]", "EDC Limit [A]")
+LIMITS = ("NbioSocketPPTLimit", "NbioTDCVDDLimit", "NbioEDCVDDLimit")
+SAVE_WITHOUT_TOKENS = page_tables.token_pass(DEFAULT_TOKENS)
 
 
 def choose_eco_mode(browser, option):
@@ -20,7 +28,7 @@ def choose_eco_mode(browser, option):
 
 def test_eco_mode_rewrites_vantorr_limits(emulator):
     # Question 2003 is the "ECO Mode" list with the 65 W mode (value 2).
-    simulated_save = hostsim.run_session(BOARD, ["open", "set 2003 2", "save"])[3]
+    simulated_save = hostsim.run_session(BOARD, ["open", f"set 2003 {ECO_65W}", "save"])[3]
     machine, browser = emulator.boot(BOARD, "sendform", emulator.variable_store())
     page = open_main_page(browser)
     page = browser.open("Vantorr")
@@ -31,7 +39,8 @@ def test_eco_mode_rewrites_vantorr_limits(emulator):
     page = choose_eco_mode(browser, "Eco-Mode (65W)")
     assert page.value_of("Vantorr") == "<Advanced>"
     assert page.value_of("VNT Limits") == "<Manual>"
-    assert [page.value_of(prompt) for prompt in LIMIT_PROMPTS] == ["[87]", "[60]", "[90]"]
+    assert [page.value_of(prompt) for prompt in LIMIT_PROMPTS] == [
+        f"[{page_tables.ECO_MODE_SETTINGS[ECO_65W][name]}]" for name in LIMITS]
     browser.save()
     browser.back("Tavik Overclocking")
 
@@ -45,23 +54,28 @@ def test_eco_mode_rewrites_vantorr_limits(emulator):
     browser.wait_for_text("discard")
     machine.press("n")
     lines = finished_run(machine)
-    saved = store_report(lines, "exit").data
-    assert field(saved, "EcoMode") == 2
-    assert field(saved, "EcoModeCapability") == 0x02000002
-    assert (field(saved, "NbioVNTCtl"), field(saved, "NbioVNTAdvancedCtl")) == (2, 2)
-    assert (field(saved, "NbioSocketPPTLimit"), field(saved, "NbioTDCVDDLimit"),
-            field(saved, "NbioEDCVDDLimit")) == (87, 60, 90)
+    started, saved = store_report(lines, "started").data, store_report(lines, "exit").data
+    # The save changed the ECO mode, the top byte of its capability word and the Vantorr
+    # settings the mode implies, and nothing else of the record.
+    eco_settings = page_tables.ECO_MODE_SETTINGS[ECO_65W]
+    assert changed_fields(started, saved) == {
+        "EcoMode": (0, ECO_65W), "EcoModeCapability": (ECO_LEVEL, ECO_65W << 24 | ECO_LEVEL),
+        **{name: (page_tables.DEFAULTS[name], value) for name, value in eco_settings.items()}}
+    assert_settings(started)
+    assert token_passes(lines) == [SAVE_WITHOUT_TOKENS]
     assert_matches_simulator(saved, token_passes(lines), simulated_save)
 
 
 def test_defaults_put_eco_mode_back_to_disabled(emulator):
     # F9 reaches the ECO Mode list through the driver's callback: the driver answers its
-    # default, so the defaults stored after it match those of a fresh start.
-    simulated = hostsim.run_session(BOARD, ["open", "set 2003 2", "save", "defaults", "save"])
+    # default, so the settings stored after it are the defaults.
+    simulated = hostsim.run_session(
+        BOARD, ["open", f"set 2003 {ECO_65W}", "save", "defaults", "save"])
     machine, browser = emulator.boot(BOARD, "sendform", emulator.variable_store(),
                                      name="eco-defaults")
     open_main_page(browser)
     browser.open("ECO Mode")
+    assert_options(browser, "ECO Mode")
     browser.choose("ECO Mode", "Eco-Mode (65W)")
     browser.save()
     browser.confirm("f9", "Load default configuration?")
@@ -71,6 +85,6 @@ def test_defaults_put_eco_mode_back_to_disabled(emulator):
     browser.back("Tavik Overclocking Option")
     lines = leave_form_set(machine)
     saved = store_report(lines, "exit").data
-    assert field(saved, "EcoMode") == 0
-    assert (field(saved, "NbioVNTCtl"), field(saved, "NbioVNTAdvancedCtl")) == (15, 15)
+    assert_settings(saved)
+    assert token_passes(lines) == [SAVE_WITHOUT_TOKENS, SAVE_WITHOUT_TOKENS]
     assert_matches_simulator(saved, token_passes(lines)[1:], simulated[5])

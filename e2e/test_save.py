@@ -3,23 +3,20 @@ simulator and the driver from Driver#### options, the page is reached from Devic
 "Tcl" is set on the DRAM timing page and saved with F10. The store and the token pass are
 checked, and a second boot on the same variable store shows the saved value and restores
 the defaults with F9. The host simulator runs the same edits; both platforms must store
-and write the same."""
+and write the same, and both must store and write what the page's tables say."""
 import hostsim
+import page_tables
 from reports import app_value, store_report, token_passes
-from scenarios import (RECORD_SIZE, SETUP_ATTRIBUTES, TCL_TEXT, TCL_VALUE, TYPICAL_SAVE,
-                       assert_matches_simulator, back_from_dram_timing, field, finished_run,
-                       leave_form_set, leave_front_page, make_typical_save, open_dram_timing,
-                       open_main_page, open_page_from_front_page)
+from scenarios import (DEFAULT_TOKENS, TCL_TEXT, TCL_VALUE, TYPICAL_EDITS, TYPICAL_SAVE,
+                       assert_matches_simulator, assert_options, assert_settings,
+                       back_from_dram_timing, changed_fields, finished_run, leave_form_set,
+                       leave_front_page, make_typical_save, open_dram_timing, open_main_page,
+                       open_page_from_front_page, record_fields)
 
 BOARD = "f17m70"
 
 # After the defaults the overclock switch is Auto again: group A writes nothing.
-DEFAULTS_SAVE = [
-    ("begin",), ("select", 2),
-    ("bool", 2, 0x8A109D3F, 0),
-    ("u8", 2, 0x2CF3DAC9, 7),
-    ("commit",), ("end",),
-]
+DEFAULTS_SAVE = page_tables.token_pass(DEFAULT_TOKENS)
 
 
 # The same edits for the host simulator's scripted browser (question 165 "Overclock",
@@ -39,6 +36,7 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     page = open_dram_timing(browser)
     assert page.value_of("Overclock") == "<Auto>"
     assert not page.has_statement("Tcl")
+    assert_options(browser, "Overclock")
     make_typical_save(browser)
     leave_front_page(machine, browser)
     lines = finished_run(machine, timeout=120)
@@ -46,9 +44,10 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
 
     saved = store_report(lines, "exit")
     assert saved.status == "EFI_SUCCESS"
-    assert saved.attributes == SETUP_ATTRIBUTES and len(saved.data) == RECORD_SIZE
-    assert field(saved.data, "MemOverclockDdr4") == 1
-    assert field(saved.data, "MemTimingTclDdr4") == TCL_VALUE
+    assert saved.attributes == page_tables.SETUP_ATTRIBUTES
+    assert len(saved.data) == page_tables.RECORD_SIZE
+    # The save changed the two edited settings of a fresh start's record and nothing else.
+    assert_settings(saved.data, TYPICAL_EDITS)
     assert token_passes(lines) == [TYPICAL_SAVE]
     assert_matches_simulator(saved.data, token_passes(lines), simulator[4])
 
@@ -59,6 +58,8 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     page = open_dram_timing(browser)
     assert page.value_of("Overclock") == "<Enabled >"
     assert page.value_of("Tcl") == f"<{TCL_TEXT}>"
+    # Tcl's list is longer than its popup: the options as far as it shows them.
+    assert_options(browser, "Tcl", visible_only=True)
     browser.confirm("f9", "Load default configuration?")
     page = browser.page()
     assert page.value_of("Overclock") == "<Auto>"
@@ -66,12 +67,16 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     browser.save()
     back_from_dram_timing(browser)
     lines = leave_form_set(machine)
-    assert field(store_report(lines, "stored").data, "MemTimingTclDdr4") == TCL_VALUE
+    assert_settings(store_report(lines, "stored").data, TYPICAL_EDITS)
     # Reset-required questions changed: the browser asks its caller for a reset.
     assert app_value(lines, "sendform") == "EFI_SUCCESS request 1"
-    defaults = store_report(lines, "exit").data
-    assert field(defaults, "MemOverclockDdr4") == 0xFF
-    assert field(defaults, "MemTimingTclDdr4") == 0xFF
+    started, defaults = store_report(lines, "started").data, store_report(lines, "exit").data
+    derived = record_fields(started)
+    assert changed_fields(started, defaults) == {
+        **{name: (value, page_tables.DEFAULTS[name]) for name, value in TYPICAL_EDITS.items()},
+        **{name: (derived[name], 0) for name in page_tables.CLEARED_BY_DEFAULTS
+           if derived[name] != 0}}
+    assert_settings(defaults)
     assert token_passes(lines) == [DEFAULTS_SAVE]
-    assert_matches_simulator(store_report(lines, "started").data, [], simulator[5])
+    assert_matches_simulator(started, [], simulator[5])
     assert_matches_simulator(defaults, token_passes(lines), simulator[8])

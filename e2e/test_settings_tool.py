@@ -1,16 +1,49 @@
 """`krx settings` on the machine's own variable store, between boots: a change made with the
 tool before a boot is what the firmware's browser shows and what the token pass of the next
-save writes, and what the browser saves is what the tool then reads."""
+save writes, and what the browser saves is what the tool then reads. The tool sets a
+question of each kind of token row (Ctrl/value pairs, 16-bit values, settings written
+without a skip value), so that the pass shows each row's token, width and value. A store
+left by a power cut inside the firmware's write of a record header is one the tool writes
+where the firmware then reads it."""
 import json
+import os
+import struct
 import subprocess
+import time
 
+import pytest
+
+import page_tables
 from hostsim import krx_tool
 from reports import store_report, token_passes
-from scenarios import (back_from_dram_timing, field, leave_form_set, open_dram_timing,
-                       open_main_page)
+from scenarios import (DEFAULT_TOKENS, assert_settings, back_from_dram_timing, changed_fields,
+                       leave_form_set, open_dram_timing, open_main_page, record_fields)
 
 BOARD = "f17m70"
-TCL_TOKEN, OVERCLOCK_TOKEN, LATENCY_TOKEN = 0xB2D12C4E, 0x593292BE, 0x1D0A5E46
+
+# The tool's changes by prompt, and the fields they store. Numbers are typed in decimal;
+# Trc shows in hexadecimal. "AddrCmdSetup" stays at 0, which the pass still writes while
+# the CAD bus timing controls are manual.
+TOOL_CHANGES = [
+    "Overclock=Enabled", "Tcl=0Ah Clk", "Trc Ctrl=Manual", "Trc=100", "Trcpage Ctrl=Manual",
+    "Trcpage=1000", "Trfc Ctrl=Manual", "Trfc=900", "Tcwl=14h Clk", "ProcODT=60 ohm",
+    "Cmd2T=2T", "CAD Bus Timing User Controls=Manual",
+    "Data Bus Configuration User Controls=Manual", "RttWr=Hi-Z", "Q243=Manual", "Q244=40000",
+    "LN2 Mode=Disable"]
+TOOL_FIELDS = {
+    "MemOverclockDdr4": 1, "MemTimingTclDdr4": 10, "MemTimingTrcCtrlDdr4": 1,
+    "MemTimingTrcDdr4": 100, "MemTimingTrcpageCtrlDdr4": 1, "MemTimingTrcpageDdr4": 1000,
+    "MemTimingTrfcCtrlDdr4": 1, "MemTimingTrfcDdr4": 900, "MemTimingTcwlDdr4": 20,
+    "MemCtrllerProcOdtDdr4": 24, "MemCtrller2TModeDdr4": 1, "MemCadBusTimingCtlDdr4": 1,
+    "MemDataBusConfigCtlDdr4": 1, "MemCtrllerRttWrDdr4": 3, "VddpVoltageCtl": 1,
+    "VddpVoltage": 40000, "LN2ModeCtrl": 0}
+# The browser then enables "DRAM Latency Enhance"; the save writes every row whose rule
+# holds: the setup times with no skip value, RttNom and RttPark at Auto left out, and VDDP
+# under its control, which has no token of its own.
+SAVE_PASS = page_tables.token_pass({
+    **{name: value for name, value in TOOL_FIELDS.items() if name != "VddpVoltageCtl"},
+    "DramLatencyEnhance": 1, "MemAddrCmdSetupDdr4": 0, "MemCsOdtSetupDdr4": 0,
+    "MemCkeSetupDdr4": 0, **DEFAULT_TOKENS})
 
 
 def settings(*arguments):
@@ -23,6 +56,67 @@ def stored_values(variables, *names):
     return {q["field"]: q["value"] for q in json.loads(result.stdout)}
 
 
+def free_space_offset(path):
+    """Where the firmware appends its next record: after the store's last record header, each
+    stepped over by its sizes (a complete store, as a finished boot leaves it)."""
+    with open(path, "rb") as file:
+        image = file.read()
+    volume_header = struct.unpack_from("<H", image, 48)[0]
+    store_end = volume_header + struct.unpack_from("<I", image, volume_header + 16)[0]
+    offset = volume_header + 28
+    while offset + 60 <= store_end and struct.unpack_from("<H", image, offset)[0] == 0x55AA:
+        name_size, data_size = struct.unpack_from("<II", image, offset + 36)
+        offset = (offset + 60 + name_size + data_size + 3) & ~3
+    return offset
+
+
+# Moments inside the write of a record header, by the bytes programmed so far: the StartId
+# alone, or the name size begun; the state is still erased in both.
+CUT_POINTS = {
+    "start-id": lambda header: header[:3] == b"\xaa\x55\xff",
+    "name-size": lambda header: header[:3] == b"\xaa\x55\xff" and header[36] != 0xFF,
+}
+
+
+def cut_while_a_header_is_written(machine, variables, offset, reached, timeout=120):
+    """Ends the machine the moment the header the firmware writes at offset has reached the
+    cut point: a power cut inside the header's write. Returns the header as left."""
+    descriptor = os.open(variables, os.O_RDONLY)
+    try:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and machine.running():
+            if reached(os.pread(descriptor, 60, offset)):
+                machine.kill()
+                return os.pread(descriptor, 60, offset)
+    finally:
+        os.close(descriptor)
+    raise AssertionError("the firmware wrote no record header at the free space")
+
+
+@pytest.mark.parametrize("cut_point", CUT_POINTS)
+def test_tool_writes_a_store_cut_inside_a_header_where_the_firmware_reads_it(emulator, cut_point):
+    """After a cut inside a header's write the firmware steps over the bare header and
+    appends behind it. The tool must walk it the same way: a record it wrote elsewhere would
+    lie beyond the firmware's free space, and the next start would reclaim it away."""
+    variables = emulator.variable_store()
+    machine, _ = emulator.boot(BOARD, "start", variables, name="first")
+    machine.wait_exit(timeout=120)
+    offset = free_space_offset(variables)
+    machine, _ = emulator.boot(BOARD, "start", variables, name="cut")
+    header = cut_while_a_header_is_written(machine, variables, offset, CUT_POINTS[cut_point])
+
+    changed = settings("set", "--ovmf-vars", variables, "Overclock=Enabled")
+    assert changed.returncode == 0, (header.hex(), changed.stderr)
+    assert changed.stdout.splitlines() == ["MemOverclockDdr4: 255 -> 1"]
+
+    machine, _ = emulator.boot(BOARD, "start", variables, name="after-cut")
+    machine.wait_exit(timeout=120)
+    started = store_report(machine.debug_lines(), "started")
+    assert started.status == "EFI_SUCCESS", header.hex()
+    assert record_fields(started.data)["MemOverclockDdr4"] == 1, header.hex()
+    assert stored_values(variables, "MemOverclockDdr4") == {"MemOverclockDdr4": 1}
+
+
 def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulator):
     variables = emulator.variable_store()
     machine, _ = emulator.boot(BOARD, "start", variables, name="first")
@@ -32,24 +126,25 @@ def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulato
     # Tcl is hidden until the overclock switch is on: in one command the switch goes first.
     refused = settings("set", "--ovmf-vars", variables, "Tcl=0Ah Clk")
     assert refused.returncode == 2 and "hidden" in refused.stderr
-    changed = settings("set", "--ovmf-vars", variables, "Overclock=Enabled", "Tcl=0Ah Clk")
+    changed = settings("set", "--ovmf-vars", variables, *TOOL_CHANGES)
     assert changed.returncode == 0, changed.stderr
-    assert changed.stdout.splitlines() == ["MemOverclockDdr4: 255 -> 1", "MemTimingTclDdr4: 255 -> 10"]
+    assert sorted(changed.stdout.splitlines()) == sorted(
+        f"{name}: {page_tables.DEFAULTS[name]} -> {value}" for name, value in TOOL_FIELDS.items())
 
     machine, browser = emulator.boot(BOARD, "sendform", variables, name="after-tool")
     open_main_page(browser)
     page = open_dram_timing(browser)
     assert page.value_of("Overclock") == "<Enabled >"
     assert page.value_of("Tcl") == "<0Ah Clk>"
+    assert page.value_of("Trc") == f"[{TOOL_FIELDS['MemTimingTrcDdr4']:X}]"
     browser.choose("DRAM Latency Enhance", "Enabled")
     browser.save()
     back_from_dram_timing(browser)
     lines = leave_form_set(machine)
-    saved = store_report(lines, "exit").data
-    assert field(saved, "MemTimingTclDdr4") == 10
-    [calls] = token_passes(lines)
-    writes = {call[2]: call[3] for call in calls if call[0] in ("bool", "u8", "u16")}
-    assert (writes[OVERCLOCK_TOKEN], writes[TCL_TOKEN], writes[LATENCY_TOKEN]) == (1, 10, 1)
+    started, saved = store_report(lines, "started").data, store_report(lines, "exit").data
+    assert_settings(started, TOOL_FIELDS, "the record the tool changed")
+    assert changed_fields(started, saved) == {"DramLatencyEnhance": (0, 1)}
+    assert token_passes(lines) == [SAVE_PASS]
 
     assert stored_values(variables, "DRAM Latency Enhance", "Tcl", "MemOverclockDdr4") == {
         "DramLatencyEnhance": 1, "MemTimingTclDdr4": 10, "MemOverclockDdr4": 1}

@@ -1,15 +1,18 @@
 """The driver's start in real firmware against the host simulator, on every board the
 emulator can present: the same start status and the same stored record, field by field.
-The refused classes and the processors without a class among them (f15m60, f16m00,
-f17m01pkg4, f17m05, f19m00pkg2, f19m40pkg0) publish no page and write no store.
+The refused classes and the processors without a class among them publish no page and write
+no store; on the others a fresh start stores every setting at its default.
 The runs need no keys (the test application starts both images, looks for the page and
 powers off), so they go two at a time."""
 from concurrent.futures import ThreadPoolExecutor
 
 import boards
 import hostsim
+import page_tables
 from reports import app_value, store_report
-from scenarios import check_fixture_platform, driver_status
+from scenarios import assert_settings, check_fixture_platform, driver_status
+
+WITHOUT_PAGE = {"f15m60", "f16m00", "f17m01pkg4", "f17m05", "f19m00pkg2", "f19m40pkg0"}
 
 
 def boot_to_exit(emulator, board):
@@ -28,12 +31,19 @@ def test_start_matches_simulator_on_every_runnable_board(emulator):
         check_fixture_platform(lines)
         simulated = hostsim.run_session(name, [])[0]
         assert driver_status(lines) == simulated["status"], name
+        # The gate refuses a start with EFI_UNSUPPORTED.
+        assert driver_status(lines) == ("EFI_UNSUPPORTED" if name in WITHOUT_PAGE
+                                        else "EFI_SUCCESS"), name
         started = store_report(lines, "started")
-        assert app_value(lines, "page") == ("absent" if simulated["stored"] is None
+        assert app_value(lines, "page") == ("absent" if name in WITHOUT_PAGE
                                             else "present"), name
-        if simulated["stored"] is None:
+        assert (simulated["stored"] is None) == (name in WITHOUT_PAGE), name
+        if name in WITHOUT_PAGE:
             assert started.status == "EFI_NOT_FOUND", name
         else:
+            assert started.attributes == page_tables.SETUP_ATTRIBUTES, name
+            assert len(started.data) == page_tables.RECORD_SIZE, name
+            assert_settings(started.data, what=name)
             differences = hostsim.record_differences(hostsim.decode_record(started.data),
                                                      simulated["stored"])
             assert differences == {}, name

@@ -65,8 +65,7 @@ EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
     return EFI_NOT_FOUND;
   }
   UINTN ReadSize = ProbedSize;
-  UINT32 Attributes = 0;
-  Status = GetStoreVariable(Variable, &Attributes, &ReadSize, Data);
+  Status = GetStoreVariable(Variable, &Stored->Attributes, &ReadSize, Data);
   if (EFI_ERROR(Status)) {
     FreePool(Data);
     ZeroMem(Stored, sizeof(*Stored));
@@ -78,11 +77,14 @@ EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
   Stored->Kept = Data + BufferSize;
   CopyMem(Data + BufferSize, Data, Stored->Size);
   Stored->BufferSize = MaxSize(Stored->Size, KRX_SETUP_DATA_SIZE);
-  Stored->Attributes = Attributes;
   return EFI_SUCCESS;
 }
 
 }  // namespace
+
+EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data) {
+  return GetStoreVariable(SETUP_VARIABLE, NULL, DataSize, Data);
+}
 
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
   return ReadStoreValue(SETUP_VARIABLE, Stored, TRUE);
@@ -158,7 +160,8 @@ EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
   return Status;
 }
 
-EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
+// SaveSetupVariable; OnlyWhereAbsent refuses to write over a stored value.
+static EFI_STATUS SaveRecord(IN const KRX_SETUP_DATA *Record, IN BOOLEAN OnlyWhereAbsent) {
   // A probe or read that fails in any other way than "absent" leaves open whether a longer
   // value is stored: a fresh 1020-byte write could cut it short, so nothing is written.
   STORED_SETUP Stored;
@@ -166,8 +169,20 @@ EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
   if (EFI_ERROR(Status) && Status != EFI_NOT_FOUND) {
     return Status;
   }
-  CopyMem(Stored.Data, Record, KRX_SETUP_DATA_SIZE);
-  Status = WriteStoredSetup(&Stored);
+  if (Status == EFI_SUCCESS && OnlyWhereAbsent) {
+    Status = EFI_VOLUME_CORRUPTED;
+  } else {
+    CopyMem(Stored.Data, Record, KRX_SETUP_DATA_SIZE);
+    Status = WriteStoredSetup(&Stored);
+  }
   FreePool(Stored.Data);
   return Status;
+}
+
+EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record) {
+  return SaveRecord(Record, FALSE);
+}
+
+EFI_STATUS CreateSetupVariable(IN const KRX_SETUP_DATA *Record) {
+  return SaveRecord(Record, TRUE);
 }

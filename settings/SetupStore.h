@@ -1,6 +1,6 @@
-// The KRX_SETUP variable: loading and saving the settings record. Every write of the variable
-// goes through this store, so that the stored record is only ever replaced by a whole one and
-// a durable copy of the user's bytes exists at every instant (see WriteStoredSetup and
+// The KRX_SETUP variable: loading and saving the settings record. Every read and write of the
+// variable goes through this store, so that the stored record is only ever replaced by a whole
+// one and a durable copy of the user's bytes exists at every instant (see WriteStoredSetup and
 // RecoverSetupVariable).
 #pragma once
 
@@ -16,6 +16,10 @@ struct STORED_SETUP {
   UINTN Size;         // bytes stored; 0 when there is no variable
   UINT32 Attributes;  // the stored value's attributes; 0 when there is no variable
 };
+
+// GetVariable of KRX_SETUP into the DataSize bytes at Data, without its attributes: one read,
+// as a reader that needs no more than the record makes it. Returns what GetVariable returns.
+EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data);
 
 // Reads KRX_SETUP with a size probe and a staging buffer of the stored size. Returns
 // EFI_SUCCESS; EFI_NOT_FOUND only when the probe finds no variable (Data then holds 1020 zero
@@ -53,3 +57,8 @@ EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record);
 // WriteStoredSetup, or what ReadStoredSetup returns other than EFI_SUCCESS and EFI_NOT_FOUND
 // (nothing is written then).
 EFI_STATUS SaveSetupVariable(IN const KRX_SETUP_DATA *Record);
+
+// SaveSetupVariable for a record built because the load found no KRX_SETUP: it is stored only
+// where there still is none. A value found now was there all along, and a start must not
+// store defaults over it: EFI_VOLUME_CORRUPTED, nothing written.
+EFI_STATUS CreateSetupVariable(IN const KRX_SETUP_DATA *Record);

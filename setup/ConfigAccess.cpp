@@ -32,10 +32,8 @@ KRX_SETUP_DATA *WorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
 // defaults over it. Returns EFI_SUCCESS, or the status of the failing read
 // (EFI_VOLUME_CORRUPTED when the value is not found once a read has seen it).
 EFI_STATUS RefillWorkingCopy(IN KRX_SETUP_PRIVATE *Private, OUT UINTN *Width) {
-  EFI_GUID Guid = KRX_SETUP_VARIABLE_GUID;
   UINTN Size = KRX_SETUP_DATA_SIZE;
-  EFI_STATUS Status = gRT->GetVariable(const_cast<CHAR16 *>(KRX_SETUP_VARIABLE_NAME), &Guid, NULL,
-                                       &Size, Private->SetupBuffer);
+  EFI_STATUS Status = GetSetupVariable(&Size, Private->SetupBuffer);
   *Width = Size < KRX_SETUP_DATA_SIZE ? Size : KRX_SETUP_DATA_SIZE;
   if (Status == EFI_NOT_FOUND) {
     LoadSetupDefaults(WorkingCopy(Private));

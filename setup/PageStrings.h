@@ -104,9 +104,7 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {59, u"CAD Bus Configuration"},
     {60, u"Data Bus Configuration"},
     {61, u"Overclock"},
-    {62,
-     u"Enables the manual memory clock and timing settings. Auto uses the settings the memory "
-     u"modules report."},
+    {62, u"Memory Overclock Settings"},
     {63, u"Memory Clock Speed"},
     {64, u"Specifies the memory clock speed."},
     {65, u"667MHz"},

@@ -1,13 +1,50 @@
 #include "sim/HostFile.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <random>
 
 namespace sim {
+
+int HOST_FILE_CALLS::Open(const char *Path, int Flags, mode_t Mode) {
+  return ::open(Path, Flags, Mode);
+}
+ssize_t HOST_FILE_CALLS::Write(int Descriptor, const void *Bytes, size_t Size) {
+  return ::write(Descriptor, Bytes, Size);
+}
+int HOST_FILE_CALLS::Fsync(int Descriptor) {
+  return ::fsync(Descriptor);
+}
+int HOST_FILE_CALLS::Fchown(int Descriptor, uid_t Owner, gid_t Group) {
+  return ::fchown(Descriptor, Owner, Group);
+}
+int HOST_FILE_CALLS::Fchmod(int Descriptor, mode_t Mode) {
+  return ::fchmod(Descriptor, Mode);
+}
+int HOST_FILE_CALLS::Ioctl(int Descriptor, unsigned long Request, int *Argument) {
+  return ::ioctl(Descriptor, Request, Argument);
+}
+int HOST_FILE_CALLS::Rename(const char *From, const char *To) {
+  return ::rename(From, To);
+}
+int HOST_FILE_CALLS::Unlink(const char *Path) {
+  return ::unlink(Path);
+}
+int HOST_FILE_CALLS::Close(int Descriptor) {
+  return ::close(Descriptor);
+}
+
+HOST_FILE_CALLS &SystemFileCalls() {
+  static HOST_FILE_CALLS Calls;
+  return Calls;
+}
 
 namespace {
 
@@ -15,9 +52,9 @@ std::string Cause(const std::string &Verb, const std::string &Path, int Errno) {
   return "cannot " + Verb + " " + Path + ": " + std::strerror(Errno);
 }
 
-bool WriteAll(int Fd, std::string_view Bytes) {
+bool WriteAll(HOST_FILE_CALLS &Calls, int Fd, std::string_view Bytes) {
   while (!Bytes.empty()) {
-    const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
+    const ssize_t Written = Calls.Write(Fd, Bytes.data(), Bytes.size());
     if (Written < 0 && errno == EINTR) {
       continue;
     }
@@ -66,23 +103,99 @@ std::optional<std::vector<uint8_t>> ReadHostFile(const std::string &Path, std::s
   return Bytes;
 }
 
-bool WriteHostFileReplacing(const std::string &Path, std::string_view Bytes, std::string &Error) {
-  std::string Temporary = Path + ".XXXXXX";
-  const int Fd = ::mkstemp(Temporary.data());
+std::optional<std::string> ResolveHostFile(const std::string &Path, std::string &Error) {
+  struct stat Link {};
+  if (::lstat(Path.c_str(), &Link) != 0 && errno == ENOENT) {
+    return Path;
+  }
+  const std::unique_ptr<char, decltype(&std::free)> Resolved(::realpath(Path.c_str(), nullptr),
+                                                             &std::free);
+  if (Resolved == nullptr) {
+    Error = Cause("resolve", Path, errno);
+    return std::nullopt;
+  }
+  return std::string(Resolved.get());
+}
+
+namespace {
+
+std::string FolderOf(const std::string &Path) {
+  const size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) {
+    return ".";
+  }
+  return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// A new file beside Target, open for writing; -1 with errno set when none could be made.
+int CreateTemporary(HOST_FILE_CALLS &Calls, const std::string &Target, mode_t Mode,
+                    std::string &Temporary) {
+  std::random_device Random;
+  for (int Attempt = 0; Attempt < 100; Attempt++) {
+    Temporary = Target + ".tmp" + std::to_string(Random() % 1000000000U);
+    const int Fd = Calls.Open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+    if (Fd >= 0 || errno != EEXIST) {
+      return Fd;
+    }
+  }
+  return -1;
+}
+
+// The temporary file given the owner and mode of the file it replaces, its bytes, and made
+// durable before it is renamed: a power cut after the rename finds the new bytes whole.
+bool FillTemporary(HOST_FILE_CALLS &Calls, int Fd, const struct stat *Old, std::string_view Bytes) {
+  // The owner first: changing it clears set-user-id bits that the mode then restores.
+  if (Old != nullptr && (Calls.Fchown(Fd, Old->st_uid, Old->st_gid) != 0 ||
+                         Calls.Fchmod(Fd, Old->st_mode & 07777) != 0)) {
+    return false;
+  }
+  return WriteAll(Calls, Fd, Bytes) && Calls.Fsync(Fd) == 0;
+}
+
+// The rename made durable: the folder's entry is what a power cut after success finds.
+bool SyncFolder(HOST_FILE_CALLS &Calls, const std::string &Folder) {
+  const int Fd = Calls.Open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (Fd < 0) {
+    return false;
+  }
+  const bool Synced = Calls.Fsync(Fd) == 0;
+  const int Saved = errno;
+  Calls.Close(Fd);
+  errno = Saved;
+  return Synced;
+}
+
+}  // namespace
+
+bool WriteHostFileReplacing(const std::string &Path, std::string_view Bytes, std::string &Error,
+                            HOST_FILE_CALLS &Calls) {
+  const std::optional<std::string> Target = ResolveHostFile(Path, Error);
+  if (!Target) {
+    return false;
+  }
+  struct stat Old {};
+  const bool Exists = ::stat(Target->c_str(), &Old) == 0;
+  if (Exists && !S_ISREG(Old.st_mode)) {
+    Error = "cannot write " + Path + ": " + *Target + " is not a regular file";
+    return false;
+  }
+  std::string Temporary;
+  const int Fd = CreateTemporary(Calls, *Target, Exists ? 0600 : 0666, Temporary);
   if (Fd < 0) {
     Error = Cause("write", Path, errno);
     return false;
   }
-  struct stat Old {};
-  if (::stat(Path.c_str(), &Old) == 0) {
-    ::fchmod(Fd, Old.st_mode & 07777);
-  }
-  const bool Complete = WriteAll(Fd, Bytes) && ::fsync(Fd) == 0;
+  const bool Complete = FillTemporary(Calls, Fd, Exists ? &Old : nullptr, Bytes);
   const int Saved = errno;
-  if (::close(Fd) != 0 || !Complete || ::rename(Temporary.c_str(), Path.c_str()) != 0) {
+  const bool Closed = Calls.Close(Fd) == 0;
+  if (!Complete || !Closed || Calls.Rename(Temporary.c_str(), Target->c_str()) != 0) {
     const int Reported = Complete ? errno : Saved;
-    ::unlink(Temporary.c_str());
+    Calls.Unlink(Temporary.c_str());
     Error = Cause("write", Path, Reported);
+    return false;
+  }
+  if (!SyncFolder(Calls, FolderOf(*Target))) {
+    Error = "wrote " + Path + " but could not make its folder durable: " + std::strerror(errno);
     return false;
   }
   return true;

@@ -47,14 +47,17 @@ std::optional<VARIABLE_STORE> LoadNvramFile(const std::string &Path) {
   return Store;
 }
 
-void SaveNvramFile(const std::string &Path, const VARIABLE_STORE &Store) {
+std::string NvramFileText(const VARIABLE_STORE &Store) {
   nlohmann::json List = nlohmann::json::array();
   for (const auto &V : Store.All()) {
     List.push_back(VariableJson(V));
   }
-  const std::string Text = nlohmann::json{{"variables", List}}.dump(2) + "\n";
+  return nlohmann::json{{"variables", List}}.dump(2) + "\n";
+}
+
+void SaveNvramFile(const std::string &Path, const VARIABLE_STORE &Store) {
   std::string Error;
-  if (!WriteHostFileReplacing(Path, Text, Error)) {
+  if (!WriteHostFileReplacing(Path, NvramFileText(Store), Error)) {
     throw BOARD_ERROR(Error);
   }
 }

@@ -265,6 +265,25 @@ TEST_F(AvailabilityTest, PlatformValuesAndSettingResets) {
   EXPECT_EQ(Record.GameModeCtrlSnapshot, 1);
 }
 
+// Only the Disabled mode (0) clears the SoC voltage; a stored mode the page does not offer
+// (Auto, 2) leaves it as stored.
+TEST_F(AvailabilityTest, OnlyADisabledSocOverclockModeClearsTheSocVoltage) {
+  const struct {
+    UINT8 Mode;
+    UINT32 VoltageAfterward;
+  } Cases[] = {{0, 0}, {1, 1100}, {2, 1100}, {0xFF, 1100}};
+  Bind(ProcClassF17M70);
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(static_cast<int>(Case.Mode));
+    KRX_SETUP_DATA Record{};
+    Record.GnbFclkOcFlag = Case.Mode;
+    Record.SocOverclockingVoltage = 1100;
+    ApplyAvailability(&Record);
+    EXPECT_EQ(Record.SocOverclockingVoltage, Case.VoltageAfterward);
+    EXPECT_EQ(Record.GnbFclkOcFlag, Case.Mode);
+  }
+}
+
 // Without the PCD protocol every token reads as 0; the pass still completes.
 TEST_F(AvailabilityTest, MissingPcdProtocolReadsZero) {
   Board.Protocols.erase("Pcd");
@@ -343,6 +362,21 @@ std::vector<TOPOLOGY_CASE> TopologyCases() {
        6,
        2,
        2,
+       1},
+      {"CCD mask bits above the low byte count",
+       ProcClassF19M20,
+       {"FabricTopology2"},
+       0x80000F01,
+       0x3,
+       1,
+       EFI_SUCCESS,
+       {0, 0, 0},
+       {0, 0x0102, 0, 0},
+       {},
+       EFI_SUCCESS,
+       6,
+       2,
+       6,
        1},
       {"four-core complexes",
        ProcClassF17M18,

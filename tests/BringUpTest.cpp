@@ -536,6 +536,25 @@ TEST_F(BringUpTest, ARecordThatVanishesAfterItsProbeEndsTheStart) {
   }
 }
 
+// A load whose probe misses a stored record builds the record from defaults; the save's own
+// probe then finds the record, and the defaults are not stored over it. Forced defaults are.
+TEST_F(BringUpTest, DefaultsBuiltForAMissedRecordAreNotStoredOverIt) {
+  for (const UINT32 Attributes : {3u, 7u}) {
+    SCOPED_TRACE(Attributes);
+    Bind(ProcClassF17M70);
+    const std::vector<UINT8> Before = StoredRecord(ProcClassF17M70);
+    StoreSetup(Before, Attributes);
+    // GetVariable 1 is CMOSfailflag, 2 the backup's probe, 3 the load's probe.
+    Platform->FailService("GetVariable", 3, EFI_NOT_FOUND);
+    EXPECT_EQ(RunSettingsBringUp(), EFI_VOLUME_CORRUPTED);
+    EXPECT_EQ(Stored(), Before);
+    EXPECT_EQ(StoredSetup()->Attributes, Attributes);
+    EXPECT_EQ(Saves(), 0u);
+    EXPECT_EQ(StoredBackup(), nullptr);
+    EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
 // A stored value shorter than the record, however short: every byte stored is the user's
 // (settings and reserved bytes keep their stored values), only the bytes not stored come
 // from a fresh record, and the record is then of the current layout. A RecordSize beyond

@@ -1,6 +1,6 @@
 // The OVMF variable store format on Debian's own empty store: records appended and retired
-// the way the firmware does it, the reclaim when the store is full, and the damaged images
-// that are refused rather than written.
+// the way the firmware does it, the reclaim when the store is full, the headers a power cut
+// leaves half programmed, and the damaged images that are refused rather than written.
 #include "tools/OvmfVarStore.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,47 @@ void Update(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID
 
 std::vector<uint8_t> Record(uint8_t Fill) {
   return std::vector<uint8_t>(KRX_SETUP_DATA_SIZE, Fill);
+}
+
+std::u16string Whole(std::u16string_view Name) {
+  return std::u16string(Name) + u'\0';
+}
+
+// A record as the firmware lays it out, its name given with every code unit of NameSize.
+std::vector<uint8_t> RawRecord(UINT8 State, std::u16string_view Name, const EFI_GUID &Guid,
+                               const std::vector<uint8_t> &Data) {
+  AUTHENTICATED_VARIABLE_HEADER Header{};
+  Header.StartId = VARIABLE_DATA;
+  Header.State = State;
+  Header.Attributes = 7;
+  Header.NameSize = static_cast<UINT32>(Name.size() * 2);
+  Header.DataSize = static_cast<UINT32>(Data.size());
+  Header.VendorGuid = Guid;
+  std::vector<uint8_t> Bytes(sizeof(Header));
+  std::memcpy(Bytes.data(), &Header, sizeof(Header));
+  for (char16_t Unit : Name) {
+    Bytes.push_back(static_cast<uint8_t>(Unit));
+    Bytes.push_back(static_cast<uint8_t>(Unit >> 8));
+  }
+  Bytes.insert(Bytes.end(), Data.begin(), Data.end());
+  Bytes.resize((Bytes.size() + 3) & ~size_t{3}, 0xFF);
+  return Bytes;
+}
+
+// Store's image with Bytes programmed at its free space, parsed again.
+OVMF_VARIABLE_STORE Appended(const OVMF_VARIABLE_STORE &Store, const std::vector<uint8_t> &Bytes) {
+  std::vector<uint8_t> Image = Store.Image;
+  std::copy(Bytes.begin(), Bytes.end(),
+            Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin));
+  return Parsed(Image);
+}
+
+std::vector<uint8_t> FromHex(std::string_view Hex) {
+  std::vector<uint8_t> Bytes;
+  for (size_t I = 0; I + 1 < Hex.size(); I += 2) {
+    Bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(Hex.substr(I, 2)), nullptr, 16)));
+  }
+  return Bytes;
 }
 
 class OvmfVarStoreTest : public ::testing::Test {
@@ -122,7 +163,7 @@ TEST_F(OvmfVarStoreTest, FullStoreIsCompactedKeepingEveryLiveVariable) {
   Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(0xAB));
 
   ASSERT_EQ(Store.Records.size(), 2u);
-  EXPECT_EQ(Store.Records[0].Name, u"Other");
+  EXPECT_EQ(Store.Records[0].Name, Whole(u"Other"));
   EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[0]), (std::vector<uint8_t>{9, 9, 9}));
   EXPECT_EQ(Store.Records[1].State, VAR_ADDED);
   EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[1]), Record(0xAB));
@@ -141,6 +182,91 @@ TEST_F(OvmfVarStoreTest, VariableLargerThanTheStoreIsRefusedAndNothingChanges) {
                                        std::vector<uint8_t>(Store.StoreEnd, 0), Error));
   EXPECT_NE(Error.find("no room"), std::string::npos) << Error;
   EXPECT_EQ(Store.Image, Empty);
+}
+
+// A longer name that starts with KRX_SETUP, or one without its terminator, is another
+// variable: it is neither read nor retired, and the real copy behind it is.
+TEST_F(OvmfVarStoreTest, NamesAreComparedByTheirWholeSize) {
+  const std::u16string Others[] = {
+      std::u16string(u"KRX_SETUP\0X\0", 12),
+      std::u16string(u"KRX_SETUP"),
+      std::u16string(u"KRX_SETUPX\0", 11),
+  };
+  for (const std::u16string &Other : Others) {
+    OVMF_VARIABLE_STORE Store =
+        Appended(Parsed(Empty), RawRecord(VAR_ADDED, Other, KRX_SETUP_VARIABLE_GUID, Record(0xEE)));
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+    const OVMF_VARIABLE_RECORD *Found =
+        krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID);
+    ASSERT_EQ(Found, &Store.Records[1]) << Other.size();
+    EXPECT_EQ(krx::OvmfVariableData(Store, *Found), Record(1));
+
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+    ASSERT_EQ(Store.Records.size(), 3u);
+    EXPECT_EQ(Store.Records[0].State, VAR_ADDED) << "the other variable was retired";
+    EXPECT_EQ(Store.Records[0].Name, Other);
+    EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[0]), Record(0xEE));
+    EXPECT_EQ(Store.Records[1].State, VAR_ADDED & VAR_IN_DELETED_TRANSITION & VAR_DELETED);
+    EXPECT_EQ(
+        krx::OvmfVariableData(Store, *krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID)),
+        Record(2));
+  }
+}
+
+// Headers as real power cuts left them in OVMF's store (QEMU killed while the firmware wrote a
+// variable), and one the firmware was booted on. The firmware sizes a header by its fields only
+// once its state, attributes and sizes are all programmed; otherwise it steps over the bare
+// header and appends after it. Booting OVMF on each showed where its next record went.
+TEST_F(OvmfVarStoreTest, HeadersCutWhileWrittenAreWalkedAsTheFirmwareWalksThem) {
+  const std::string Guid = "00000000000000000000000000000000";
+  struct CUT {
+    const char *Name;
+    std::string Header;  // the 60 bytes of the header, as hex
+    size_t Step;         // where the firmware's next record went, from the header
+  };
+  const CUT Cuts[] = {
+      {"StartId only", "aa55" + std::string(116, 'f'), 60},
+      {"state erased, name size half written",
+       "aa55ff0007000000" + std::string(56, '0') + "0800ffffffffffff" + std::string(32, 'f'), 60},
+      {"state erased, sizes written",
+       "aa55ff0007000000" + std::string(56, '0') + "1600000064000000" + Guid, 60},
+      {"header valid, data size unwritten",
+       "aa557f0007000000" + std::string(56, '0') + "16000000ffffffff" + Guid, 60},
+      {"header valid, attributes unwritten",
+       "aa557f00ffffffff" + std::string(56, '0') + "1600000064000000" + Guid, 60},
+      {"header valid, name and data not yet written",
+       "aa557f0007000000" + std::string(56, '0') + "0800000004000000" +
+           "114070eb0214d3118e7700a0c969723b",
+       72},
+  };
+  OVMF_VARIABLE_STORE Before = Parsed(Empty);
+  Update(Before, u"Other", OTHER_GUID, {9, 9, 9});
+  Update(Before, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+  for (const CUT &Cut : Cuts) {
+    std::vector<uint8_t> Header = FromHex(Cut.Header);
+    ASSERT_EQ(Header.size(), 60u) << Cut.Name;
+    OVMF_VARIABLE_STORE Store = Appended(Before, Header);
+    size_t CutAt = Before.FreeBegin;
+    EXPECT_EQ(Store.FreeBegin, CutAt + Cut.Step) << Cut.Name;
+    const OVMF_VARIABLE_RECORD *Found =
+        krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID);
+    ASSERT_NE(Found, nullptr) << Cut.Name;
+    EXPECT_EQ(krx::OvmfVariableData(Store, *Found), Record(1)) << Cut.Name;
+
+    // After the firmware's own next write: the old copy retired, the new one behind the header.
+    OVMF_VARIABLE_STORE Written = Store;
+    Update(Written, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+    ASSERT_EQ(Written.Records.back().Offset, CutAt + Cut.Step) << Cut.Name;
+    EXPECT_EQ(krx::OvmfVariableData(
+                  Written, *krx::FindOvmfVariable(Written, SETUP, KRX_SETUP_VARIABLE_GUID)),
+              Record(2))
+        << Cut.Name;
+    EXPECT_TRUE(std::equal(Header.begin(), Header.end(),
+                           Written.Image.begin() + static_cast<std::ptrdiff_t>(CutAt)))
+        << Cut.Name;
+    EXPECT_EQ(krx::OvmfVariableData(Written, *krx::FindOvmfVariable(Written, u"Other", OTHER_GUID)),
+              (std::vector<uint8_t>{9, 9, 9}));
+  }
 }
 
 TEST_F(OvmfVarStoreTest, DamagedImagesAreRefused) {
@@ -168,6 +294,23 @@ TEST_F(OvmfVarStoreTest, DamagedImagesAreRefused) {
          Header.DataSize = 0x7FFFFFF0;
          std::memcpy(I.data() + FirstRecord, &Header, sizeof(Header));
        }},
+      {"has a name of odd size 5",
+       [&](auto &I) {
+         std::vector<uint8_t> Bytes = RawRecord(VAR_ADDED, u"Odd", OTHER_GUID, {1});
+         Bytes[offsetof(AUTHENTICATED_VARIABLE_HEADER, NameSize)] = 5;
+         std::copy(Bytes.begin(), Bytes.end(), I.begin() + FirstRecord);
+       }},
+      // Behind KRX_SETUP, a damaged header hides the boot entries after it.
+      {"programmed bytes in its free space after offset",
+       [&](auto &I) {
+         OVMF_VARIABLE_STORE Written = Parsed(I);
+         Update(Written, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+         Update(Written, u"Boot0000", OTHER_GUID, {1, 2, 3, 4});
+         Update(Written, u"Boot0001", OTHER_GUID, {5, 6, 7, 8});
+         I = Written.Image;
+         I[Written.Records[1].Offset] = 0xA5;
+       }},
+      {"programmed bytes in its free space after offset", [&](auto &I) { I[I.size() / 4] = 0; }},
   };
   for (const DAMAGE &Case : Cases) {
     std::vector<uint8_t> Image = Empty;

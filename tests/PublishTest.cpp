@@ -116,6 +116,50 @@ TEST(PagePublication, AddPackageListRefusesEmptyAndShortPrefixes) {
   }
 }
 
+// The list length, the packages plus the 24 bytes of header and end package, must fit its
+// UINT32: a list of exactly 0xFFFFFFFF bytes is built, one byte more is refused before any
+// allocation, so that a sum that wraps never sizes a list too small for the copies. The
+// prefixes alone are read before the allocation, which is made to fail here: no package
+// bytes behind them are needed.
+TEST(PagePublication, AddPackageListLengthLimit) {
+  BOOTED_DRIVER D("f17m70");
+  ASSERT_EQ(D.Status, EFI_SUCCESS);
+  constexpr uint32_t LARGEST = 0xFFFFFFFFu - 24;  // package bytes of the longest list
+  struct CASE {
+    const char *Name;
+    std::vector<uint32_t> Prefixes;
+    bool Built;  // the list is allocated
+  };
+  const CASE Cases[] = {
+      {"one package at the limit", {LARGEST + 4}, true},
+      {"one package a byte over", {LARGEST + 5}, false},
+      {"two packages at the limit", {12, LARGEST - 8 + 4}, true},
+      {"two packages a byte over", {12, LARGEST - 8 + 5}, false},
+      {"two packages whose sum wraps", {0x80000010, 0x80000004}, false},
+  };
+  for (const CASE &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<BYTES> Packages;
+    for (uint32_t Prefix : C.Prefixes) {
+      Packages.push_back(Carried(Prefix, {}));
+    }
+    D.P->ClearJournal();
+    D.P->FailService("AllocatePool", 1, EFI_OUT_OF_RESOURCES);
+    const size_t PoolBefore = D.P->PoolBlocksOutstanding();
+    EFI_HII_HANDLE Handle = Packages.size() == 1
+                                ? AddPackageList(&TEST_LIST_GUID, nullptr, Packages[0].data(),
+                                                 static_cast<UINT8 *>(NULL))
+                                : AddPackageList(&TEST_LIST_GUID, nullptr, Packages[0].data(),
+                                                 Packages[1].data(), static_cast<UINT8 *>(NULL));
+    D.P->ClearFaults();
+    EXPECT_EQ(Handle, nullptr);
+    EXPECT_EQ(D.P->Count("AllocatePool"), C.Built ? 1u : 0u);
+    EXPECT_EQ(D.P->Count("AllocatePool", "4294967295 bytes"), C.Built ? 1u : 0u);
+    EXPECT_EQ(D.P->Count("NewPackageList"), 0u);
+    EXPECT_EQ(D.P->PoolBlocksOutstanding(), PoolBefore);
+  }
+}
+
 TEST(PagePublication, AddPackageListJoinsPackagesInArgumentOrder) {
   BOOTED_DRIVER D("f17m70");
   ASSERT_EQ(D.Status, EFI_SUCCESS);

@@ -1,9 +1,11 @@
 // krx settings run as a user runs it, on the three stores: a fixture efivarfs folder, a copy
 // of Debian's OVMF_VARS_4M.fd and the simulator's variable file, each holding the record the
-// driver stored at its start on the default board.
+// driver stored at its start on the default board beside other variables. Also the store
+// writes stopped after each of their system calls, as a power cut or a kill stops them.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +21,11 @@
 #include <vector>
 
 #include "settings/SetupData.h"
+#include "sim/HostFile.h"
 #include "sim/Text.h"
 #include "tests/KrxToolFixture.h"
 #include "tools/OvmfVarStore.h"
+#include "tools/SettingsStore.h"
 
 namespace {
 
@@ -31,6 +35,10 @@ constexpr const char *EMPTY_STORE = "/usr/share/OVMF/OVMF_VARS_4M.fd";
 constexpr const char *EFIVARS_FILE = "KRX_SETUP-5ed15dc0-edef-4161-9151-6014c4cc630c";
 constexpr size_t TCL_OFFSET = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
 constexpr size_t OVERCLOCK_OFFSET = offsetof(KRX_SETUP_DATA, MemOverclockDdr4);
+constexpr size_t LATENCY_OFFSET = offsetof(KRX_SETUP_DATA, DramLatencyEnhance);
+constexpr const char *BOOT_ENTRY_FILE = "Boot0000-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+constexpr EFI_GUID GLOBAL_GUID = {
+    0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
 
 enum class STORE : uint8_t { Efivars, OvmfVars, Nvram };
 
@@ -48,7 +56,8 @@ class SettingsToolTest : public krxtool::KrxToolTest {
     ASSERT_EQ(Started.size(), KRX_SETUP_DATA_SIZE);
   }
 
-  // The store holding Record with Attributes; returns the option that names it.
+  // The store holding Record with Attributes and a boot entry; returns the option that
+  // names it.
   std::string MakeStore(STORE Kind, const std::vector<uint8_t> &Record, UINT32 Attributes = 7) {
     switch (Kind) {
       case STORE::Efivars: {
@@ -57,12 +66,14 @@ class SettingsToolTest : public krxtool::KrxToolTest {
         std::memcpy(File.data(), &Attributes, sizeof(Attributes));
         std::copy(Record.begin(), Record.end(), File.begin() + sizeof(Attributes));
         Write(std::string("efivars/") + EFIVARS_FILE, File);
+        Write(std::string("efivars/") + BOOT_ENTRY_FILE, {7, 0, 0, 0, 1, 2, 3});
         return "--efivars " + Path("efivars");
       }
       case STORE::OvmfVars: {
         std::string Error;
         auto Store = krx::ParseOvmfVariableStore(EmptyOvmfStore(), Error);
         EXPECT_TRUE(Store) << Error;
+        EXPECT_TRUE(krx::UpdateOvmfVariable(*Store, u"Boot0000", GLOBAL_GUID, 7, {1, 2, 3}, Error));
         EXPECT_TRUE(krx::UpdateOvmfVariable(*Store, KRX_SETUP_VARIABLE_NAME,
                                             KRX_SETUP_VARIABLE_GUID, Attributes, Record, Error));
         Write("vars.fd", Store->Image);
@@ -76,12 +87,72 @@ class SettingsToolTest : public krxtool::KrxToolTest {
             Variable["attributes"] = Attributes;
           }
         }
+        nlohmann::json Boot = {{"name", "Boot0000"},
+                               {"guid", sim::GuidText(GLOBAL_GUID)},
+                               {"attributes", 7},
+                               {"data", "010203"}};
+        if (Store["variables"].front()["name"] != "Boot0000") {
+          Store["variables"].insert(Store["variables"].begin(), Boot);
+        }
         std::string Text = Store.dump();
         Write("nvram.json", std::vector<uint8_t>(Text.begin(), Text.end()));
         return "--nvram " + Path("nvram.json");
       }
     }
     return {};
+  }
+
+  // The store MakeStore made.
+  krx::SETTINGS_STORE StoreOf(STORE Kind) const {
+    switch (Kind) {
+      case STORE::Efivars:
+        return {krx::SETTINGS_STORE_KIND::Efivars, Path("efivars")};
+      case STORE::OvmfVars:
+        return {krx::SETTINGS_STORE_KIND::OvmfVars, Path("vars.fd")};
+      case STORE::Nvram:
+        return {krx::SETTINGS_STORE_KIND::Nvram, Path("nvram.json")};
+    }
+    return {};
+  }
+
+  // Every variable of the store but KRX_SETUP, by name, with its attributes and data.
+  std::map<std::string, std::vector<uint8_t>> OtherVariables(STORE Kind) const {
+    std::map<std::string, std::vector<uint8_t>> Others;
+    switch (Kind) {
+      case STORE::Efivars:
+        for (const auto &Entry : fs::directory_iterator(Dir / "efivars")) {
+          std::string Name = Entry.path().filename().string();
+          if (Name != EFIVARS_FILE) {
+            Others[Name] = Bytes("efivars/" + Name);
+          }
+        }
+        break;
+      case STORE::OvmfVars: {
+        std::string Error;
+        auto Store = krx::ParseOvmfVariableStore(Bytes("vars.fd"), Error);
+        EXPECT_TRUE(Store) << Error;
+        for (const krx::OVMF_VARIABLE_RECORD &Record : Store->Records) {
+          std::u16string Name = Record.Name.substr(0, Record.Name.size() - 1);
+          if (Name != KRX_SETUP_VARIABLE_NAME &&
+              krx::FindOvmfVariable(*Store, Name, Record.Guid) == &Record) {
+            Others[sim::ToUtf8(Name)] = krx::OvmfVariableData(*Store, Record);
+          }
+        }
+        break;
+      }
+      case STORE::Nvram: {
+        nlohmann::json Store = Json("nvram.json");
+        for (const auto &Variable : Store["variables"]) {
+          if (Variable["name"] != "KRX_SETUP") {
+            std::string Text = Variable.dump();
+            Others[Variable["name"].get<std::string>() + Variable["guid"].get<std::string>()] = {
+                Text.begin(), Text.end()};
+          }
+        }
+        break;
+      }
+    }
+    return Others;
   }
 
   std::vector<uint8_t> EmptyOvmfStore() const {
@@ -230,6 +301,224 @@ TEST_P(SettingsOnEachStore, RecordsTheDriverWouldNotWriteAreRefused) {
   }
 }
 
+// Two sets of different questions run at once: each reads, checks and writes under the
+// store's hold, so both changes are stored whichever runs first. Without the hold both read
+// the old record and the later write drops the earlier change (nearly every round here).
+TEST_P(SettingsOnEachStore, ConcurrentSetsBothKeepTheirChange) {
+  // One set in the background: its output and then its exit status into Output.
+  auto InBackground = [this](const std::string &Store, const std::string &Assignment,
+                             const std::string &Output) {
+    return "(" + std::string(KRX_TOOL) + " settings set " + Store + " " + Assignment + " > " +
+           Path(Output) + " 2>&1; echo $? >> " + Path(Output) + ") & ";
+  };
+  for (int Round = 0; Round < 10; Round++) {
+    std::string Store = MakeStore(GetParam(), Started);
+    std::string Command = InBackground(Store, "Overclock=Enabled", "one.txt");
+    Command += InBackground(Store, "'DRAM Latency Enhance=Enabled'", "two.txt");
+    Command += "wait";
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    EXPECT_EQ(Read("one.txt"), "MemOverclockDdr4: 255 -> 1\n0\n") << Round;
+    EXPECT_EQ(Read("two.txt"), "DramLatencyEnhance: 0 -> 1\n0\n") << Round;
+    std::string Error;
+    std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(StoreOf(GetParam()), Error);
+    ASSERT_TRUE(Stored) << Error;
+    ASSERT_EQ(Stored->Data[OVERCLOCK_OFFSET], 1) << "round " << Round;
+    ASSERT_EQ(Stored->Data[LATENCY_OFFSET], 1) << "round " << Round;
+  }
+}
+
+// The system's calls with a stop: after the Stop-th call the process is gone (a power cut or
+// a kill) and no later call does anything, or only that call fails and the rest run. Keeps
+// track of what a power cut could still lose: a file renamed into place before its data was
+// synced, and a rename whose folder was not synced after it. A write to a file of the
+// efivarfs folder replaces the whole variable, as the kernel turns each write() into one
+// SetVariable of what it brings.
+class STOPPING_CALLS : public sim::HOST_FILE_CALLS {
+ public:
+  STOPPING_CALLS(size_t Stop, bool FailOnly, std::string Efivars)
+      : StopAt(Stop), FailOnlyThat(FailOnly), EfivarsFolder(std::move(Efivars)) {}
+
+  int Open(const char *Path, int Flags, mode_t Mode) override {
+    if (Stopped()) {
+      return -1;
+    }
+    int Descriptor = HOST_FILE_CALLS::Open(Path, Flags, Mode);
+    if (Descriptor >= 0) {
+      Paths[Descriptor] = Path;
+      Unsynced[Descriptor] = false;
+    }
+    return Descriptor;
+  }
+  ssize_t Write(int Descriptor, const void *Bytes, size_t Size) override {
+    if (Stopped()) {
+      return -1;
+    }
+    Unsynced[Descriptor] = true;
+    if (fs::path(Paths[Descriptor]).parent_path() == EfivarsFolder) {
+      return ftruncate(Descriptor, 0) == 0 ? pwrite(Descriptor, Bytes, Size, 0) : -1;
+    }
+    return HOST_FILE_CALLS::Write(Descriptor, Bytes, Size);
+  }
+  int Fsync(int Descriptor) override {
+    if (Stopped()) {
+      return -1;
+    }
+    Unsynced[Descriptor] = false;
+    if (Paths[Descriptor] == UnsyncedFolder) {
+      UnsyncedFolder.clear();
+    }
+    return HOST_FILE_CALLS::Fsync(Descriptor);
+  }
+  int Fchown(int Descriptor, uid_t Owner, gid_t Group) override {
+    return Stopped() ? -1 : HOST_FILE_CALLS::Fchown(Descriptor, Owner, Group);
+  }
+  int Fchmod(int Descriptor, mode_t Mode) override {
+    return Stopped() ? -1 : HOST_FILE_CALLS::Fchmod(Descriptor, Mode);
+  }
+  int Ioctl(int Descriptor, unsigned long Request, int *Argument) override {
+    return Stopped() ? -1 : HOST_FILE_CALLS::Ioctl(Descriptor, Request, Argument);
+  }
+  int Rename(const char *From, const char *To) override {
+    if (Stopped()) {
+      return -1;
+    }
+    RenamedUnsynced = RenamedUnsynced || ClosedUnsynced[From];
+    UnsyncedFolder = fs::path(To).parent_path().string();
+    return HOST_FILE_CALLS::Rename(From, To);
+  }
+  int Unlink(const char *Path) override { return Stopped() ? -1 : HOST_FILE_CALLS::Unlink(Path); }
+  int Close(int Descriptor) override {
+    if (Stopped()) {
+      return -1;
+    }
+    ClosedUnsynced[Paths[Descriptor]] = Unsynced[Descriptor];
+    return HOST_FILE_CALLS::Close(Descriptor);
+  }
+
+  size_t Made = 0;               // calls made, the stopped ones among them
+  bool RenamedUnsynced = false;  // a power cut could leave the store empty
+  std::string UnsyncedFolder;    // a power cut could undo the rename
+
+ private:
+  bool Stopped() {
+    Made++;
+    if (FailOnlyThat) {
+      if (Made != StopAt) {
+        return false;
+      }
+      errno = EIO;
+      return true;
+    }
+    if (Made <= StopAt) {
+      return false;
+    }
+    errno = EIO;
+    return true;
+  }
+
+  size_t StopAt;
+  bool FailOnlyThat;
+  std::string EfivarsFolder;
+  std::map<int, std::string> Paths;
+  std::map<int, bool> Unsynced;
+  std::map<std::string, bool> ClosedUnsynced;
+};
+
+// A store write stopped after each of its calls in turn holds the old or the new record
+// whole and every other variable as it was; a write that completes is durable; a write whose
+// one call fails reports it, holds the old record and leaves no file behind (once the new file
+// is in place, only the folder's sync can still fail, and the error says it was written).
+TEST_P(SettingsOnEachStore, WriteStoppedOrFailingAtEachCallKeepsOneWholeRecord) {
+  std::vector<uint8_t> New = Started;
+  New[OVERCLOCK_OFFSET] = 1;
+  New[TCL_OFFSET] = 10;
+  // The calls of a whole write: the first stop after which no call was stopped.
+  size_t Total = SIZE_MAX;
+  for (bool FailOnly : {false, true}) {
+    for (size_t Stop = FailOnly ? 1 : 0; Stop <= Total; Stop++) {
+      MakeStore(GetParam(), Started);
+      auto Others = OtherVariables(GetParam());
+      ASSERT_FALSE(Others.empty());
+      auto FilesBefore = Files();
+      STOPPING_CALLS Calls(Stop, FailOnly, Path("efivars"));
+      std::string Error;
+      bool Written = krx::WriteSetupVariable(StoreOf(GetParam()), New, Error, Calls);
+      if (!FailOnly && Calls.Made <= Stop) {
+        Total = Calls.Made;
+      }
+      std::string Case = (FailOnly ? "call failing: " : "stopped after call: ") +
+                         std::to_string(Stop) + " " + Error;
+
+      std::string ReadError;
+      std::optional<krx::STORED_SETUP> Stored =
+          krx::ReadSetupVariable(StoreOf(GetParam()), ReadError);
+      ASSERT_TRUE(Stored) << Case << ": " << ReadError;
+      EXPECT_EQ(Stored->Attributes, 7u) << Case;
+      EXPECT_TRUE(Stored->Data == Started || Stored->Data == New) << Case;
+      EXPECT_EQ(OtherVariables(GetParam()), Others) << Case;
+      EXPECT_FALSE(Calls.RenamedUnsynced) << Case;
+      if (Written) {
+        EXPECT_EQ(Stored->Data, New) << Case;
+        EXPECT_EQ(Calls.UnsyncedFolder, "") << Case;
+      }
+      if (FailOnly) {
+        // The system's own calls ran; what is left in the folder is the store alone.
+        auto FilesAfter = Files();
+        EXPECT_EQ(FilesAfter.size(), FilesBefore.size()) << Case;
+        if (!Written && Error.rfind("wrote ", 0) != 0) {
+          EXPECT_EQ(Stored->Data, Started) << Case;
+          EXPECT_EQ(FilesAfter, FilesBefore) << Case;
+        }
+      }
+    }
+  }
+  EXPECT_GE(Total, 3u);
+}
+
+// A store file reached through a symbolic link is replaced at the link's target, in the
+// target's folder, with the target's owner and mode; the link stays. In an efivarfs folder a
+// KRX_SETUP entry that is a link is refused, and the file it points to is left alone.
+TEST_P(SettingsOnEachStore, LinkedStoresAreWrittenThroughOrRefused) {
+  std::string Store = MakeStore(GetParam(), Started);
+  fs::create_directories(Dir / "elsewhere");
+  fs::path Link = GetParam() == STORE::Efivars    ? Dir / "efivars" / EFIVARS_FILE
+                  : GetParam() == STORE::OvmfVars ? Dir / "vars.fd"
+                                                  : Dir / "nvram.json";
+  fs::path Target = Dir / "elsewhere" / Link.filename();
+  fs::rename(Link, Target);
+  fs::create_symlink(fs::relative(Target, Link.parent_path()), Link);
+  ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
+  bool Root = geteuid() == 0;
+  if (Root) {
+    ASSERT_EQ(chown(Target.c_str(), 65534, 65534), 0);
+  }
+  std::vector<uint8_t> Before = Bytes(fs::relative(Target, Dir).string());
+
+  int Status = Krx("settings set " + Store + " Overclock=Enabled");
+  EXPECT_TRUE(fs::is_symlink(Link));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "elsewhere"), fs::directory_iterator()), 1);
+  struct stat Info {};
+  ASSERT_EQ(stat(Target.c_str(), &Info), 0);
+  EXPECT_EQ(Info.st_mode & 07777, 0640u);
+  if (Root) {
+    EXPECT_EQ(Info.st_uid, 65534u);
+    EXPECT_EQ(Info.st_gid, 65534u);
+  }
+  if (GetParam() == STORE::Efivars) {
+    EXPECT_EQ(Status, 2);
+    EXPECT_NE(Err.find("is a symbolic link, which efivarfs never holds; refused"),
+              std::string::npos)
+        << Err;
+    EXPECT_EQ(Bytes(fs::relative(Target, Dir).string()), Before);
+    return;
+  }
+  ASSERT_EQ(Status, 0) << Err;
+  std::string Error;
+  std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(StoreOf(GetParam()), Error);
+  ASSERT_TRUE(Stored) << Error;
+  EXPECT_EQ(Stored->Data[OVERCLOCK_OFFSET], 1);
+}
+
 std::string StoreName(const ::testing::TestParamInfo<STORE> &Info) {
   constexpr const char *kNames[] = {"Efivars", "OvmfVars", "Nvram"};
   return kNames[static_cast<int>(Info.param)];
@@ -259,6 +548,48 @@ TEST_F(SettingsToolTest, StoresWithoutTheRecordOrWithTwoStoreOptionsAreRefused) 
     EXPECT_NE(Err.find(Expected), std::string::npos) << Err;
   }
   EXPECT_EQ(Bytes("vars.fd"), Empty);
+}
+
+// A damaged record header behind KRX_SETUP hides the boot entry after it: every command
+// refuses the store with one line and the file stays as it was, rather than a rewrite that
+// leaves the hidden records out.
+TEST_F(SettingsToolTest, OvmfStoreThatCannotBeWalkedWholeIsRefusedUntouched) {
+  std::string Store = MakeStore(STORE::OvmfVars, Started);
+  std::string Error;
+  auto Parsed = krx::ParseOvmfVariableStore(Bytes("vars.fd"), Error);
+  ASSERT_TRUE(Parsed) << Error;
+  ASSERT_TRUE(krx::UpdateOvmfVariable(*Parsed, u"Boot0001", GLOBAL_GUID, 7, {4, 5}, Error));
+  ASSERT_TRUE(krx::UpdateOvmfVariable(*Parsed, u"Boot0002", GLOBAL_GUID, 7, {6, 7}, Error));
+  std::vector<uint8_t> Damaged = Parsed->Image;
+  Damaged[Parsed->Records[2].Offset + 1] = 0x00;
+  Write("vars.fd", Damaged);
+  for (const char *Command : {"list", "set Overclock=Enabled"}) {
+    EXPECT_EQ(Krx(std::string("settings ") + Command + " " + Store), 2) << Command;
+    EXPECT_EQ(Err.find('\n'), Err.size() - 1) << Err;
+    EXPECT_NE(Err.find("programmed bytes in its free space"), std::string::npos) << Err;
+  }
+  EXPECT_EQ(Bytes("vars.fd"), Damaged);
+}
+
+// QEMU holds a read lock on byte 101 of a variable store it runs on (seen on a running
+// machine); replacing the file under it would lose its later writes or this change. The set
+// is refused until the lock is gone.
+TEST_F(SettingsToolTest, OvmfStoreInUseByARunningMachineIsRefused) {
+  std::string Store = MakeStore(STORE::OvmfVars, Started);
+  std::vector<uint8_t> Before = Bytes("vars.fd");
+  int Machine = open(Path("vars.fd").c_str(), O_RDWR);
+  ASSERT_GE(Machine, 0);
+  struct flock Lock {};
+  Lock.l_type = F_RDLCK;
+  Lock.l_whence = SEEK_SET;
+  Lock.l_start = 101;
+  Lock.l_len = 1;
+  ASSERT_EQ(fcntl(Machine, F_OFD_SETLK, &Lock), 0);
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+  EXPECT_NE(Err.find("is in use by a running machine"), std::string::npos) << Err;
+  EXPECT_EQ(Bytes("vars.fd"), Before);
+  close(Machine);
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 0) << Err;
 }
 
 // UEFIExtract, an independent reader of firmware volumes, finds the volume and its checksum

@@ -12,9 +12,11 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AvailabilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BringUpEdgesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordToolTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ToolErrorsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenWriterTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TokenRowEdgesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BrowserSettingsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigRoutingTest.cpp
@@ -33,6 +35,7 @@ list(APPEND KRX_TEST_SOURCES
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringPackageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageTextsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrBuilderTest.cpp
 )
 # Publication, the HII database, the handlers, the run-time option lists and browser sessions.

@@ -82,47 +82,111 @@ bool ParseHeaders(OVMF_VARIABLE_STORE &Store, std::string &Error) {
   return true;
 }
 
+// The firmware sizes a header by its fields only once they are all programmed: a state still
+// erased, or attributes or a size still all ones, make it a bare header of fixed size.
+bool IsBareHeader(const AUTHENTICATED_VARIABLE_HEADER &Header) {
+  constexpr UINT32 UNWRITTEN = 0xFFFFFFFF;
+  return Header.State == ERASED || Header.Attributes == UNWRITTEN || Header.NameSize == UNWRITTEN ||
+         Header.DataSize == UNWRITTEN;
+}
+
+bool Erased(const std::vector<uint8_t> &Image, size_t Begin, size_t End) {
+  return std::all_of(Image.begin() + static_cast<std::ptrdiff_t>(Begin),
+                     Image.begin() + static_cast<std::ptrdiff_t>(End),
+                     [](uint8_t Byte) { return Byte == ERASED; });
+}
+
+std::string At(size_t Offset) {
+  return "the variable record at offset " + std::to_string(Offset);
+}
+
+// The record whose header is at Offset; FALSE with Error set when its sizes cannot be a
+// record of this store.
+bool ParseRecord(const std::vector<uint8_t> &Image, size_t Offset, size_t StoreEnd,
+                 OVMF_VARIABLE_RECORD &Record, std::string &Error) {
+  auto Header = ReadAt<AUTHENTICATED_VARIABLE_HEADER>(Image, Offset);
+  size_t NameOffset = Offset + sizeof(AUTHENTICATED_VARIABLE_HEADER);
+  Record.Offset = Offset;
+  Record.State = Header.State;
+  Record.Attributes = Header.Attributes;
+  Record.Guid = Header.VendorGuid;
+  if (IsBareHeader(Header)) {
+    Record.Bare = true;
+    Record.DataOffset = NameOffset;
+    Record.End = AlignRecord(NameOffset);
+    return true;
+  }
+  size_t Room = StoreEnd - NameOffset;
+  if (Header.NameSize > Room || Header.DataSize > Room - Header.NameSize) {
+    Error = At(Offset) + " reaches past the variable store";
+    return false;
+  }
+  if (Header.NameSize % 2 != 0) {
+    Error = At(Offset) + " has a name of odd size " + std::to_string(Header.NameSize);
+    return false;
+  }
+  for (size_t I = 0; I < Header.NameSize; I += 2) {
+    Record.Name.push_back(
+        static_cast<char16_t>(Image[NameOffset + I] | (Image[NameOffset + I + 1] << 8)));
+  }
+  Record.DataOffset = NameOffset + Header.NameSize;
+  Record.DataSize = Header.DataSize;
+  Record.End = AlignRecord(Record.DataOffset + Header.DataSize);
+  return true;
+}
+
+// The records up to the first place without a record header, which is where the free space
+// begins: every byte from there to the store's end must be erased, or the walk stopped at a
+// damaged header with records behind it that a rewrite would lose.
 bool ParseRecords(OVMF_VARIABLE_STORE &Store, std::string &Error) {
   const std::vector<uint8_t> &Image = Store.Image;
   size_t Offset = AlignRecord(Store.RecordsBegin);
-  while (Offset + sizeof(AUTHENTICATED_VARIABLE_HEADER) <= Store.StoreEnd) {
-    auto Header = ReadAt<AUTHENTICATED_VARIABLE_HEADER>(Image, Offset);
-    if (Header.StartId != VARIABLE_DATA) {
-      break;
-    }
-    size_t NameOffset = Offset + sizeof(AUTHENTICATED_VARIABLE_HEADER);
-    size_t Room = Store.StoreEnd - NameOffset;
-    if (Header.NameSize % 2 != 0 || Header.NameSize > Room ||
-        Header.DataSize > Room - Header.NameSize) {
-      Error = "the variable record at offset " + std::to_string(Offset) +
-              " reaches past the variable store";
+  while (Offset + sizeof(AUTHENTICATED_VARIABLE_HEADER) <= Store.StoreEnd &&
+         ReadAt<UINT16>(Image, Offset) == VARIABLE_DATA) {
+    OVMF_VARIABLE_RECORD Record;
+    if (!ParseRecord(Image, Offset, Store.StoreEnd, Record, Error)) {
       return false;
     }
-    OVMF_VARIABLE_RECORD Record;
-    Record.Offset = Offset;
-    Record.State = Header.State;
-    Record.Attributes = Header.Attributes;
-    Record.Guid = Header.VendorGuid;
-    for (size_t I = 0; I + 1 < Header.NameSize; I += 2) {
-      auto Unit = static_cast<char16_t>(Image[NameOffset + I] | (Image[NameOffset + I + 1] << 8));
-      if (Unit == 0) {
-        break;
-      }
-      Record.Name.push_back(Unit);
-    }
-    Record.DataOffset = NameOffset + Header.NameSize;
-    Record.DataSize = Header.DataSize;
-    Record.End = AlignRecord(Record.DataOffset + Header.DataSize);
     Store.Records.push_back(Record);
     Offset = Record.End;
   }
   Store.FreeBegin = std::min(Offset, Store.StoreEnd);
+  if (!Erased(Image, Store.FreeBegin, Store.StoreEnd)) {
+    Error = "the variable store holds programmed bytes in its free space after offset " +
+            std::to_string(Store.FreeBegin) +
+            " (a damaged record header?); its records cannot all be found";
+    return false;
+  }
   return true;
 }
 
-bool IsRecordOf(const OVMF_VARIABLE_RECORD &Record, std::u16string_view Name,
-                const EFI_GUID &Guid) {
-  return Record.Name == Name && GuidEquals(Record.Guid, Guid);
+bool IsNamed(const OVMF_VARIABLE_RECORD &Record, std::u16string_view WholeName,
+             const EFI_GUID &Guid) {
+  return !Record.Bare && Record.Name == WholeName && GuidEquals(Record.Guid, Guid);
+}
+
+// The live copy among the records named WholeName (terminator included).
+const OVMF_VARIABLE_RECORD *FindLive(const OVMF_VARIABLE_STORE &Store,
+                                     std::u16string_view WholeName, const EFI_GUID &Guid) {
+  const OVMF_VARIABLE_RECORD *InTransition = nullptr;
+  for (const OVMF_VARIABLE_RECORD &Record : Store.Records) {
+    if (!IsNamed(Record, WholeName, Guid)) {
+      continue;
+    }
+    if (Record.State == VAR_ADDED) {
+      return &Record;
+    }
+    if (Record.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION) && InTransition == nullptr) {
+      InTransition = &Record;
+    }
+  }
+  return InTransition;
+}
+
+std::u16string WholeName(std::u16string_view Name) {
+  std::u16string Whole(Name);
+  Whole.push_back(u'\0');
+  return Whole;
 }
 
 // The records a reclaim keeps: every live copy but the one of the variable being written.
@@ -131,10 +195,10 @@ std::vector<const OVMF_VARIABLE_RECORD *> KeptRecords(const OVMF_VARIABLE_STORE 
                                                       const EFI_GUID &Guid) {
   std::vector<const OVMF_VARIABLE_RECORD *> Kept;
   for (const OVMF_VARIABLE_RECORD &Record : Store.Records) {
-    if (IsRecordOf(Record, Name, Guid)) {
+    if (Record.Bare || IsNamed(Record, WholeName(Name), Guid)) {
       continue;
     }
-    if (FindOvmfVariable(Store, Record.Name, Record.Guid) == &Record) {
+    if (FindLive(Store, Record.Name, Record.Guid) == &Record) {
       Kept.push_back(&Record);
     }
   }
@@ -161,12 +225,6 @@ std::vector<uint8_t> EncodeRecord(std::u16string_view Name, const EFI_GUID &Guid
   // The alignment gap is never programmed: it stays erased.
   Bytes.resize(AlignRecord(Bytes.size()), ERASED);
   return Bytes;
-}
-
-bool FreeSpaceErased(const OVMF_VARIABLE_STORE &Store) {
-  return std::all_of(Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin),
-                     Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd),
-                     [](uint8_t Byte) { return Byte == ERASED; });
 }
 
 // The store rewritten with the kept records, in order, and the new record after them.
@@ -207,19 +265,7 @@ std::optional<OVMF_VARIABLE_STORE> ParseOvmfVariableStore(std::vector<uint8_t> I
 
 const OVMF_VARIABLE_RECORD *FindOvmfVariable(const OVMF_VARIABLE_STORE &Store,
                                              std::u16string_view Name, const EFI_GUID &Guid) {
-  const OVMF_VARIABLE_RECORD *InTransition = nullptr;
-  for (const OVMF_VARIABLE_RECORD &Record : Store.Records) {
-    if (!IsRecordOf(Record, Name, Guid)) {
-      continue;
-    }
-    if (Record.State == VAR_ADDED) {
-      return &Record;
-    }
-    if (Record.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION) && InTransition == nullptr) {
-      InTransition = &Record;
-    }
-  }
-  return InTransition;
+  return FindLive(Store, WholeName(Name), Guid);
 }
 
 std::vector<uint8_t> OvmfVariableData(const OVMF_VARIABLE_STORE &Store,
@@ -231,7 +277,8 @@ std::vector<uint8_t> OvmfVariableData(const OVMF_VARIABLE_STORE &Store,
 bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID &Guid,
                         UINT32 Attributes, const std::vector<uint8_t> &Data, std::string &Error) {
   std::vector<uint8_t> NewRecord = EncodeRecord(Name, Guid, Attributes, Data);
-  bool Fits = NewRecord.size() <= Store.StoreEnd - Store.FreeBegin && FreeSpaceErased(Store);
+  // The parse made sure that the free space is erased.
+  bool Fits = NewRecord.size() <= Store.StoreEnd - Store.FreeBegin;
   std::vector<uint8_t> Image;
   if (Fits) {
     Image = Store.Image;
@@ -240,7 +287,7 @@ bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, co
     // Every earlier copy that could still be taken for the live one is retired, so that a
     // store that already held two ends with the new copy as its only live one.
     for (const OVMF_VARIABLE_RECORD &Old : Store.Records) {
-      if (IsRecordOf(Old, Name, Guid) &&
+      if (IsNamed(Old, WholeName(Name), Guid) &&
           (Old.State == VAR_ADDED || Old.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION))) {
         Image[Old.Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
             VAR_IN_DELETED_TRANSITION & VAR_DELETED;

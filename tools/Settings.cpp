@@ -205,9 +205,15 @@ void WriteQuestionValue(std::vector<uint8_t> &Record, const krx::SETTING_QUESTIO
 
 // Each assignment is checked against the record with the earlier ones applied, as the
 // browser checks an edit against its copy: turning a switch on can show the questions
-// behind it.
+// behind it. The store is held from the read to the write, so that a command run beside
+// this one changes the record before or after it, never in between.
 void RunSet(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  std::string Error;
+  std::optional<krx::SETTINGS_STORE_LOCK> Hold = krx::LockSettingsStore(Store, Error);
+  if (!Hold) {
+    FailCommand(COMMAND, Error);
+  }
   std::vector<uint8_t> Stored = ReadRecord(Store);
   std::vector<uint8_t> Record = Stored;
   std::vector<std::string> Refusals;
@@ -258,7 +264,6 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     Refuse(Refusals);
   }
   std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
-  std::string Error;
   if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error)) {
     FailCommand(COMMAND, Error);
   }

@@ -1,6 +1,14 @@
-// The file stores are rewritten whole: a temporary file beside the store, renamed over it.
+// The file stores are rewritten whole: a temporary file beside the store's target, made
+// durable and renamed over it (sim/HostFile.cpp).
 #include "tools/SettingsStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "settings/SetupData.h"
@@ -41,14 +49,51 @@ std::optional<STORED_SETUP> ReadOvmfSetup(const std::string &Path, std::string &
   return STORED_SETUP{Record->Attributes, OvmfVariableData(*Store, *Record)};
 }
 
-bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, std::string &Error) {
+// QEMU's image locks: a process using the file holds open-file-description read locks on
+// byte 100 + P for each permission P it takes and on byte 200 + P for each it does not share
+// (P 1 is writing). A machine running on the store would go on writing the file that this
+// write replaces, so its later variables, or this change, would be lost.
+constexpr off_t QEMU_LOCK_BYTES = 100;
+constexpr off_t QEMU_UNSHARED_WRITE_BYTE = 201;
+
+// FALSE with Error set when a machine holds the store file open; else the file is held
+// against a machine starting on it until Descriptor is closed.
+bool HoldAgainstMachines(int Descriptor, const std::string &Path, std::string &Error) {
+  struct flock Probe {};
+  Probe.l_type = F_WRLCK;
+  Probe.l_whence = SEEK_SET;
+  Probe.l_start = QEMU_LOCK_BYTES;
+  Probe.l_len = 2 * QEMU_LOCK_BYTES;
+  struct flock Hold {};
+  Hold.l_type = F_RDLCK;
+  Hold.l_whence = SEEK_SET;
+  Hold.l_start = QEMU_UNSHARED_WRITE_BYTE;
+  Hold.l_len = 1;
+  if (fcntl(Descriptor, F_OFD_GETLK, &Probe) != 0 || Probe.l_type != F_UNLCK ||
+      fcntl(Descriptor, F_OFD_SETLK, &Hold) != 0) {
+    Error = Path + " is in use by a running machine (QEMU's image lock is held); stop it first";
+    return false;
+  }
+  return true;
+}
+
+bool WriteOvmfSetup(const std::string &Path, const std::vector<uint8_t> &Data, std::string &Error,
+                    sim::HOST_FILE_CALLS &Calls) {
   std::optional<OVMF_VARIABLE_STORE> Store = ReadOvmfStore(Path, Error);
   if (!Store || !UpdateOvmfVariable(*Store, SETUP_NAME, KRX_SETUP_VARIABLE_GUID,
                                     KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error)) {
     return false;
   }
+  int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    Error = "cannot read " + Path + ": " + std::strerror(errno);
+    return false;
+  }
   std::string_view Bytes(reinterpret_cast<const char *>(Store->Image.data()), Store->Image.size());
-  return sim::WriteHostFileReplacing(Path, Bytes, Error);
+  bool Written = HoldAgainstMachines(Descriptor, Path, Error) &&
+                 sim::WriteHostFileReplacing(Path, Bytes, Error, Calls);
+  close(Descriptor);
+  return Written;
 }
 
 std::optional<sim::VARIABLE_STORE> ReadNvram(const std::string &Path, std::string &Error) {
@@ -77,24 +122,60 @@ std::optional<STORED_SETUP> ReadNvramSetup(const std::string &Path, std::string 
   return STORED_SETUP{Setup->Attributes, Setup->Data};
 }
 
-bool WriteNvramSetup(const std::string &Path, const std::vector<uint8_t> &Data,
-                     std::string &Error) {
+bool WriteNvramSetup(const std::string &Path, const std::vector<uint8_t> &Data, std::string &Error,
+                     sim::HOST_FILE_CALLS &Calls) {
   std::optional<sim::VARIABLE_STORE> Store = ReadNvram(Path, Error);
   if (!Store) {
     return false;
   }
   Store->Put(
       {std::u16string(SETUP_NAME), KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_ATTRIBUTES, Data});
-  try {
-    sim::SaveNvramFile(Path, *Store);
-  } catch (const sim::BOARD_ERROR &E) {
-    Error = E.what();
-    return false;
+  return sim::WriteHostFileReplacing(Path, sim::NvramFileText(*Store), Error, Calls);
+}
+
+// The folder whose flock holds the store.
+std::optional<std::string> LockedFolder(const SETTINGS_STORE &Store, std::string &Error) {
+  if (Store.Kind == SETTINGS_STORE_KIND::Efivars) {
+    return Store.Path;
   }
-  return true;
+  std::optional<std::string> Target = sim::ResolveHostFile(Store.Path, Error);
+  if (!Target) {
+    return std::nullopt;
+  }
+  std::filesystem::path Folder = std::filesystem::path(*Target).parent_path();
+  return Folder.empty() ? std::string(".") : Folder.string();
 }
 
 }  // namespace
+
+SETTINGS_STORE_LOCK::~SETTINGS_STORE_LOCK() {
+  if (Descriptor >= 0) {
+    close(Descriptor);
+  }
+}
+
+std::optional<SETTINGS_STORE_LOCK> LockSettingsStore(const SETTINGS_STORE &Store,
+                                                     std::string &Error) {
+  std::optional<std::string> Folder = LockedFolder(Store, Error);
+  if (!Folder) {
+    return std::nullopt;
+  }
+  int Descriptor = open(Folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Descriptor < 0) {
+    Error = "cannot open the folder " + *Folder + " to lock the store: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  SETTINGS_STORE_LOCK Held(Descriptor);
+  int Status;
+  do {
+    Status = flock(Descriptor, LOCK_EX);
+  } while (Status != 0 && errno == EINTR);
+  if (Status != 0) {
+    Error = "cannot lock the folder " + *Folder + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return Held;
+}
 
 std::string DescribeStore(const SETTINGS_STORE &Store) {
   switch (Store.Kind) {
@@ -121,14 +202,14 @@ std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::
 }
 
 bool WriteSetupVariable(const SETTINGS_STORE &Store, const std::vector<uint8_t> &Data,
-                        std::string &Error) {
+                        std::string &Error, sim::HOST_FILE_CALLS &Calls) {
   switch (Store.Kind) {
     case SETTINGS_STORE_KIND::Efivars:
-      return WriteEfivarsSetup(Store.Path, KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error);
+      return WriteEfivarsSetup(Store.Path, KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error, Calls);
     case SETTINGS_STORE_KIND::OvmfVars:
-      return WriteOvmfSetup(Store.Path, Data, Error);
+      return WriteOvmfSetup(Store.Path, Data, Error, Calls);
     case SETTINGS_STORE_KIND::Nvram:
-      return WriteNvramSetup(Store.Path, Data, Error);
+      return WriteNvramSetup(Store.Path, Data, Error, Calls);
   }
   return false;
 }

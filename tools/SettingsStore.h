@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/HostFile.h"
 #include "uefi/Base.h"
 
 namespace krx {
@@ -27,19 +28,47 @@ struct STORED_SETUP {
 // "efivarfs folder DIR", "OVMF variable store FILE", "variable file FILE".
 std::string DescribeStore(const SETTINGS_STORE &Store);
 
+// An exclusive hold on a store for one command's read, checks and write, so that a command
+// run beside it cannot write in between and have its change replaced. It is a flock on the
+// folder that holds the store: the efivarfs folder (its variable files take no locks that
+// another writer would see, and no lock file can be made there), or the folder of the store
+// file's target (the file itself is replaced by the write, and a lock on the old file would not
+// hold the next command off the new one). Released when the hold ends.
+class SETTINGS_STORE_LOCK {
+ public:
+  explicit SETTINGS_STORE_LOCK(int Folder) : Descriptor(Folder) {}
+  SETTINGS_STORE_LOCK(SETTINGS_STORE_LOCK &&Other) noexcept : Descriptor(Other.Descriptor) {
+    Other.Descriptor = -1;
+  }
+  SETTINGS_STORE_LOCK(const SETTINGS_STORE_LOCK &) = delete;
+  SETTINGS_STORE_LOCK &operator=(const SETTINGS_STORE_LOCK &) = delete;
+  SETTINGS_STORE_LOCK &operator=(SETTINGS_STORE_LOCK &&) = delete;
+  ~SETTINGS_STORE_LOCK();
+
+ private:
+  int Descriptor;
+};
+
+// Waits for the store's hold; nullopt with Error set when its folder cannot be opened or
+// locked.
+std::optional<SETTINGS_STORE_LOCK> LockSettingsStore(const SETTINGS_STORE &Store,
+                                                     std::string &Error);
+
 // KRX_SETUP from the store; nullopt with Error set to one line when the store cannot be read,
 // is malformed or holds no KRX_SETUP.
 std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::string &Error);
 
 // Stores Data as KRX_SETUP with the record's attributes, replacing the variable the store
-// holds; FALSE with Error set when nothing was written.
+// holds and leaving every other variable as it was; FALSE with Error set when nothing was
+// written. A write that stops after any of its calls leaves the old or the new record.
 bool WriteSetupVariable(const SETTINGS_STORE &Store, const std::vector<uint8_t> &Data,
-                        std::string &Error);
+                        std::string &Error, sim::HOST_FILE_CALLS &Calls = sim::SystemFileCalls());
 
 // The efivarfs store: the file of KRX_SETUP in an efivarfs folder.
 std::string EfivarsSetupPath(const std::string &Folder);
 std::optional<STORED_SETUP> ReadEfivarsSetup(const std::string &Folder, std::string &Error);
 bool WriteEfivarsSetup(const std::string &Folder, UINT32 Attributes,
-                       const std::vector<uint8_t> &Data, std::string &Error);
+                       const std::vector<uint8_t> &Data, std::string &Error,
+                       sim::HOST_FILE_CALLS &Calls);
 
 }  // namespace krx
