@@ -1,16 +1,25 @@
 // Sequences of handler calls on a driver started afresh for every input: ExtractConfig,
 // RouteConfig (with the browser's response or with elements from the input) and Callback,
-// mixed with changes of the browser's copy, of KRX_SETUP and of the PCD values. The input
-// first sets up the start: the board, the stored value (bytes, length and attributes),
-// CMOSfailflag, PCD values and the size the delivering ExportPackageLists reports.
+// mixed with changes of the browser's copy, of KRX_SETUP and of the PCD values, power cuts
+// (after the next few variable writes, then a boot on the store the cut left), variables
+// that vanish, shrink or are answered as missing between the size probe and the read, short
+// stored values and plain reboots. The input first sets up the start: the board, the stored
+// value (bytes, length and attributes), CMOSfailflag, PCD values and the size the delivering
+// ExportPackageLists reports. All driver state is cleared before and after every input.
 //
 // The oracle is the save rule: after a save the stored record differs from the one before
 // exactly in the bytes its response addresses (the top byte of EcoModeCapability may follow
 // a changed EcoMode), a longer stored value keeps its tail, the attributes become 7; a failed
 // save changes nothing, and no other handler writes the variable. Every handler call
-// releases what it allocated.
+// releases what it allocated. After a power cut the next start leaves the store as a start
+// leaves it from the store before the interrupted operation or from the one after it; a
+// start may fail only on a record it cannot read, and then writes nothing; a successful save
+// comes back with its settings unless defaults are forced; ExtractConfig does not serve a
+// record it cannot read.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +27,8 @@
 
 #include "driver/BringUp.h"
 #include "harness/DriverHarness.h"
+#include "harness/DriverStart.h"
+#include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "setup/CallbackQuestions.h"
 #include "sim/ConfigRouting.h"
@@ -29,8 +40,10 @@ namespace {
 
 using BYTES = std::vector<UINT8>;
 
-void Require(bool Condition) {
+// A broken rule names its line before the abort, so that a finding says which rule it broke.
+void Require(bool Condition, unsigned Line = __builtin_LINE()) {
   if (!Condition) {
+    std::fprintf(stderr, "fuzz_handler_sequence: the rule at line %u is broken\n", Line);
     abort();
   }
 }
@@ -77,6 +90,21 @@ constexpr UINT8 TYPES[] = {EFI_IFR_TYPE_NUM_SIZE_8,  EFI_IFR_TYPE_NUM_SIZE_16,
                            EFI_IFR_TYPE_NUM_SIZE_32, EFI_IFR_TYPE_NUM_SIZE_64,
                            EFI_IFR_TYPE_BOOLEAN,     EFI_IFR_TYPE_STRING};
 
+// Lengths around RecordSize and the layout's end: a stored value or a shrunk read.
+constexpr size_t SHORT_SIZES[] = {1, 347, 348, 349, 351, 352, 400, 567, 568, 1019};
+constexpr sim::AFTER_PROBE PROBE_CHANGES[] = {
+    sim::AFTER_PROBE::Vanish, sim::AFTER_PROBE::AnswerMissing, sim::AFTER_PROBE::Shrink};
+
+// The variables whose reads a probe change can hit: the record and the store's backup.
+struct NAMED_VARIABLE {
+  const CHAR16 *Name;
+  EFI_GUID Guid;
+};
+constexpr NAMED_VARIABLE PROBED_VARIABLES[] = {
+    {KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID},
+    {KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID},
+};
+
 constexpr size_t ECO_MODE = offsetof(KRX_SETUP_DATA, EcoMode);
 constexpr size_t ECO_TOP_BYTE = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
 
@@ -96,18 +124,91 @@ struct STORE_STATE {
   UINT32 Attributes = 0;
 };
 
-STORE_STATE ReadStore(sim::PLATFORM &P) {
+STORE_STATE StateIn(const sim::VARIABLE_STORE &Store) {
   STORE_STATE S;
-  if (const sim::VARIABLE *V =
-          P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
+  if (const sim::VARIABLE *V = Store.Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
     S.Data = V->Data;
     S.Attributes = V->Attributes;
   }
   return S;
 }
 
+STORE_STATE ReadStore(sim::PLATFORM &P) {
+  return StateIn(P.Variables());
+}
+
 bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
   return A.Data == B.Data && (!A.Data || A.Attributes == B.Attributes);
+}
+
+// The same variables, KRX_SETUP with the same settings, every other one the same.
+bool SameSettings(const sim::VARIABLE_STORE &A, const sim::VARIABLE_STORE &B) {
+  const auto WithoutRecord = [](sim::VARIABLE_STORE Store) {
+    Store.Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+    return Store;
+  };
+  const std::optional<BYTES> RecordA = StateIn(A).Data;
+  const std::optional<BYTES> RecordB = StateIn(B).Data;
+  return sim::SameVariables(WithoutRecord(A), WithoutRecord(B)) &&
+         RecordA.has_value() == RecordB.has_value() &&
+         (!RecordA || krx::SettingBytes(*RecordA) == krx::SettingBytes(*RecordB));
+}
+
+// A change armed to hit the next size probe of a variable.
+struct PROBE_CHANGE {
+  NAMED_VARIABLE Variable;
+  sim::AFTER_PROBE What;
+  size_t ShrinkTo;
+};
+
+// Store as the change leaves it once it has hit.
+sim::VARIABLE_STORE Changed(sim::VARIABLE_STORE Store, const PROBE_CHANGE &Change) {
+  sim::VARIABLE *V = Store.Find(Change.Variable.Name, Change.Variable.Guid);
+  if (V != nullptr && Change.What == sim::AFTER_PROBE::Vanish) {
+    Store.Erase(Change.Variable.Name, Change.Variable.Guid);
+  } else if (V != nullptr && Change.What == sim::AFTER_PROBE::Shrink) {
+    V->Data.resize(std::min(V->Data.size(), Change.ShrinkTo));
+  }
+  return Store;
+}
+
+// The machine a boot runs on: the board with its CMOS bank.
+sim::BOARD MachineOf(const sim::PLATFORM &P) {
+  sim::BOARD B = P.GetBoard();
+  B.Cmos = P.CmosBank();
+  return B;
+}
+
+// What a start without faults returns and leaves in the store.
+struct START_OUTCOME {
+  EFI_STATUS Status;
+  sim::VARIABLE_STORE Store;
+};
+
+START_OUTCOME StartOutcome(const sim::BOARD &Machine, const sim::VARIABLE_STORE &Store) {
+  sim::STARTED_DRIVER D(Machine, Store);
+  const EFI_STATUS Status = D.Start();
+  return {Status, D.P->Variables()};
+}
+
+// Defaults are forced at every start while CMOSfailflag holds 1 in byte 1 of its two bytes
+// or the CMOS force byte holds its value.
+constexpr UINT8 CMOS_FORCE_DEFAULTS_INDEX = 0x9F;
+constexpr UINT8 CMOS_FORCE_DEFAULTS_VALUE = 0x55;
+
+bool DefaultsForced(const sim::BOARD &Machine, const sim::VARIABLE_STORE &Store) {
+  const sim::VARIABLE *Flag = Store.Find(KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID);
+  const auto Cmos = Machine.Cmos.find(CMOS_FORCE_DEFAULTS_INDEX);
+  return (Flag != nullptr && Flag->Data.size() == 2 && Flag->Data[1] == 1) ||
+         (Cmos != Machine.Cmos.end() && Cmos->second == CMOS_FORCE_DEFAULTS_VALUE);
+}
+
+UINT32 ProcessorClassIn(const BYTES &Record) {
+  UINT32 Class = 0;
+  if (Record.size() >= offsetof(KRX_SETUP_DATA, ProcessorClass) + sizeof(Class)) {
+    std::memcpy(&Class, Record.data() + offsetof(KRX_SETUP_DATA, ProcessorClass), sizeof(Class));
+  }
+  return Class;
 }
 
 std::u16string Hex(UINT32 Value) {
@@ -175,9 +276,26 @@ struct SESSION {
   std::unique_ptr<sim::STARTED_DRIVER> D;
   sim::FORM_BROWSER *Browser = nullptr;
   sim::HII_DATABASE *Database = nullptr;
+  // The probe change armed on this platform, while it has not hit.
+  std::optional<PROBE_CHANGE> Armed;
 
   sim::PLATFORM &P() { return *D->P; }
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access() { return D->Access; }
+
+  // TRUE when the armed change, pending before a call (WasPending), hit during it.
+  bool ChangeHit(bool WasPending) const { return WasPending && !D->P->ProbeChangePending(); }
+  // A hit that left the record unreadable, not gone or short.
+  bool HitAnsweredMissing(bool WasPending, const CHAR16 *Name) const {
+    return ChangeHit(WasPending) && Armed->What == sim::AFTER_PROBE::AnswerMissing &&
+           std::u16string_view(Armed->Variable.Name) == Name;
+  }
+
+  void Adopt(std::unique_ptr<sim::STARTED_DRIVER> Next) {
+    Require(D == nullptr || P().BadFreeCount() == 0);
+    D = std::move(Next);
+    Browser = P().FindModule<sim::FORM_BROWSER>();
+    Database = P().FindModule<sim::HII_DATABASE>();
+  }
 
   // A pool copy of Text, zero-terminated, as the browser hands strings to the driver.
   CHAR16 *PoolString(const std::u16string &Text) {
@@ -205,9 +323,12 @@ struct SESSION {
     }
     CHAR16 *Text = Request ? PoolString(*Request) : nullptr;
     const auto Pool = sim::PoolSnapshot(P());
+    const bool Pending = P().ProbeChangePending();
     EFI_STRING Progress = nullptr;
     EFI_STRING Results = nullptr;
-    Access()->ExtractConfig(Access(), Text, &Progress, &Results);
+    const EFI_STATUS Status = Access()->ExtractConfig(Access(), Text, &Progress, &Results);
+    // A record that is stored but cannot be read is not served, as defaults or otherwise.
+    Require(!HitAnsweredMissing(Pending, KRX_SETUP_VARIABLE_NAME) || Status != EFI_SUCCESS);
     if (Text == nullptr) {
       Require(Progress == nullptr);
     } else {
@@ -225,11 +346,16 @@ struct SESSION {
   void Save(const std::u16string &Response) {
     CHAR16 *Text = PoolString(Response);
     const auto Pool = sim::PoolSnapshot(P());
-    const STORE_STATE Before = ReadStore(P());
+    const sim::VARIABLE_STORE StoreBefore = P().Variables();
+    const bool Pending = P().ProbeChangePending();
     EFI_STRING Progress = nullptr;
     const EFI_STATUS Status = Access()->RouteConfig(Access(), Text, &Progress);
     Require(Progress >= Text && Progress <= Text + Response.size());
+    // A change that hit the save's read is the store it started from.
+    const STORE_STATE Before =
+        StateIn(ChangeHit(Pending) ? Changed(StoreBefore, *Armed) : StoreBefore);
     CheckSave(Before, ReadStore(P()), Response, Status);
+    Require(!HitAnsweredMissing(Pending, KRX_SETUP_VARIABLE_NAME) || Status != EFI_SUCCESS);
     Require(sim::NewPoolBlocks(P(), Pool).empty());
     P().BootServices()->FreePool(Text);
   }
@@ -306,6 +432,105 @@ struct SESSION {
                            *S.Data});
     }
   }
+  void ArmProbeChange(INPUT &In) {
+    PROBE_CHANGE Change{Pick(In, PROBED_VARIABLES), Pick(In, PROBE_CHANGES), Pick(In, SHORT_SIZES)};
+    P().ChangeAfterProbe(Change.Variable.Name, Change.What, Change.ShrinkTo);
+    Armed = Change;
+  }
+
+  void StoreShortValue(INPUT &In) {
+    if (sim::VARIABLE *V = P().Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
+      V->Data.resize(Pick(In, SHORT_SIZES));
+    }
+  }
+
+  // Boots the machine again on the store the power left, with Cut and Change armed for the
+  // start. Candidates are the stores the start may begin from: the store before and the one
+  // after an operation a cut interrupted (a save among them). A start interrupted by its own
+  // cut is followed by one more. FALSE when the start failed: the input ends there.
+  bool Reboot(std::vector<sim::VARIABLE_STORE> Candidates, std::optional<size_t> Cut,
+              std::optional<PROBE_CHANGE> Change) {
+    for (;;) {
+      const sim::BOARD Machine = MachineOf(P());
+      std::unique_ptr<sim::STARTED_DRIVER> Next = sim::NextBoot(P());
+      const sim::VARIABLE_STORE Durable = Next->P->Variables();
+      // The references start first: each start takes the driver-wide state for itself.
+      std::vector<START_OUTCOME> Expected;
+      std::vector<START_OUTCOME> ExpectedIfHit;
+      // With defaults forced, a record that cannot be read may give way to the defaults as a
+      // missing one does; only its bytes that have no default are then not kept.
+      std::vector<START_OUTCOME> ForcedOverUnreadable;
+      for (const sim::VARIABLE_STORE &Candidate : Candidates) {
+        Expected.push_back(StartOutcome(Machine, Candidate));
+        if (Change) {
+          ExpectedIfHit.push_back(StartOutcome(Machine, Changed(Candidate, *Change)));
+        }
+        if (Change && Change->What == sim::AFTER_PROBE::AnswerMissing &&
+            DefaultsForced(Machine, Candidate)) {
+          sim::VARIABLE_STORE Missing = Candidate;
+          Missing.Erase(Change->Variable.Name, Change->Variable.Guid);
+          ForcedOverUnreadable.push_back(StartOutcome(Machine, Missing));
+        }
+      }
+      if (Cut) {
+        Next->P->CutPowerAfterWrites(*Cut);
+      }
+      if (Change) {
+        Next->P->ChangeAfterProbe(Change->Variable.Name, Change->What, Change->ShrinkTo);
+      }
+      const EFI_STATUS Status = Next->Start();
+      const bool Hit = Change && !Next->P->ProbeChangePending();
+      const auto &Outcomes = Hit ? ExpectedIfHit : Expected;
+      const bool AsExpected =
+          std::any_of(Outcomes.begin(), Outcomes.end(), [&](const START_OUTCOME &O) {
+            return O.Status == Status && sim::SameVariables(O.Store, Next->P->Variables());
+          });
+      const bool AsForced =
+          Hit && std::any_of(ForcedOverUnreadable.begin(), ForcedOverUnreadable.end(),
+                             [&](const START_OUTCOME &O) {
+                               return O.Status == Status &&
+                                      SameSettings(O.Store, Next->P->Variables());
+                             });
+      // Otherwise only a record that cannot be read ends a start, and then nothing is written.
+      Require(AsExpected || AsForced ||
+              (Hit && Status != EFI_SUCCESS && Next->P->VariableWrites() == 0));
+      if (Status != EFI_SUCCESS || Next->Access == nullptr) {
+        return false;
+      }
+      // The stored settings of one of the candidates come back (a successful save's among
+      // them), unless defaults are forced, the processor class changed, or the platform
+      // itself took the record away.
+      const BYTES Now = sim::StoredSetup(*Next->P).value_or(BYTES());
+      const bool Taken = Hit && Change->What != sim::AFTER_PROBE::AnswerMissing;
+      bool Checked = false;
+      bool Kept = false;
+      for (const sim::VARIABLE_STORE &Candidate : Candidates) {
+        const std::optional<BYTES> Stored = StateIn(Candidate).Data;
+        if (!Stored || Taken || DefaultsForced(Machine, Candidate) ||
+            (ProcessorClassIn(*Stored) != 0 &&
+             ProcessorClassIn(*Stored) != ProcessorClassIn(Now))) {
+          continue;
+        }
+        Checked = true;
+        Kept = Kept || krx::LostSettings(*Stored, Now).empty();
+      }
+      Require(!Checked || Kept);
+
+      const bool CutAgain = Next->P->PowerWasCut();
+      Candidates = {Durable, Next->P->Variables()};
+      if (Hit) {
+        Candidates.push_back(Changed(Durable, *Change));
+      }
+      const std::optional<PROBE_CHANGE> StillArmed = Hit ? std::nullopt : Change;
+      Adopt(std::move(Next));
+      Armed = StillArmed;
+      if (!CutAgain) {
+        return true;
+      }
+      Cut.reset();
+      Change.reset();
+    }
+  }
 };
 
 // The platform before the start, as the input's head describes it.
@@ -350,20 +575,17 @@ std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
   return D;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  INPUT In(Data, Size);
+// One input: the start, then up to 64 operations.
+void RunInput(INPUT &In) {
   SESSION S;
-  S.D = PrepareStart(In);
+  S.Adopt(PrepareStart(In));
   if (S.D->Start() != EFI_SUCCESS || S.D->Access == nullptr) {
-    return 0;
+    return;
   }
-  S.Browser = S.P().FindModule<sim::FORM_BROWSER>();
-  S.Database = S.P().FindModule<sim::HII_DATABASE>();
   for (unsigned Step = 0; Step < 64 && !In.Empty(); Step++) {
-    const STORE_STATE Before = ReadStore(S.P());
-    const UINT8 Op = In.U8() % 9;
+    const sim::VARIABLE_STORE StoreBefore = S.P().Variables();
+    const bool Pending = S.P().ProbeChangePending();
+    const UINT8 Op = In.U8() % 13;
     switch (Op) {
       case 0:
         S.Extract(In);
@@ -391,17 +613,73 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
       case 7:
         S.P().MutableBoard().Pcd[Pick(In, PCD_TOKENS)] = In.U32();
         break;
-      default:
+      case 8:
         if (S.Database != nullptr) {
           S.Database->OverstateDeliveredSize(In.U8());
         }
         break;
+      case 9:
+        S.P().CutPowerAfterWrites(1 + In.U8() % 4);
+        break;
+      case 10:
+        S.ArmProbeChange(In);
+        break;
+      case 11: {
+        // A reboot without a cut before it; its start may get one, and a probe change.
+        const UINT8 Arm = In.U8();
+        std::optional<size_t> Cut;
+        if ((Arm & 1) != 0) {
+          Cut = 1 + In.U8() % 4;
+        }
+        std::optional<PROBE_CHANGE> Change;
+        if ((Arm & 2) != 0) {
+          Change = PROBE_CHANGE{Pick(In, PROBED_VARIABLES), Pick(In, PROBE_CHANGES),
+                                Pick(In, SHORT_SIZES)};
+        }
+        if (!S.Reboot({StoreBefore}, Cut, Change)) {
+          return;
+        }
+        continue;
+      }
+      default:
+        S.StoreShortValue(In);
+        break;
+    }
+    // A change that hit a probe changed the store as the input's own changes do.
+    const std::optional<PROBE_CHANGE> Hit =
+        S.ChangeHit(Pending) ? S.Armed : std::optional<PROBE_CHANGE>();
+    STORE_STATE Expected = StateIn(StoreBefore);
+    if (Hit) {
+      Expected = StateIn(Changed(StoreBefore, *Hit));
+      S.Armed.reset();
     }
     // Only a save and the input's own changes touch the variable.
-    if (Op != 1 && Op != 2 && Op != 6) {
-      Require(SameStore(Before, ReadStore(S.P())));
+    if (Op != 1 && Op != 2 && Op != 6 && Op != 12) {
+      Require(SameStore(Expected, ReadStore(S.P())));
+    }
+    if (S.P().PowerWasCut()) {
+      // The next boot begins from the store before the operation the cut interrupted or from
+      // the one it left: a save it made may be lost with it.
+      std::vector<sim::VARIABLE_STORE> Candidates = {StoreBefore, S.P().Variables()};
+      if (Hit) {
+        Candidates.push_back(Changed(StoreBefore, *Hit));
+      }
+      if (!S.Reboot(Candidates, std::nullopt, std::nullopt)) {
+        return;
+      }
     }
   }
   Require(S.P().BadFreeCount() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  // Nothing of the driver outlives an input: no driver-wide variable points into a platform
+  // that is gone, and no cache carries from one input to the next.
+  sim::ResetDriverState();
+  INPUT In(Data, Size);
+  RunInput(In);
+  sim::ResetDriverState();
   return 0;
 }

@@ -56,6 +56,12 @@ EFI_STATUS STARTED_DRIVER::Start() {
   return Status;
 }
 
+std::unique_ptr<STARTED_DRIVER> NextBoot(const PLATFORM &P) {
+  BOARD B = P.GetBoard();
+  B.Cmos = P.CmosBank();
+  return std::make_unique<STARTED_DRIVER>(std::move(B), P.DurableStore());
+}
+
 std::optional<std::vector<UINT8>> StoredSetup(const PLATFORM &P) {
   const VARIABLE *V = P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
   if (V == nullptr) {

@@ -32,6 +32,11 @@ struct STARTED_DRIVER {
   KRX_SETUP_PRIVATE *Private = nullptr;
 };
 
+// The next boot of the machine P models, not yet started: the same board with the CMOS bank
+// as it is now, the variable store as a power cut left it (or as it is now, when none
+// happened) and a fresh driver (Start clears every driver-wide variable).
+std::unique_ptr<STARTED_DRIVER> NextBoot(const PLATFORM &P);
+
 // KRX_SETUP as stored now; nullopt when absent.
 std::optional<std::vector<UINT8>> StoredSetup(const PLATFORM &P);
 // Replaces KRX_SETUP (attributes 7); an empty value removes it, as SetVariable would.

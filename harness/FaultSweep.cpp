@@ -6,6 +6,7 @@
 
 #include "cpu/ProcessorClass.h"
 #include "driver/BringUp.h"
+#include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupFields.h"
 #include "setup/CallbackQuestions.h"
@@ -23,6 +24,14 @@ namespace {
 // where both lists are built.
 constexpr const char *HANDLER_BOARD = "f17m70";
 constexpr const char *LISTS_BOARD = "f19m20";
+
+// The CMOS byte that forces the defaults at every start while it holds its value.
+constexpr UINT8 CMOS_FORCE_DEFAULTS_INDEX = 0x9F;
+constexpr UINT8 CMOS_FORCE_DEFAULTS_VALUE = 0x55;
+
+// Attributes a value may carry when another program, or an older firmware, stored it: not
+// runtime-visible, so the driver's writes with 7 cannot rewrite it in place.
+constexpr UINT32 FOREIGN_ATTRIBUTES = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
 
 using BYTES = std::vector<UINT8>;
 
@@ -56,6 +65,32 @@ BYTES EarlierBootRecord() {
   return Data;
 }
 
+// The record of an earlier boot written under an older, shorter layout.
+BYTES OlderLayoutRecord() {
+  BYTES Data = EarlierBootRecord();
+  RecordIn(Data).RecordSize = 400;
+  return Data;
+}
+
+// The leading Size bytes of an earlier boot's record, with RecordSize set to Layout when the
+// value holds it whole.
+std::function<BYTES()> ShortRecord(size_t Size, UINT32 Layout = KRX_SETUP_USED_SIZE) {
+  return [Size, Layout] {
+    BYTES Data = EarlierBootRecord();
+    RecordIn(Data).RecordSize = Layout;
+    Data.resize(Size);
+    return Data;
+  };
+}
+
+// Replaces KRX_SETUP with Data stored under Attributes; an empty Data removes it.
+void PutStoredWith(PLATFORM &P, const BYTES &Data, UINT32 Attributes) {
+  PutStoredSetup(P, Data);
+  if (VARIABLE *V = P.Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
+    V->Attributes = Attributes;
+  }
+}
+
 BYTES FormsOf(const SWEEP_FIXTURE &F) {
   const STARTED_DRIVER &D = *F.Driver;
   const auto *Db = D.P->FindModule<HII_DATABASE>();
@@ -70,22 +105,6 @@ std::string Compare(const BYTES &Now, const BYTES &Before, const BYTES &After) {
     return "old";
   }
   return Now == After ? "new" : "other";
-}
-
-// The settings bytes of a record: those of the fields the user sets.
-BYTES SettingBytes(const BYTES &Data) {
-  BYTES Out;
-  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
-    if (Field.Kind != SETUP_FIELD_SETTING) {
-      continue;
-    }
-    const size_t End =
-        static_cast<size_t>(Field.Element.Offset) + Field.Element.Width * Field.Count;
-    for (size_t I = Field.Element.Offset; I < End && I < Data.size(); I++) {
-      Out.push_back(Data[I]);
-    }
-  }
-  return Out;
 }
 
 // Names the state of KRX_SETUP after a run: the old record, the intended new one, or one of
@@ -120,7 +139,7 @@ std::string ClassifyStore(const std::optional<BYTES> &Now, const std::optional<B
   }
   // A call that succeeds with a platform read failed stores the intended settings with the
   // derived bytes that follow from what the platform answered.
-  if (Run.Result == EFI_SUCCESS && New && SettingBytes(*Now) == SettingBytes(*New)) {
+  if (Run.Result == EFI_SUCCESS && New && krx::SettingBytes(*Now) == krx::SettingBytes(*New)) {
     return "new settings, derived anew";
   }
   Run.Problems.push_back("KRX_SETUP holds neither the old nor the new record");
@@ -137,6 +156,19 @@ std::vector<size_t> FailableCalls(const std::vector<JOURNAL_ENTRY> &Journal) {
   return Calls;
 }
 
+// Indexes of the successful SetVariable calls that stored a value (no delete) of exactly
+// the variable Name.
+std::vector<size_t> StoringWrites(const std::vector<JOURNAL_ENTRY> &Journal, const char *Name) {
+  std::vector<size_t> Found;
+  for (const JOURNAL_ENTRY &E : Journal) {
+    if (E.Service == "SetVariable" && E.Key == Name && E.Status == EFI_SUCCESS &&
+        E.Detail.find("deleted") == std::string::npos) {
+      Found.push_back(E.Index);
+    }
+  }
+  return Found;
+}
+
 // Index of the last (or first) call of Service with Key in Journal; 0 when there is none.
 size_t LastCall(const std::vector<JOURNAL_ENTRY> &Journal, const std::string &Service,
                 const std::string &Key) {
@@ -151,20 +183,31 @@ size_t LastCall(const std::vector<JOURNAL_ENTRY> &Journal, const std::string &Se
 
 // ---- Set-ups ----
 
+// A platform before the start: KRX_SETUP as Stored gives it, under Attributes; Also then
+// sets up the rest (a force-defaults source).
 std::function<void(SWEEP_FIXTURE &)> BeforeStart(const char *BoardName,
-                                                 std::function<BYTES()> Stored) {
-  return [BoardName, Stored](SWEEP_FIXTURE &F) {
+                                                 std::function<BYTES()> Stored,
+                                                 UINT32 Attributes = KRX_SETUP_VARIABLE_ATTRIBUTES,
+                                                 std::function<void(PLATFORM &)> Also = nullptr) {
+  return [BoardName, Stored, Attributes, Also](SWEEP_FIXTURE &F) {
     F.Driver = std::make_unique<STARTED_DRIVER>(BoardNamed(BoardName));
-    PutStoredSetup(*F.Driver->P, Stored());
+    PutStoredWith(*F.Driver->P, Stored(), Attributes);
+    if (Also) {
+      Also(*F.Driver->P);
+    }
   };
 }
 
-// A started driver; Prepare then changes the store or the browser's copy.
+// A started driver, on a first boot or on the Stored record of an earlier one; Prepare then
+// changes the store or the browser's copy.
 std::function<void(SWEEP_FIXTURE &)> AfterStart(
-    const char *BoardName, bool OpenBrowser,
-    std::function<void(SWEEP_FIXTURE &)> Prepare = nullptr) {
-  return [BoardName, OpenBrowser, Prepare](SWEEP_FIXTURE &F) {
+    const char *BoardName, bool OpenBrowser, std::function<void(SWEEP_FIXTURE &)> Prepare = nullptr,
+    std::function<BYTES()> Stored = nullptr) {
+  return [BoardName, OpenBrowser, Prepare, Stored](SWEEP_FIXTURE &F) {
     F.Driver = std::make_unique<STARTED_DRIVER>(BoardNamed(BoardName));
+    if (Stored) {
+      PutStoredSetup(*F.Driver->P, Stored());
+    }
     F.Driver->Start();
     if (OpenBrowser && F.Driver->Private != nullptr) {
       OpenBrowserStore(*F.Driver->P, *F.Driver->Private,
@@ -255,15 +298,17 @@ void CheckStoreUntouched(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY>
   Require(Run, Run.Store == "old", "KRX_SETUP changed");
 }
 
-// RouteConfig: once the variable is stored, the overlay and the token pass cannot fail it.
+// RouteConfig: once the variable is stored (by the write of KRX_SETUP itself), what fails
+// after it (the delete of a backup that is stale then, the overlay, the token pass) cannot
+// fail the save; before it, a failing call's status is returned.
 void CheckRouteConfig(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &Baseline,
                       SWEEP_RUN &Run) {
-  const size_t Stored = LastCall(Baseline, "SetVariable", "KRX_SETUP");
+  const std::vector<size_t> Saves = StoringWrites(Baseline, "KRX_SETUP");
+  const size_t Stored = Saves.empty() ? 0 : Saves.back();
   if (Stored != 0 && Run.FailedCall > Stored) {
     Require(Run, Run.Result == EFI_SUCCESS, "a failure after the variable was stored was reported");
     Require(Run, Run.Store == "new", "the stored record changed after it was stored");
-  }
-  if (Run.Service == "ConfigToBlock" || Run.Service == "SetVariable") {
+  } else if (Run.Service == "ConfigToBlock" || Run.Service == "SetVariable") {
     Require(Run, Run.Result == Run.Injected, "the status of " + Run.Service + " was not returned");
   }
   if (Run.Result != EFI_SUCCESS) {
@@ -293,21 +338,25 @@ void CheckCallback(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &B, 
 
 // The start's record built from defaults, with the tail of a longer stored value kept: an
 // outcome only where nothing was stored or the defaults were forced.
-// A record of an older layout is stored twice, before and after its migration: a failure
-// of the second save leaves the first one's record, which the next start migrates again.
-std::map<std::string, BYTES> StartAlternatives(const char *BoardName, const SWEEP_FIXTURE &F,
+// A record of an older layout, or a value shorter than the record, is stored twice, before
+// and after its migration: a failure of the second save leaves the first one's record, which
+// the next start migrates again.
+std::map<std::string, BYTES> StartAlternatives(const std::function<void(SWEEP_FIXTURE &)> &Setup,
+                                               const char *BoardName, const SWEEP_FIXTURE &F,
                                                bool DefaultsForced) {
   if (F.StoredBefore && !DefaultsForced) {
-    BYTES Stored = *F.StoredBefore;
-    if (F.StoredBefore->size() < KRX_SETUP_DATA_SIZE ||
-        RecordIn(Stored).RecordSize >= KRX_SETUP_USED_SIZE) {
+    SWEEP_FIXTURE Probe;
+    Setup(Probe);
+    Probe.Driver->Start();
+    const std::vector<size_t> Saves = StoringWrites(Probe.Driver->P->Journal(), "KRX_SETUP");
+    if (Saves.size() < 2) {
       return {};
     }
-    STARTED_DRIVER FirstSaveOnly(BoardNamed(BoardName));
-    PutStoredSetup(*FirstSaveOnly.P, *F.StoredBefore);
-    FirstSaveOnly.P->FailService("SetVariable", 2, EFI_DEVICE_ERROR);
-    FirstSaveOnly.Start();
-    return {{"stored, not yet migrated", StoredSetup(*FirstSaveOnly.P).value_or(BYTES())}};
+    SWEEP_FIXTURE FirstSaveOnly;
+    Setup(FirstSaveOnly);
+    FirstSaveOnly.Driver->P->FailCall(Saves.back(), EFI_DEVICE_ERROR);
+    FirstSaveOnly.Driver->Start();
+    return {{"stored, not yet migrated", StoredSetup(*FirstSaveOnly.Driver->P).value_or(BYTES())}};
   }
   BYTES Rebuilt = FirstBootRecord(BoardName);
   if (F.StoredBefore && F.StoredBefore->size() > KRX_SETUP_DATA_SIZE) {
@@ -325,18 +374,19 @@ std::map<std::string, BYTES> StartAlternatives(const char *BoardName, const SWEE
   return Alternatives;
 }
 
-SWEEP_ENTRY StartEntry(const std::string &Name, std::function<BYTES()> Stored,
-                       bool DefaultsForced = false) {
+SWEEP_ENTRY StartEntry(const std::string &Name, std::function<void(SWEEP_FIXTURE &)> Setup,
+                       SWEEP_CUT_RULE CutRule, bool DefaultsForced = false) {
   SWEEP_ENTRY E;
   E.Name = Name;
-  E.Setup = BeforeStart(HANDLER_BOARD, Stored);
+  E.Setup = Setup;
   E.Run = RunStart;
   E.Allowed = {EFI_SUCCESS, EFI_UNSUPPORTED, EFI_OUT_OF_RESOURCES};
   E.Keeps = SWEEP_KEEPS::StartRecords;
   E.Check = CheckStart;
-  E.Alternatives = [DefaultsForced](const SWEEP_FIXTURE &F) {
-    return StartAlternatives(HANDLER_BOARD, F, DefaultsForced);
+  E.Alternatives = [Setup, DefaultsForced](const SWEEP_FIXTURE &F) {
+    return StartAlternatives(Setup, HANDLER_BOARD, F, DefaultsForced);
   };
+  E.CutRule = CutRule;
   return E;
 }
 
@@ -405,30 +455,55 @@ EFI_STATUS InjectedStatusFor(const std::string &Service) {
 std::vector<SWEEP_ENTRY> StandardSweepEntries() {
   std::vector<SWEEP_ENTRY> Entries;
 
-  Entries.push_back(StartEntry("start, first boot", [] { return BYTES(); }));
-  Entries.push_back(StartEntry("start, stored record", EarlierBootRecord));
-  Entries.push_back(StartEntry("start, record of an older layout", [] {
-    BYTES Data = EarlierBootRecord();
-    RecordIn(Data).RecordSize = 400;
-    return Data;
-  }));
-  Entries.push_back(StartEntry("start, record of another processor", [] {
-    BYTES Data = EarlierBootRecord();
-    RecordIn(Data).ProcessorClass = ProcClassF19M20;
-    return Data;
-  }));
-  Entries.push_back(StartEntry("start, defaults forced by CMOSfailflag", EarlierBootRecord, true));
-  Entries.back().Setup = [Setup = Entries.back().Setup](SWEEP_FIXTURE &F) {
-    Setup(F);
-    F.Driver->P->Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, {0, 1}});
+  auto Stored = [](std::function<BYTES()> Record, UINT32 Attributes = KRX_SETUP_VARIABLE_ATTRIBUTES,
+                   std::function<void(PLATFORM &)> Also = nullptr) {
+    return BeforeStart(HANDLER_BOARD, std::move(Record), Attributes, std::move(Also));
   };
-  Entries.push_back(StartEntry("start, stored value of 1500 bytes", [] {
-    BYTES Data = EarlierBootRecord();
-    for (size_t I = KRX_SETUP_DATA_SIZE; I < 1500; I++) {
-      Data.push_back(static_cast<UINT8>(I));
-    }
-    return Data;
-  }));
+  using RULE = SWEEP_CUT_RULE;
+  Entries.push_back(
+      StartEntry("start, first boot", Stored([] { return BYTES(); }), RULE::Rebuilds));
+  Entries.push_back(
+      StartEntry("start, stored record", Stored(EarlierBootRecord), RULE::KeepsStored));
+  Entries.push_back(StartEntry("start, stored record with attributes 3",
+                               Stored(EarlierBootRecord, FOREIGN_ATTRIBUTES), RULE::KeepsStored));
+  Entries.push_back(
+      StartEntry("start, record of an older layout", Stored(OlderLayoutRecord), RULE::KeepsStored));
+  Entries.push_back(StartEntry("start, record of an older layout with attributes 3",
+                               Stored(OlderLayoutRecord, FOREIGN_ATTRIBUTES), RULE::KeepsStored));
+  // Values that end before RecordSize, or inside it, and one that holds RecordSize but ends a
+  // byte before the layout it names.
+  for (size_t Size : {347, 349}) {
+    Entries.push_back(StartEntry("start, stored value of " + std::to_string(Size) + " bytes",
+                                 Stored(ShortRecord(Size)), RULE::KeepsStored));
+  }
+  Entries.push_back(StartEntry("start, stored value of 400 bytes with RecordSize 401",
+                               Stored(ShortRecord(400, 401)), RULE::KeepsStored));
+  Entries.push_back(StartEntry("start, record of another processor", Stored([] {
+                                 BYTES Data = EarlierBootRecord();
+                                 RecordIn(Data).ProcessorClass = ProcClassF19M20;
+                                 return Data;
+                               }),
+                               RULE::Rebuilds));
+  Entries.push_back(StartEntry(
+      "start, defaults forced by CMOSfailflag",
+      Stored(EarlierBootRecord, KRX_SETUP_VARIABLE_ATTRIBUTES,
+             [](PLATFORM &P) {
+               P.Variables().Put({KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, {0, 1}});
+             }),
+      RULE::Rebuilds, true));
+  Entries.push_back(StartEntry(
+      "start, defaults forced by CMOS 0x55",
+      Stored(EarlierBootRecord, KRX_SETUP_VARIABLE_ATTRIBUTES,
+             [](PLATFORM &P) { P.SetCmos(CMOS_FORCE_DEFAULTS_INDEX, CMOS_FORCE_DEFAULTS_VALUE); }),
+      RULE::Rebuilds, true));
+  Entries.push_back(StartEntry("start, stored value of 1500 bytes", Stored([] {
+                                 BYTES Data = EarlierBootRecord();
+                                 for (size_t I = KRX_SETUP_DATA_SIZE; I < 1500; I++) {
+                                   Data.push_back(static_cast<UINT8>(I));
+                                 }
+                                 return Data;
+                               }),
+                               RULE::KeepsStored));
 
   Entries.push_back(ExtractEntry("ExtractConfig, no request", nullptr));
   Entries.push_back(ExtractEntry("ExtractConfig, bare header", Header));
@@ -439,21 +514,29 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
     return std::u16string(u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00");
   }));
 
-  {
+  for (UINT32 Attributes : {KRX_SETUP_VARIABLE_ATTRIBUTES, FOREIGN_ATTRIBUTES}) {
     SWEEP_ENTRY E;
     E.Name = "RouteConfig, changed Tcl";
-    E.Setup = AfterStart(HANDLER_BOARD, true, [](SWEEP_FIXTURE &F) {
-      auto *Browser = BrowserOf(F);
-      if (Browser == nullptr || !Browser->IsOpen()) {
-        return;
-      }
-      Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemOverclockDdr4)] = 1;
-      Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemTimingTclDdr4)] = 18;
-      F.Text = Browser->ConfigResp();
-    });
+    if (Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
+      E.Name += ", attributes " + std::to_string(Attributes);
+    }
+    E.Setup = AfterStart(
+        HANDLER_BOARD, true,
+        [Attributes](SWEEP_FIXTURE &F) {
+          auto *Browser = BrowserOf(F);
+          if (Browser == nullptr || !Browser->IsOpen()) {
+            return;
+          }
+          PutStoredWith(*F.Driver->P, StoredSetup(*F.Driver->P).value_or(BYTES()), Attributes);
+          Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemOverclockDdr4)] = 1;
+          Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemTimingTclDdr4)] = 18;
+          F.Text = Browser->ConfigResp();
+        },
+        EarlierBootRecord);
     E.Run = RunRouteConfig;
     E.Allowed = {EFI_SUCCESS, EFI_NOT_FOUND};
     E.Check = CheckRouteConfig;
+    E.CutRule = SWEEP_CUT_RULE::OldOrNew;
     Entries.push_back(E);
   }
   {
@@ -647,6 +730,11 @@ std::string FormatSweepProblems(const std::vector<SWEEP_REPORT> &Reports) {
   for (const SWEEP_REPORT &R : Reports) {
     for (const std::string &Problem : R.Baseline.Problems) {
       Out << R.Entry << ", no fault: " << Problem << "\n";
+    }
+    for (const SWEEP_CUT &C : R.Cuts) {
+      for (const std::string &Problem : C.Problems) {
+        Out << R.Entry << ", cut after " << C.Cut << " writes: " << Problem << "\n";
+      }
     }
     for (const SWEEP_RUN &Run : R.Runs) {
       for (const std::string &Problem : Run.Problems) {

@@ -7,6 +7,13 @@
 // SetupBuffer after a start), and KRX_SETUP holds a whole record (the old one, the new one, or
 // one this run derived in full), never a mix of two or a truncated one.
 //
+// The power-cut mode runs each entry point that writes variables with the power failing after
+// its k-th variable write, for every k, and boots the machine again on the store the cut
+// left: the next start must bring back the record as it was before the entry point ran or as
+// the entry point meant to leave it, never the defaults in place of a stored record (unless
+// defaults were forced) and never a mix; a cut after each write of that start must come to
+// the same.
+//
 // Used by the sweep tests (tests/FaultSweepTest.cpp) and by `krx sweep`.
 #pragma once
 
@@ -52,6 +59,14 @@ struct SWEEP_RUN {
 // What pool an entry point may keep.
 enum class SWEEP_KEEPS { Nothing, StartRecords };
 
+// What the next start must bring back after a power cut while an entry point ran.
+enum class SWEEP_CUT_RULE {
+  None,         // the entry point writes no variable: it is not swept for power cuts
+  KeepsStored,  // a start on a stored record: every stored setting comes back
+  Rebuilds,     // a start with nothing stored, with defaults forced or on another processor
+  OldOrNew,     // a save: the settings before it or the ones it saved, whole
+};
+
 struct SWEEP_ENTRY {
   std::string Name;
   // Builds a fresh platform, ready for the call (the driver started where the entry needs it).
@@ -71,6 +86,24 @@ struct SWEEP_ENTRY {
   // Whole records, besides the old and the new one, that this entry may leave in KRX_SETUP
   // (named, e.g. "rebuilt": the start's record when the stored one cannot be read).
   std::function<std::map<std::string, std::vector<UINT8>>(const SWEEP_FIXTURE &)> Alternatives;
+  SWEEP_CUT_RULE CutRule = SWEEP_CUT_RULE::None;
+};
+
+// One power cut: the power fails after the entry point's first Cut variable writes, and the
+// machine boots again on the store the cut left.
+struct SWEEP_CUT {
+  size_t Cut = 0;
+  // The store the cut left: KRX_SETUP "old", "new", "absent" or "other", with the names of
+  // variables the entry point added beside it ("absent + KRX_SETUP_BACKUP").
+  std::string Left;
+  EFI_STATUS NextStart = EFI_SUCCESS;
+  // KRX_SETUP after the next start: "old" (as a start makes the record the entry point began
+  // with), "new" (as a start makes the one it meant to leave), "kept" (both are the same),
+  // "defaults", "absent" or "mixed".
+  std::string Outcome;
+  // Cuts after each write of the next start, each followed by one more start.
+  size_t LaterCuts = 0;
+  std::vector<std::string> Problems;
 };
 
 struct SWEEP_REPORT {
@@ -84,6 +117,10 @@ struct SWEEP_REPORT {
   std::map<std::string, size_t> Stores;
   size_t LeakingRuns = 0;
   size_t ProblemRuns = 0;
+  // The power-cut mode: variable writes of the run without a cut, and a cut after each
+  // number of writes from 0 to Writes.
+  size_t Writes = 0;
+  std::vector<SWEEP_CUT> Cuts;
 };
 
 // The status a fault injects into a call of Service: EFI_OUT_OF_RESOURCES for allocations,
@@ -96,9 +133,18 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries();
 // Sweeps one entry point.
 SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry);
 
+// Sweeps one entry point for power cuts (its CutRule is not None): Writes and Cuts of the
+// report; Baseline is the run without a cut.
+SWEEP_REPORT RunPowerCutSweep(const SWEEP_ENTRY &Entry);
+
 // The table of reports: entry point, calls, faults, statuses, leaks, store states, problems.
 std::string FormatSweepTable(const std::vector<SWEEP_REPORT> &Reports);
-// Every problem of the reports, one line each ("entry, call 12 GetVariable KRX_SETUP: ...").
+// The power-cut table: entry points by cut points, each cell the store the cut left and
+// KRX_SETUP after the next start ("absent -> old"; in bold when that cut, or a later cut of
+// its next start, has a problem), then the later cuts and the cuts with a problem.
+std::string FormatPowerCutTable(const std::vector<SWEEP_REPORT> &Reports);
+// Every problem of the reports, one line each ("entry, call 12 GetVariable KRX_SETUP: ...",
+// "entry, cut after 2 writes: ...").
 std::string FormatSweepProblems(const std::vector<SWEEP_REPORT> &Reports);
 
 }  // namespace sim

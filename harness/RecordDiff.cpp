@@ -1,6 +1,7 @@
 #include "harness/RecordDiff.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sim/Text.h"
 
@@ -32,6 +33,57 @@ std::string ElementText(const std::vector<uint8_t> &Image, const SETUP_FIELD &Fi
 
 size_t SetupFieldSize(const SETUP_FIELD &Field) {
   return size_t{Field.Element.Width} * Field.Count;
+}
+
+std::vector<uint8_t> SettingBytes(const std::vector<uint8_t> &Image) {
+  std::vector<uint8_t> Out;
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Kind != SETUP_FIELD_SETTING) {
+      continue;
+    }
+    const size_t End = Field.Element.Offset + SetupFieldSize(Field);
+    for (size_t I = Field.Element.Offset; I < End && I < Image.size(); I++) {
+      Out.push_back(Image[I]);
+    }
+  }
+  return Out;
+}
+
+std::vector<std::string> LostSettings(const std::vector<uint8_t> &Stored,
+                                      const std::vector<uint8_t> &Now) {
+  size_t Limit = std::min(Stored.size(), KRX_SETUP_DATA_SIZE);
+  constexpr size_t RECORD_SIZE_END = offsetof(KRX_SETUP_DATA, RecordSize) + sizeof(uint32_t);
+  if (Stored.size() >= RECORD_SIZE_END) {
+    uint32_t Layout = 0;
+    std::memcpy(&Layout, Stored.data() + offsetof(KRX_SETUP_DATA, RecordSize), sizeof(Layout));
+    Limit = std::min<size_t>(Limit, Layout);
+  }
+  // The one setting the availability pass changes: the SoC voltage, reset to 0 while the SoC
+  // overclock mode is off.
+  const bool SocVoltageReset = offsetof(KRX_SETUP_DATA, GnbFclkOcFlag) < Now.size() &&
+                               Now[offsetof(KRX_SETUP_DATA, GnbFclkOcFlag)] == 0;
+  std::vector<std::string> Lost;
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Kind != SETUP_FIELD_SETTING ||
+        (SocVoltageReset &&
+         Field.Element.Offset == offsetof(KRX_SETUP_DATA, SocOverclockingVoltage))) {
+      continue;
+    }
+    const size_t End = Field.Element.Offset + SetupFieldSize(Field);
+    for (size_t I = Field.Element.Offset; I < End && I < Limit; I++) {
+      if (I >= Now.size() || Now[I] != Stored[I]) {
+        Lost.push_back(Field.Name);
+        break;
+      }
+    }
+  }
+  if (Stored.size() > KRX_SETUP_DATA_SIZE &&
+      (Now.size() != Stored.size() ||
+       !std::equal(Stored.begin() + KRX_SETUP_DATA_SIZE, Stored.end(),
+                   Now.begin() + KRX_SETUP_DATA_SIZE))) {
+    Lost.push_back(TRAILING_KEY);
+  }
+  return Lost;
 }
 
 uint64_t ReadImageElement(const std::vector<uint8_t> &Image, size_t Offset, size_t Width) {

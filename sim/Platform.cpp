@@ -86,6 +86,19 @@ bool VARIABLE_STORE::Erase(std::u16string_view Name, const EFI_GUID &Guid) {
   return false;
 }
 
+bool SameVariables(const VARIABLE_STORE &A, const VARIABLE_STORE &B) {
+  if (A.All().size() != B.All().size()) {
+    return false;
+  }
+  for (const VARIABLE &V : A.All()) {
+    const VARIABLE *W = B.Find(V.Name, V.Guid);
+    if (W == nullptr || W->Attributes != V.Attributes || W->Data != V.Data) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- PLATFORM ----
 
 PLATFORM::PLATFORM(BOARD B) : PLATFORM(B, StoreOf(B)) {}
@@ -404,6 +417,61 @@ void PLATFORM::AddConfigurationTable(const EFI_GUID &Guid, void *Table) {
   }
   St.ConfigurationTable = ConfigTable.data();
   St.NumberOfTableEntries = ConfigTable.size();
+}
+
+// ---- Power cut and variable answers ----
+
+void PLATFORM::CutPowerAfterWrites(size_t K) {
+  CutStore.reset();
+  CutAfter = 0;
+  if (K == 0) {
+    CutStore = Store;
+  } else {
+    CutAfter = Writes + K;
+  }
+}
+
+void PLATFORM::NoteVariableWrite() {
+  Writes++;
+  if (CutAfter != 0 && Writes == CutAfter) {
+    CutStore = Store;
+    CutAfter = 0;
+  }
+}
+
+void PLATFORM::ChangeAfterProbe(std::u16string Name, AFTER_PROBE What, size_t ShrinkTo) {
+  PendingChange = PROBE_CHANGE{std::move(Name), What, ShrinkTo, false};
+}
+
+std::string PLATFORM::NoteSizeProbe(std::u16string_view Name, const EFI_GUID &Guid) {
+  if (!PendingChange || PendingChange->Name != Name || PendingChange->Probed) {
+    return {};
+  }
+  switch (PendingChange->What) {
+    case AFTER_PROBE::Vanish:
+      Store.Erase(Name, Guid);
+      PendingChange.reset();
+      return "[vanishes after the probe]";
+    case AFTER_PROBE::Shrink: {
+      VARIABLE *V = Store.Find(Name, Guid);
+      const size_t Size = std::min(PendingChange->ShrinkTo, V->Data.size());
+      V->Data.resize(Size);
+      PendingChange.reset();
+      return "[shrinks to " + std::to_string(Size) + " bytes after the probe]";
+    }
+    case AFTER_PROBE::AnswerMissing:
+      PendingChange->Probed = true;
+      return "[the read after the probe answers EFI_NOT_FOUND]";
+  }
+  return {};
+}
+
+std::string PLATFORM::TakeMissingAnswer(std::u16string_view Name) {
+  if (!PendingChange || PendingChange->Name != Name || !PendingChange->Probed) {
+    return {};
+  }
+  PendingChange.reset();
+  return "[answered as missing]";
 }
 
 // ---- CMOS, reset, modules ----

@@ -48,6 +48,17 @@ class VARIABLE_STORE {
   std::vector<VARIABLE> Entries;
 };
 
+// What becomes of a variable between a size probe and the read after it (ChangeAfterProbe).
+enum class AFTER_PROBE {
+  Vanish,         // removed: the read, and every later call, finds no variable
+  AnswerMissing,  // still stored, but the read answers EFI_NOT_FOUND (an inconsistent store)
+  Shrink,         // cut short: the read succeeds with fewer bytes than the probe reported
+};
+
+// TRUE when A and B hold the same variables (name and GUID) with the same attributes and
+// data, in any order.
+bool SameVariables(const VARIABLE_STORE &A, const VARIABLE_STORE &B);
+
 class PLATFORM;
 
 // A sim module plugs protocols into a platform (silicon services, PCD, HII database, token
@@ -147,6 +158,29 @@ class PLATFORM {
   VARIABLE_STORE &Variables() { return Store; }
   const VARIABLE_STORE &Variables() const { return Store; }
 
+  // ---- Power cut ----
+  // The power fails right after the K-th variable write from now (a SetVariable that changed
+  // the store: a write or a delete); K = 0 cuts at once. The store as that write left it is
+  // what the next boot finds (DurableStore). Code cannot be stopped inside a call, so the
+  // running driver goes on against the live store, but nothing it writes after the cut
+  // reaches the durable store.
+  void CutPowerAfterWrites(size_t K);
+  // TRUE once an armed cut has happened.
+  bool PowerWasCut() const { return CutStore.has_value(); }
+  // What the next boot of this machine finds: the store as the cut left it, or the live
+  // store when no cut happened.
+  const VARIABLE_STORE &DurableStore() const { return CutStore ? *CutStore : Store; }
+  // SetVariable calls that changed the store since the platform was built.
+  size_t VariableWrites() const { return Writes; }
+
+  // ---- Variable answers ----
+  // The next size probe of the variable Name (a GetVariable answering EFI_BUFFER_TOO_SMALL),
+  // under any GUID, is followed by What; ShrinkTo is the length Shrink leaves. One change is
+  // armed at a time; arming another replaces it.
+  void ChangeAfterProbe(std::u16string Name, AFTER_PROBE What, size_t ShrinkTo = 0);
+  // TRUE while the armed change has not yet taken effect.
+  bool ProbeChangePending() const { return PendingChange.has_value(); }
+
   // ---- HOB list and configuration table ----
   // Replaces the whole HOB list with raw bytes (copied to 8-byte aligned storage); the
   // configuration table entry follows.
@@ -159,6 +193,8 @@ class PLATFORM {
   // ---- CMOS and reset ----
   UINT8 Cmos(UINT8 Index) const;
   void SetCmos(UINT8 Index, UINT8 Value);
+  // The whole bank as it is now; it is battery-backed, so the next boot finds it so.
+  const std::map<UINT8, UINT8> &CmosBank() const { return CmosBytes; }
   size_t ResetCount() const { return Resets; }
   EFI_RESET_TYPE LastResetType() const { return LastReset; }
 
@@ -189,12 +225,25 @@ class PLATFORM {
   void RecordReset(EFI_RESET_TYPE Type);
   EFI_HANDLE NewHandle();
   UINT8 &CmosIndexLatch() { return CmosIndex; }
+  // SetVariable reports each change of the store (the power cut counts them).
+  void NoteVariableWrite();
+  // GetVariable reports a size probe of Name (the armed change may then remove or shorten
+  // the variable) and asks before every other call whether it must answer EFI_NOT_FOUND.
+  // Each returns the text the journal gives the change, empty when nothing happened.
+  std::string NoteSizeProbe(std::u16string_view Name, const EFI_GUID &Guid);
+  std::string TakeMissingAnswer(std::u16string_view Name);
 
  private:
   struct FAULT {
     std::string Service;  // empty: counted over all calls
     size_t N;
     EFI_STATUS Status;
+  };
+  struct PROBE_CHANGE {
+    std::u16string Name;
+    AFTER_PROBE What;
+    size_t ShrinkTo;
+    bool Probed;  // AnswerMissing: the probe has been seen, the read answers next
   };
 
   void Build();
@@ -219,6 +268,10 @@ class PLATFORM {
   std::map<UINT8, UINT8> CmosBytes;
   UINT8 CmosIndex = 0;
   size_t Resets = 0;
+  size_t Writes = 0;
+  size_t CutAfter = 0;  // the write count at which the armed cut happens; 0 when none is armed
+  std::optional<VARIABLE_STORE> CutStore;
+  std::optional<PROBE_CHANGE> PendingChange;
   EFI_RESET_TYPE LastReset = 0;
   std::vector<std::unique_ptr<MODULE>> Modules;
 };

@@ -47,6 +47,9 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   if (!Name || VendorGuid == nullptr || DataSize == nullptr) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
+  if (std::string Missing = P.TakeMissingAnswer(*Name); !Missing.empty()) {
+    return P.EndCall(T, EFI_NOT_FOUND, Missing);
+  }
   const VARIABLE *V = P.Variables().Find(*Name, *VendorGuid);
   if (V == nullptr) {
     return P.EndCall(T, EFI_NOT_FOUND);
@@ -56,7 +59,11 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   }
   if (*DataSize < V->Data.size()) {
     *DataSize = V->Data.size();
-    return P.EndCall(T, EFI_BUFFER_TOO_SMALL, "stored " + std::to_string(V->Data.size()));
+    std::string Detail = "stored " + std::to_string(V->Data.size());
+    if (std::string Change = P.NoteSizeProbe(*Name, *VendorGuid); !Change.empty()) {
+      Detail += " " + Change;
+    }
+    return P.EndCall(T, EFI_BUFFER_TOO_SMALL, Detail);
   }
   if (Data == nullptr && !V->Data.empty()) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
@@ -130,6 +137,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
       return P.EndCall(T, EFI_NOT_FOUND);
     }
     P.Variables().Erase(*Name, *VendorGuid);
+    P.NoteVariableWrite();
     return P.EndCall(T, EFI_SUCCESS, "deleted");
   }
   // An existing variable keeps its attributes; rewriting it with others is refused.
@@ -138,6 +146,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   }
   const UINT8 *Bytes = static_cast<const UINT8 *>(Data);
   P.Variables().Put({*Name, *VendorGuid, Attributes, std::vector<UINT8>(Bytes, Bytes + DataSize)});
+  P.NoteVariableWrite();
   return P.EndCall(T, EFI_SUCCESS);
 }
 

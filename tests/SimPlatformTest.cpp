@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "harness/DriverHarness.h"
 #include "harness/DriverStart.h"
 #include "platform/CpuAccess.h"
 #include "platform/Globals.h"
@@ -275,6 +276,84 @@ TEST_F(SimPlatform, NextBootSeesTheCarriedStore) {
             EFI_SUCCESS);
   EXPECT_EQ(Value, 7);
   EXPECT_EQ(Next->CallCount(), 1u);
+}
+
+// Only SetVariable calls that change the store count as writes; the durable store stops at
+// the cut while the live one goes on, and the next boot sees the durable one with the CMOS
+// bank as it was.
+TEST_F(SimPlatform, PowerCutKeepsTheStoreAsTheCutLeftIt) {
+  ASSERT_EQ(Set(u"A", {1}), EFI_SUCCESS);
+  P->CutPowerAfterWrites(2);
+  EXPECT_EQ(Set(u"A", {2}, 3), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Set(u"B", {}), EFI_NOT_FOUND);
+  EXPECT_EQ(Set(u"A", {2}), EFI_SUCCESS);
+  EXPECT_FALSE(P->PowerWasCut());
+  EXPECT_EQ(Set(u"A", {}), EFI_SUCCESS);
+  EXPECT_TRUE(P->PowerWasCut());
+  EXPECT_EQ(Set(u"B", {3}), EFI_SUCCESS);
+  EXPECT_EQ(P->VariableWrites(), 4u);
+  EXPECT_EQ(P->DurableStore().Find(u"A", VENDOR), nullptr);
+  EXPECT_EQ(P->DurableStore().Find(u"B", VENDOR), nullptr);
+  ASSERT_NE(P->Variables().Find(u"B", VENDOR), nullptr);
+
+  P->SetCmos(0x9F, 0x55);
+  auto Next = sim::NextBoot(*P);
+  EXPECT_EQ(Next->P->Variables().Find(u"B", VENDOR), nullptr);
+  EXPECT_EQ(Next->P->Cmos(0x9F), 0x55);
+  EXPECT_FALSE(Next->P->PowerWasCut());
+
+  // A cut after no write keeps the store as it is at once.
+  P->CutPowerAfterWrites(0);
+  EXPECT_EQ(Set(u"C", {4}), EFI_SUCCESS);
+  EXPECT_NE(P->DurableStore().Find(u"B", VENDOR), nullptr);
+  EXPECT_EQ(P->DurableStore().Find(u"C", VENDOR), nullptr);
+}
+
+// Between a size probe and the read after it the variable vanishes, is answered as missing
+// though still stored, or shrinks; a probe of another variable leaves the change armed.
+TEST_F(SimPlatform, VariableChangesBetweenProbeAndRead) {
+  struct CASE {
+    sim::AFTER_PROBE What;
+    EFI_STATUS Read;
+    UINTN ReadSize;
+    bool StillStored;
+  };
+  const CASE CASES[] = {
+      {sim::AFTER_PROBE::Vanish, EFI_NOT_FOUND, 8, false},
+      {sim::AFTER_PROBE::AnswerMissing, EFI_NOT_FOUND, 8, true},
+      {sim::AFTER_PROBE::Shrink, EFI_SUCCESS, 3, true},
+  };
+  for (const CASE &C : CASES) {
+    SCOPED_TRACE(static_cast<int>(C.What));
+    ASSERT_EQ(Set(u"KRX_SETUP", {1, 2, 3, 4, 5}), EFI_SUCCESS);
+    ASSERT_EQ(Set(u"B", {1, 2}), EFI_SUCCESS);
+    P->ChangeAfterProbe(u"KRX_SETUP", C.What, 3);
+    EFI_GUID Guid = VENDOR;
+    UINTN Size = 0;
+    EXPECT_EQ(Rt()->GetVariable(const_cast<CHAR16 *>(u"B"), &Guid, nullptr, &Size, nullptr),
+              EFI_BUFFER_TOO_SMALL);
+    EXPECT_TRUE(P->ProbeChangePending());
+    Size = 0;
+    EXPECT_EQ(Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, nullptr, &Size, nullptr),
+              EFI_BUFFER_TOO_SMALL);
+    EXPECT_EQ(Size, 5u);
+    UINT8 Buffer[8] = {};
+    Size = sizeof(Buffer);
+    EXPECT_EQ(Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, nullptr, &Size, Buffer),
+              C.Read);
+    EXPECT_EQ(Size, C.ReadSize);
+    EXPECT_FALSE(P->ProbeChangePending());
+    EXPECT_EQ(P->Variables().Find(u"KRX_SETUP", VENDOR) != nullptr, C.StillStored);
+    // The change happens once.
+    if (C.StillStored) {
+      Size = sizeof(Buffer);
+      EXPECT_EQ(
+          Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, nullptr, &Size, Buffer),
+          EFI_SUCCESS);
+    }
+  }
+  // Neither change writes: no power cut counts it.
+  EXPECT_EQ(P->VariableWrites(), 6u);
 }
 
 TEST_F(SimPlatform, StartClearsDriverWideState) {
