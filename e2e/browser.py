@@ -138,6 +138,24 @@ class Browser:
     def _line_matches(self, line, prompt):
         return re.sub(r"^\s*>?\s*", "", line).startswith(prompt)
 
+    def _row_is(self, page, y, prompt, mark=None):
+        """True when the statement starting at row y has exactly the prompt `prompt` (and a
+        value starting with `mark`, when given): a long prompt goes on in the rows below,
+        which hold no value."""
+        body = page.body()
+        parts = re.split(r"\s{2,}", re.sub(r"^\s*>?\s*", "", body[y - 3]))
+        if mark is not None and (len(parts) < 2 or not parts[1].startswith(mark)):
+            return False
+        text = parts[0]
+        for line in body[y - 2:]:
+            if text == prompt or not prompt.startswith(text + " "):
+                break
+            parts = re.split(r"\s{2,}", line.strip())
+            if not parts[0] or len(parts) > 1:
+                break
+            text = f"{text} {parts[0]}"
+        return text == prompt
+
     def _press_quickly(self, key, count):
         """Several presses sent back to back; the browser takes them in order."""
         before = self.machine.output_count()
@@ -145,17 +163,23 @@ class Browser:
             self.machine.press(key, settle=False)
         self.machine.press(key, since=before)
 
-    def move_to(self, prompt, limit=80):
-        """Moves the highlight to the statement whose prompt starts with `prompt`. A target
-        on the screen is reached in one run of presses; otherwise the form is scrolled."""
+    def move_to(self, prompt, limit=80, exact=False, mark=None):
+        """Moves the highlight to the statement whose prompt starts with `prompt` (is
+        `prompt`, when exact, with a value starting with `mark` when given). A target on the
+        screen is reached in one run of presses; otherwise the form is scrolled."""
         direction, previous = "down", None
         for _ in range(limit):
             page = self.page()
             current = page.highlighted()
-            if current is not None and self._line_matches(current[1], prompt):
+
+            def matches(y, line):
+                return (self._row_is(page, y, prompt, mark) if exact else
+                        self._line_matches(line, prompt))
+
+            if current is not None and matches(*current):
                 return
             rows = page.selectable_rows()
-            target = next((y for y, line in rows if self._line_matches(line, prompt)), None)
+            target = next((y for y, line in rows if matches(y, line)), None)
             here = next((i for i, (y, _) in enumerate(rows) if current and y == current[0]), None)
             if target is not None and here is not None:
                 there = next(i for i, (y, _) in enumerate(rows) if y == target)
