@@ -133,7 +133,8 @@ class Part:
             if heading:
                 form = int(heading[1])
             shown = SHOWN.match(line)
-            if shown and form in edited_forms and form not in first:
+            if shown and form in edited_forms and form not in first and \
+                    "[read-only" not in line:
                 first[form] = (int(shown[2]), int(shown[3], 0))
         for form in [f for f in self.forms.order_of_forms() if f in first]:
             question, value = first[form]

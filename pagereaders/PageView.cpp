@@ -177,8 +177,8 @@ class PAGE_BUILDER {
     It.ValueText = DisplayNumber(Op, *It.Value);
     It.Minimum = Op.Minimum;
     It.Maximum = Op.Maximum;
-    It.Hexadecimal = Op.OpCode == EFI_IFR_NUMERIC_OP &&
-                     (Op.Flags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_UINT_HEX;
+    It.Hexadecimal =
+        Op.OpCode == EFI_IFR_NUMERIC_OP && (Op.Flags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_UINT_HEX;
     if (Op.OpCode != EFI_IFR_ONE_OF_OP) {
       return;
     }
