@@ -201,9 +201,11 @@ class Browser:
         self.machine.press("enter")
         return self.wait_for_title(title or prompt)
 
-    def choose(self, prompt, option, limit=200):
-        """Sets the one-of `prompt` to `option` through its popup, scrolling long lists."""
-        self.move_to(prompt)
+    def choose(self, prompt, option, limit=200, listed=None, exact=False):
+        """Sets the one-of `prompt` to `option` through its popup, scrolling long lists. With
+        `listed`, the texts of all its options in order, a target beyond the part of the list
+        shown is reached in one run of presses too; `exact` as for move_to."""
+        self.move_to(prompt, exact=exact)
         self.machine.press("enter")
         self.machine.wait_for(lambda s: Page(s).popup() is not None, timeout=20,
                               what=f"the options of {prompt!r}")
@@ -212,9 +214,12 @@ class Browser:
             options, selected = self.page().popup()
             if selected == option:
                 break
+            if listed and option in listed and selected in listed and selected != previous:
+                options = listed
             if option in options and selected in options:
                 steps = options.index(option) - options.index(selected)
                 self._press_quickly("down" if steps > 0 else "up", abs(steps))
+                previous = selected
                 continue
             if (options, selected) == previous:
                 # The end of the list: the option lies the other way.
@@ -266,10 +271,10 @@ class Browser:
         self.machine.wait_for(lambda s: Page(s).value_of(prompt) == f"[{value}]", timeout=20,
                               what=f"{prompt!r} to show {value}")
 
-    def toggle(self, prompt, value):
+    def toggle(self, prompt, value, exact=False):
         """Sets the checkbox `prompt` to `value` (0 or 1); Enter flips it."""
         wanted = "[X]" if value else "[ ]"
-        self.move_to(prompt)
+        self.move_to(prompt, exact=exact)
         if self.page().value_of(prompt) != wanted:
             self.machine.press("enter")
         self.machine.wait_for(lambda s: Page(s).value_of(prompt) == wanted, timeout=20,

@@ -75,7 +75,7 @@ class Disagreement(PlayError):
 
 
 def first_line(error):
-    return str(error).strip().splitlines()[0] if str(error).strip() else type(error).__name__
+    return str(error).strip().splitlines()[0].rstrip(":") if str(error).strip() else type(error).__name__
 
 
 @dataclass
@@ -335,13 +335,14 @@ class Session:
         self.go_to(form)
         self.move_to_question(question)
         if kind == "one-of":
-            self.browser.choose(prompt, text.strip())
+            listed = [option["text"].strip() for option in self.forms.question[question]["options"]]
+            self.browser.choose(prompt, text.strip(), listed=listed, exact=True)
         elif kind == "numeric":
             shown, closed, digits = self.type_number(question, value)
             if not closed or shown != f"[{digits}]":
                 raise BrowserError(f"{prompt!r} does not take {digits}: it shows {shown}")
         elif kind == "checkbox":
-            self.browser.toggle(prompt, value)
+            self.browser.toggle(prompt, value, exact=True)
         else:
             raise PlayError(f"question {question} is a {kind}: nothing to set")
 
@@ -590,8 +591,12 @@ def play(boot, board, text, variables, source="script", say=quiet):
 
 
 def differences(outcome):
-    """What the firmware and the simulator disagree on, for people; empty when they agree."""
+    """What the firmware and the simulator disagree on, for people; empty when they agree.
+    A machine that stopped at a disagreement has only that to report: its records and
+    writes stop short of the simulator's."""
     found = list(outcome.disagreements)
+    if found:
+        return found
     for what, record, step in (("start", outcome.started, outcome.simulated_started),
                                ("end", outcome.left, outcome.simulated_left)):
         fields = hostsim.record_differences(hostsim.decode_record(record), step["stored"])

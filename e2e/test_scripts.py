@@ -20,7 +20,7 @@ SCRIPTS = sorted(glob.glob(os.path.join(HERE, "scripts", "*.txt")))
 REFUSED = sorted(glob.glob(os.path.join(HERE, "scripts", "refused", "*.txt")))
 # (board, parts, every option of each one-of): the default board with every option, another
 # class with one other value of each question (see docs/emulator.md for the time each takes).
-EVERY_QUESTION = (("f17m70", 6, True), ("f19m20", 2, False))
+EVERY_QUESTION = (("f17m70", 4, True), ("f19m20", 2, False))
 # A machine of a long part runs for minutes; the limit only ends one that hangs.
 PART_TIME_LIMIT = 1200
 
