@@ -339,6 +339,8 @@ class Session:
             self.browser.choose(prompt, text.strip(), listed=listed, exact=True)
         elif kind == "numeric":
             shown, closed, digits = self.type_number(question, value)
+            if not closed:
+                self.machine.press("esc")
             if not closed or shown != f"[{digits}]":
                 raise BrowserError(f"{prompt!r} does not take {digits}: it shows {shown}")
         elif kind == "checkbox":
@@ -551,9 +553,14 @@ def play_stretch(boot, board, variables, stretch, forms, name, source="script", 
                 break
             if refused_here is not None:
                 refused = (command.line, refused_here)
-        if session.stack:
-            session.leave()
-        machine.wait_exit(timeout=120)
+        if disagreements:
+            # The firmware is where the simulator is not: its record and writes no longer
+            # count, and the way out of the form set may be another.
+            machine.kill()
+        else:
+            if session.stack:
+                session.leave()
+            machine.wait_exit(timeout=120)
     except (BrowserError, PlayError, RuntimeError) as error:
         where = f"{source}:{command.line}: {command.text}" if command else source
         raise ScriptError(f"{where}: {name}: {first_line(error)}") from error
