@@ -138,7 +138,7 @@ class Browser:
     def _line_matches(self, line, prompt):
         return re.sub(r"^\s*>?\s*", "", line).startswith(prompt)
 
-    def _row_is(self, page, y, prompt, mark=None):
+    def row_is(self, page, y, prompt, mark=None):
         """True when the statement starting at row y has exactly the prompt `prompt` (and a
         value starting with `mark`, when given): a long prompt goes on in the rows below,
         which hold no value."""
@@ -173,7 +173,7 @@ class Browser:
             current = page.highlighted()
 
             def matches(y, line):
-                return (self._row_is(page, y, prompt, mark) if exact else
+                return (self.row_is(page, y, prompt, mark) if exact else
                         self._line_matches(line, prompt))
 
             if current is not None and matches(*current):

@@ -17,12 +17,23 @@ same variable store; each `open` is one SendForm of the test application:
             values, must be those the simulator's page shows on that form (on a form
             longer than the screen, the part drawn)
 
-A command the simulator refused (a hidden or grayed question, a value not offered) is not
-played: it changes nothing in either world. The raw handler commands (extract, route,
-callback) have no keys: a script with them is not played.
+A set reaches the question of exactly its prompt, with a value of its kind, and among
+questions alike on one form the one in its place; a numeric is typed as the question shows
+it (hex digits for one displayed in hexadecimal).
+
+The simulator stops at a command it refuses; the player plays that set as a user meets it:
+the question is missing from its form (or its link from the form above), the field is
+grayed out and the highlight passes it by, the popup holds the simulator's options and no
+other, the numeric does not take the digits. When the firmware lets it through, or does not
+take a set the simulator makes, that is a disagreement. A script with the raw handler
+commands (extract, route, callback), which no key reaches, or one the simulator stops on for
+another reason, is refused before a machine starts.
 
 After each machine, the record it started with and the one it left, and every token write
-of its passes, are compared with the simulator's steps field by field.
+of its passes, are compared with the simulator's steps field by field. Exit status: 0 when
+both worlds ran the whole script alike, 1 when they disagree or the script cannot be played
+(one line naming the script and line), 2 when both refused the command the script stops at.
+Progress (booting, playing line N, comparing) goes to stderr.
 
   /usr/bin/python3 e2e/player.py e2e/scripts/eco-defaults.txt [--board NAME]
 
@@ -75,7 +86,8 @@ class Disagreement(PlayError):
 
 
 def first_line(error):
-    return str(error).strip().splitlines()[0].rstrip(":") if str(error).strip() else type(error).__name__
+    text = str(error).strip()
+    return text.splitlines()[0].rstrip(":") if text else type(error).__name__
 
 
 @dataclass
@@ -311,7 +323,7 @@ class Session:
             self.machine.press("down")
             page = self.page()
             current = page.highlighted()
-            if current is None or not self.browser._row_is(page, current[0], prompt, mark):
+            if current is None or not self.browser.row_is(page, current[0], prompt, mark):
                 raise BrowserError(f"no second {prompt!r} below the first")
 
     def page(self):
@@ -488,7 +500,8 @@ class Session:
             self.machine.press("esc")
         self.machine.wait_for(lambda s: highlighted_value(Page(s)) == before, timeout=20,
                               what=f"{prompt!r} to show {before} again")
-        return f"{prompt!r} does not take {digits} ({'closed at ' + shown if closed else 'the entry stays open'})"
+        left = f"closed at {shown}" if closed else "the entry stays open"
+        return f"{prompt!r} does not take {digits} ({left})"
 
     def play(self, command):
         verb = command.words[0]

@@ -12,6 +12,7 @@ import pytest
 
 import every_question
 import hostsim
+import pagedata
 import player
 from scenarios import check_fixture_platform
 
@@ -93,3 +94,37 @@ def test_unplayable_script_is_refused_in_one_line_before_a_machine_starts(text, 
         player.play(boot, "f17m70", text, None, "script.txt")
     assert str(refused.value).startswith(message)
     assert "\n" not in str(refused.value) and "/tmp" not in str(refused.value)
+
+
+@pytest.mark.parametrize("question,needed", [
+    (174, [(165, "==", 1), (173, "==", 1)]),  # Trc: the overclock switch, then its Ctrl
+    (233, [(232, "==", 1), (225, "==", 2)]),  # the second "Vantorr Scalar"
+    (241, [(242, "==", 1)]),                  # grayed out unless SoC/Uncore OC Mode
+    (249, [(248, "!=", 1)]),                  # grayed out while Gaming Mode is Enabled
+    (2003, []),
+    (2004, None),                             # the short ECO list is not this board's
+    (36, None),                               # no Glidemark on this board
+])
+def test_what_shows_a_question_comes_from_its_conditions(question, needed):
+    assert pagedata.Forms("f17m70").requirements(question) == needed
+
+
+def test_every_question_script_sets_every_option_and_bound():
+    """The parts, together, set each one-of of the board to each of its options and each
+    numeric to its bounds and a middle value, every command runs in the simulator, and each
+    part ends with a save, a reboot and a show."""
+    forms = pagedata.Forms("f17m70")
+    texts = every_question.generate("f17m70", 3, True)
+    set_to = {}
+    for text in texts:
+        assert "save\nreboot\nopen\n" in text and text.rstrip().endswith("show")
+        for _, words in player.script_commands(text):
+            if words[0] == "set":
+                set_to.setdefault(int(words[1]), set()).add(int(words[2]))
+    for question in every_question.visible_questions(forms):
+        item = forms.question[question]
+        if item["kind"] == "one-of":
+            wanted = {option["value"] for option in item["options"]}
+        else:
+            wanted = {item["minimum"], (item["minimum"] + item["maximum"]) // 2, item["maximum"]}
+        assert wanted <= set_to.get(question, set()), question
