@@ -5,6 +5,7 @@ passes, must be the simulator's, field by field (see player.py). The scripts in
 e2e/scripts/refused stop at a command the simulator refuses: the firmware must refuse it
 too, the way a user meets it. The every-question scripts (every_question.py) are generated
 from the page data of two boards of different classes."""
+import functools
 import glob
 import os
 
@@ -67,13 +68,19 @@ def test_refused_command_is_refused_in_the_firmware_too(emulator, path):
     assert "refused in both worlds" in summary
 
 
+@functools.lru_cache(maxsize=None)
+def every_question_scripts(board, parts, every_option):
+    """The board's parts, written once for all its tests."""
+    return every_question.generate(board, parts, every_option)
+
+
 @pytest.mark.parametrize("board,part,every_option",
                          [(board, part, every) for board, parts, every in EVERY_QUESTION
                           for part in range(parts)],
                          ids=lambda value: str(value))
 def test_every_question_plays_alike(emulator, board, part, every_option):
     parts = dict((b, p) for b, p, _ in EVERY_QUESTION)[board]
-    text = every_question.generate(board, parts, every_option)[part]
+    text = every_question_scripts(board, parts, every_option)[part]
     outcomes = play(emulator, text, f"every-question-{board}-{part + 1}.txt", PART_TIME_LIMIT)
     assert [player.differences(outcome) for outcome in outcomes] == [[]] * len(outcomes)
     assert player.verdict(outcomes)[0] == 0
