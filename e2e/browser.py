@@ -17,6 +17,21 @@ class BrowserError(AssertionError):
     pass
 
 
+# A value drawn one blank after a prompt that fills its column: "Core 0 Glidemark Magnitude [0]".
+LAST_VALUE = re.compile(r"^(.*\S) ([<\[][^<\[]*[>\]])$")
+
+
+def split_statement(text):
+    """A statement line's parts: the prompt, then the value when there is one. Prompt and
+    value stand two blanks apart or more, or one where the prompt fills its column."""
+    parts = re.split(r"\s{2,}", text)
+    if len(parts) == 1:
+        last = LAST_VALUE.match(text)
+        if last:
+            return [last[1], last[2]]
+    return parts
+
+
 class Page:
     """One snapshot of the browser's screen."""
 
@@ -73,7 +88,7 @@ class Page:
             # Box lines of a popup, and the scroll marks of a long form.
             if not text or text[0] in "┌└│" or text in ("v", "^"):
                 continue
-            parts = re.split(r"\s{2,}", text.lstrip("> "))
+            parts = split_statement(text.lstrip("> "))
             result.append((parts[0], parts[1] if len(parts) > 1 else ""))
         return result
 
@@ -86,7 +101,7 @@ class Page:
             text = line.strip()
             if not text or text[0] in "┌└│" or text in ("v", "^"):
                 continue
-            if text.startswith("> ") or len(re.split(r"\s{2,}", text)) > 1:
+            if text.startswith("> ") or len(split_statement(text)) > 1:
                 rows.append((y, line))
         return rows
 
@@ -143,14 +158,14 @@ class Browser:
         value starting with `mark`, when given): a long prompt goes on in the rows below,
         which hold no value."""
         body = page.body()
-        parts = re.split(r"\s{2,}", re.sub(r"^\s*>?\s*", "", body[y - 3]))
+        parts = split_statement(re.sub(r"^\s*>?\s*", "", body[y - 3]))
         if mark is not None and (len(parts) < 2 or not parts[1].startswith(mark)):
             return False
         text = parts[0]
         for line in body[y - 2:]:
             if text == prompt or not prompt.startswith(text + " "):
                 break
-            parts = re.split(r"\s{2,}", line.strip())
+            parts = split_statement(line.strip())
             if not parts[0] or len(parts) > 1:
                 break
             text = f"{text} {parts[0]}"

@@ -52,7 +52,7 @@ import boards
 import hostsim
 import images
 import pagedata
-from browser import Browser, BrowserError, Page
+from browser import Browser, BrowserError, Page, split_statement
 from machine import Machine, fresh_variable_store
 from reports import store_report, token_passes
 
@@ -218,9 +218,9 @@ Forms = pagedata.Forms
 
 
 def shown_questions(page, form, forms):
-    """{prompt: value as the firmware's browser draws it} of the questions `show` lists on
+    """[(prompt, value as the firmware's browser draws it)] of the questions `show` lists on
     `form` (the questions it shows, hidden ones left out), in their order."""
-    shown, depth = {}, None
+    shown, depth = [], None
     for line in page.splitlines():
         heading = SHOWN_FORM.match(line)
         if heading:
@@ -234,11 +234,12 @@ def shown_questions(page, form, forms):
             kind, qid, prompt, value, text = question[2], int(question[3]), question[4], \
                 int(question[5], 0), question[6]
             if kind == "one-of":
-                shown[prompt] = f"<{(text or '').strip()}>"
+                drawn = f"<{(text or '').strip()}>"
             elif kind == "numeric":
-                shown[prompt] = f"[{forms.shown_value(qid, value)}]"
+                drawn = f"[{forms.shown_value(qid, value)}]"
             else:
-                shown[prompt] = "[X]" if value else "[ ]"
+                drawn = "[X]" if value else "[ ]"
+            shown.append((prompt, drawn))
     return shown
 
 
@@ -250,7 +251,7 @@ def drawn_value(value):
 def highlighted_value(page):
     """The value of the highlighted statement as drawn, '' when it has none."""
     current = page.highlighted()
-    parts = re.split(r"\s{2,}", current[1].strip()) if current else []
+    parts = split_statement(current[1].strip()) if current else []
     return drawn_value(parts[1]) if len(parts) > 1 else ""
 
 
@@ -258,7 +259,7 @@ def grayed(screen, prompt):
     """True when the statement `prompt` is drawn grayed out (bright black on white)."""
     for row in screen.cells(bold=True)[3:]:
         text = "".join(c for c, _, _, _ in row)
-        if re.split(r"\s{2,}", text.strip())[0] == prompt:
+        if split_statement(text.strip())[0] == prompt:
             start = text.index(prompt)
             return all((fg, bg, bold) == ("black", "white", True)
                        for _, fg, bg, bold in row[start:start + len(prompt)])
@@ -319,12 +320,20 @@ class Session:
         prompt = self.forms.question[question]["prompt"]
         mark = VALUE_MARKS[kind]
         self.browser.move_to(prompt, exact=True, mark=mark)
-        for _ in range(self.forms.occurrence(question)):
-            self.machine.press("down")
+        wanted = self.forms.occurrence(question)
+        # Each press moves one place; the first move may have stopped on any of them.
+        for _ in range(wanted + 8):
             page = self.page()
+            alike = [y for y, _ in page.selectable_rows()
+                     if self.browser.row_is(page, y, prompt, mark)]
             current = page.highlighted()
-            if current is None or not self.browser.row_is(page, current[0], prompt, mark):
-                raise BrowserError(f"no second {prompt!r} below the first")
+            place = alike.index(current[0]) if current and current[0] in alike else None
+            if place is None:
+                break
+            if place == wanted:
+                return
+            self.machine.press("down" if place < wanted else "up")
+        raise BrowserError(f"no {prompt!r} in place {wanted + 1} of the questions alike")
 
     def page(self):
         return self.browser.page()
@@ -386,8 +395,7 @@ class Session:
         them on that form."""
         if not self.stack:
             raise PlayError(f"line {command.line}: show needs an open form set")
-        expected = list(shown_questions(command.simulated["page"], self.stack[-1],
-                                        self.forms).items())
+        expected = shown_questions(command.simulated["page"], self.stack[-1], self.forms)
         page = self.browser.page()
         drawn = []
         for prompt, value in page.statements():
