@@ -408,7 +408,16 @@ class Session:
         scrolls = any(line.strip() in ("v", "^") for line in page.body())
         windows = ([expected[i:i + len(drawn)] for i in range(len(expected) - len(drawn) + 1)]
                    if scrolls else [expected])
-        if drawn not in windows:
+
+        def alike(window):
+            # The bottom row of a scrolled form may show only the first line of a long prompt.
+            if not scrolls or len(window) != len(drawn) or not drawn:
+                return window == drawn
+            (prompt, value), (full, wanted) = drawn[-1], window[-1]
+            return window[:-1] == drawn[:-1] and value == wanted and \
+                (prompt == full or full.startswith(prompt + " "))
+
+        if not any(alike(window) for window in windows):
             raise Disagreement(f"line {command.line}: form {self.stack[-1]} shows {drawn}, "
                                f"the simulator {expected}")
 
