@@ -410,8 +410,8 @@ class Session:
                    if scrolls else [expected])
 
         def alike(window):
-            # The bottom row of a scrolled form may show only the first line of a long prompt.
-            if not scrolls or len(window) != len(drawn) or not drawn:
+            # The bottom row of the form's area may show only the first line of a long prompt.
+            if len(window) != len(drawn) or not drawn:
                 return window == drawn
             (prompt, value), (full, wanted) = drawn[-1], window[-1]
             return window[:-1] == drawn[:-1] and value == wanted and \
