@@ -17,6 +17,21 @@ class BrowserError(AssertionError):
     pass
 
 
+# A value drawn one blank after a prompt that fills its column: "Core 0 Glidemark Magnitude [0]".
+LAST_VALUE = re.compile(r"^(.*\S) ([<\[][^<\[]*[>\]])$")
+
+
+def split_statement(text):
+    """A statement line's parts: the prompt, then the value when there is one. Prompt and
+    value stand two blanks apart or more, or one where the prompt fills its column."""
+    parts = re.split(r"\s{2,}", text)
+    if len(parts) == 1:
+        last = LAST_VALUE.match(text)
+        if last:
+            return [last[1], last[2]]
+    return parts
+
+
 class Page:
     """One snapshot of the browser's screen."""
 
@@ -73,7 +88,7 @@ class Page:
             # Box lines of a popup, and the scroll marks of a long form.
             if not text or text[0] in "┌└│" or text in ("v", "^"):
                 continue
-            parts = re.split(r"\s{2,}", text.lstrip("> "))
+            parts = split_statement(text.lstrip("> "))
             result.append((parts[0], parts[1] if len(parts) > 1 else ""))
         return result
 
@@ -86,7 +101,7 @@ class Page:
             text = line.strip()
             if not text or text[0] in "┌└│" or text in ("v", "^"):
                 continue
-            if text.startswith("> ") or len(re.split(r"\s{2,}", text)) > 1:
+            if text.startswith("> ") or len(split_statement(text)) > 1:
                 rows.append((y, line))
         return rows
 
@@ -138,6 +153,24 @@ class Browser:
     def _line_matches(self, line, prompt):
         return re.sub(r"^\s*>?\s*", "", line).startswith(prompt)
 
+    def row_is(self, page, y, prompt, mark=None):
+        """True when the statement starting at row y has exactly the prompt `prompt` (and a
+        value starting with `mark`, when given): a long prompt goes on in the rows below,
+        which hold no value."""
+        body = page.body()
+        parts = split_statement(re.sub(r"^\s*>?\s*", "", body[y - 3]))
+        if mark is not None and (len(parts) < 2 or not parts[1].startswith(mark)):
+            return False
+        text = parts[0]
+        for line in body[y - 2:]:
+            if text == prompt or not prompt.startswith(text + " "):
+                break
+            parts = split_statement(line.strip())
+            if not parts[0] or len(parts) > 1:
+                break
+            text = f"{text} {parts[0]}"
+        return text == prompt
+
     def _press_quickly(self, key, count):
         """Several presses sent back to back; the browser takes them in order."""
         before = self.machine.output_count()
@@ -145,17 +178,23 @@ class Browser:
             self.machine.press(key, settle=False)
         self.machine.press(key, since=before)
 
-    def move_to(self, prompt, limit=80):
-        """Moves the highlight to the statement whose prompt starts with `prompt`. A target
-        on the screen is reached in one run of presses; otherwise the form is scrolled."""
+    def move_to(self, prompt, limit=80, exact=False, mark=None):
+        """Moves the highlight to the statement whose prompt starts with `prompt` (is
+        `prompt`, when exact, with a value starting with `mark` when given). A target on the
+        screen is reached in one run of presses; otherwise the form is scrolled."""
         direction, previous = "down", None
         for _ in range(limit):
             page = self.page()
             current = page.highlighted()
-            if current is not None and self._line_matches(current[1], prompt):
+
+            def matches(y, line):
+                return (self.row_is(page, y, prompt, mark) if exact else
+                        self._line_matches(line, prompt))
+
+            if current is not None and matches(*current):
                 return
             rows = page.selectable_rows()
-            target = next((y for y, line in rows if self._line_matches(line, prompt)), None)
+            target = next((y for y, line in rows if matches(y, line)), None)
             here = next((i for i, (y, _) in enumerate(rows) if current and y == current[0]), None)
             if target is not None and here is not None:
                 there = next(i for i, (y, _) in enumerate(rows) if y == target)
@@ -177,9 +216,11 @@ class Browser:
         self.machine.press("enter")
         return self.wait_for_title(title or prompt)
 
-    def choose(self, prompt, option, limit=200):
-        """Sets the one-of `prompt` to `option` through its popup, scrolling long lists."""
-        self.move_to(prompt)
+    def choose(self, prompt, option, limit=200, listed=None, exact=False):
+        """Sets the one-of `prompt` to `option` through its popup, scrolling long lists. With
+        `listed`, the texts of all its options in order, a target beyond the part of the list
+        shown is reached in one run of presses too; `exact` as for move_to."""
+        self.move_to(prompt, exact=exact)
         self.machine.press("enter")
         self.machine.wait_for(lambda s: Page(s).popup() is not None, timeout=20,
                               what=f"the options of {prompt!r}")
@@ -188,9 +229,12 @@ class Browser:
             options, selected = self.page().popup()
             if selected == option:
                 break
+            if listed and option in listed and selected in listed and selected != previous:
+                options = listed
             if option in options and selected in options:
                 steps = options.index(option) - options.index(selected)
                 self._press_quickly("down" if steps > 0 else "up", abs(steps))
+                previous = selected
                 continue
             if (options, selected) == previous:
                 # The end of the list: the option lies the other way.
@@ -242,10 +286,10 @@ class Browser:
         self.machine.wait_for(lambda s: Page(s).value_of(prompt) == f"[{value}]", timeout=20,
                               what=f"{prompt!r} to show {value}")
 
-    def toggle(self, prompt, value):
+    def toggle(self, prompt, value, exact=False):
         """Sets the checkbox `prompt` to `value` (0 or 1); Enter flips it."""
         wanted = "[X]" if value else "[ ]"
-        self.move_to(prompt)
+        self.move_to(prompt, exact=exact)
         if self.page().value_of(prompt) != wanted:
             self.machine.press("enter")
         self.machine.wait_for(lambda s: Page(s).value_of(prompt) == wanted, timeout=20,

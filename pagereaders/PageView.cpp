@@ -156,6 +156,9 @@ class PAGE_BUILDER {
     for (size_t C : S.GrayedBy) {
       It.Conditions.push_back(Describe(C));
     }
+    for (size_t C : S.Enclosing) {
+      It.Enclosing.push_back(Describe(C));
+    }
     return It;
   }
 
@@ -172,16 +175,25 @@ class PAGE_BUILDER {
       return;
     }
     It.ValueText = DisplayNumber(Op, *It.Value);
+    It.Minimum = Op.Minimum;
+    It.Maximum = Op.Maximum;
+    It.Hexadecimal =
+        Op.OpCode == EFI_IFR_NUMERIC_OP && (Op.Flags & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_UINT_HEX;
     if (Op.OpCode != EFI_IFR_ONE_OF_OP) {
       return;
     }
-    for (size_t J = Index + 1; J < Forms.Opcodes.size() && Forms.Opcodes[J].Parent == Index; J++) {
+    for (size_t J = Index + 1; J < Forms.Opcodes.size(); J++) {
       const IFR_OPCODE &Option = Forms.Opcodes[J];
-      if (Option.OpCode == EFI_IFR_ONE_OF_OPTION_OP && Option.Decoded &&
-          Option.Value == *It.Value) {
+      if (Option.Depth <= Op.Depth) {
+        break;
+      }
+      if (Option.Parent != Index || Option.OpCode != EFI_IFR_ONE_OF_OPTION_OP || !Option.Decoded) {
+        continue;
+      }
+      It.Options.emplace_back(Option.Value, Strings.Text(Option.Text));
+      if (Option.Value == *It.Value && !It.ValueIsOption) {
         It.ValueText = Strings.Text(Option.Text);
         It.ValueIsOption = true;
-        return;
       }
     }
   }

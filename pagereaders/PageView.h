@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pagereaders/ConditionEval.h"
@@ -32,6 +33,12 @@ struct PAGE_ITEM {
   std::optional<UINT64> Value;
   std::string ValueText;       // option text, number as displayed, "[X]" or "[ ]"
   bool ValueIsOption = false;  // a one-of whose value matches one of its options
+  // What a user may give the question: a one-of's options (value, text) in display order; a
+  // numeric's bounds and whether the browser shows and takes its value in hexadecimal.
+  std::vector<std::pair<UINT64, std::string>> Options;
+  UINT64 Minimum = 0;
+  UINT64 Maximum = 0;
+  bool Hexadecimal = false;
   // TEXT: the second text.
   std::string Text;
 
@@ -42,6 +49,8 @@ struct PAGE_ITEM {
   // The holding conditions that hide or gray out the item, described:
   // "SUPPRESS_IF NOT (Q359 == 1) with Q359 = 0".
   std::vector<std::string> Conditions;
+  // Every condition around the item, holding or not, outermost first, described the same way.
+  std::vector<std::string> Enclosing;
 };
 
 struct PAGE_FORM {

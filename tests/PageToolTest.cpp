@@ -1,6 +1,7 @@
 // krx ifr, krx strings and krx page, run as the program.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -132,6 +133,39 @@ TEST_F(PageToolTest, PageAsJson) {
   EXPECT_EQ(Page["forms"][0]["items"][1]["target"], 12);
   EXPECT_EQ(Page["forms"][1]["form"], 12);
   EXPECT_EQ(Page["forms"][1]["parent"], 0);
+}
+
+// What a script writer or player needs of a question: the options in display order, a
+// numeric's bounds and display, and every condition around it, holding or not.
+TEST_F(PageToolTest, PageJsonDescribesWhatEachQuestionTakes) {
+  ASSERT_EQ(Krx("page --json --hidden --board f17m70"), 0) << Err;
+  const nlohmann::json Page = nlohmann::json::parse(Out);
+  std::map<int, nlohmann::json> Questions;
+  for (const nlohmann::json &Form : Page["forms"]) {
+    for (const nlohmann::json &Item : Form["items"]) {
+      if (Item.contains("question") && Item["kind"] != "link") {
+        Questions.emplace(Item["question"].get<int>(), Item);
+      }
+    }
+  }
+  const nlohmann::json &Trc = Questions.at(174);
+  EXPECT_EQ(Trc["display"], "hex");
+  EXPECT_EQ(Trc["minimum"], 29);
+  EXPECT_EQ(Trc["maximum"], 135);
+  EXPECT_FALSE(Trc.contains("options"));
+  EXPECT_EQ(Questions.at(227)["display"], "dec");
+  const nlohmann::json &Cmd2T = Questions.at(208)["options"];
+  ASSERT_EQ(Cmd2T.size(), 3u);
+  EXPECT_EQ(Cmd2T[0]["value"], 0);
+  EXPECT_EQ(Cmd2T[0]["text"], "1T");
+  EXPECT_EQ(Cmd2T[2]["value"], 255);
+  EXPECT_EQ(Cmd2T[2]["text"], "Auto");
+  EXPECT_EQ(Questions.at(167)["options"].size(), 71u);
+  // NUMA is shown, yet the gray-out by Gaming Mode stands around it.
+  const nlohmann::json &Numa = Questions.at(249);
+  EXPECT_TRUE(Numa["conditions"].empty());
+  ASSERT_EQ(Numa["enclosing"].size(), 2u);
+  EXPECT_EQ(Numa["enclosing"][1].get<std::string>().rfind("GRAY_OUT_IF Q248 == 1", 0), 0u);
 }
 
 TEST_F(PageToolTest, NoPageWhereTheStartRefuses) {

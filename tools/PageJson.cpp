@@ -22,6 +22,19 @@ nlohmann::json ItemJson(const hostifr::PAGE_ITEM &It) {
     J["value_text"] = It.ValueText;
     J["option"] = It.ValueIsOption;
   }
+  if (It.OpCode == EFI_IFR_ONE_OF_OP) {
+    nlohmann::json Options = nlohmann::json::array();
+    for (const auto &[Value, Text] : It.Options) {
+      Options.push_back({{"value", Value}, {"text", Text}});
+    }
+    J["options"] = std::move(Options);
+  }
+  if (It.OpCode == EFI_IFR_NUMERIC_OP) {
+    J["minimum"] = It.Minimum;
+    J["maximum"] = It.Maximum;
+    J["display"] = It.Hexadecimal ? "hex" : "dec";
+  }
+  J["enclosing"] = It.Enclosing;
   return J;
 }
 

@@ -5,7 +5,10 @@
 //                          "conditions": []}, ...]}, ...],
 //    "errors": []}
 // Questions with storage add "value" and "value_text" (and "option": true when the value is
-// one of a one-of's options); "parent" is the index of the form whose link leads here.
+// one of a one-of's options), a one-of its "options" ({"value", "text"} in display order), a
+// numeric its "minimum", "maximum" and "display" ("dec" or "hex", as the browser shows and
+// takes the value); every item lists in "enclosing" all conditions around it, holding or not,
+// described as in "conditions"; "parent" is the index of the form whose link leads here.
 #pragma once
 
 #include <nlohmann/json.hpp>
