@@ -7,13 +7,13 @@ left by a power cut inside the firmware's write of a record header is one the to
 where the firmware then reads it."""
 import json
 import os
-import struct
 import subprocess
 import time
 
 import pytest
 
 import page_tables
+import varstore
 from hostsim import krx_tool
 from reports import store_report, token_passes
 from scenarios import (DEFAULT_TOKENS, assert_settings, back_from_dram_timing, changed_fields,
@@ -56,20 +56,6 @@ def stored_values(variables, *names):
     return {q["field"]: q["value"] for q in json.loads(result.stdout)}
 
 
-def free_space_offset(path):
-    """Where the firmware appends its next record: after the store's last record header, each
-    stepped over by its sizes (a complete store, as a finished boot leaves it)."""
-    with open(path, "rb") as file:
-        image = file.read()
-    volume_header = struct.unpack_from("<H", image, 48)[0]
-    store_end = volume_header + struct.unpack_from("<I", image, volume_header + 16)[0]
-    offset = volume_header + 28
-    while offset + 60 <= store_end and struct.unpack_from("<H", image, offset)[0] == 0x55AA:
-        name_size, data_size = struct.unpack_from("<II", image, offset + 36)
-        offset = (offset + 60 + name_size + data_size + 3) & ~3
-    return offset
-
-
 # Moments inside the write of a record header, by the bytes programmed so far: the StartId
 # alone, or the name size begun; the state is still erased in both.
 CUT_POINTS = {
@@ -101,7 +87,8 @@ def test_tool_writes_a_store_cut_inside_a_header_where_the_firmware_reads_it(emu
     variables = emulator.variable_store()
     machine, _ = emulator.boot(BOARD, "start", variables, name="first")
     machine.wait_exit(timeout=120)
-    offset = free_space_offset(variables)
+    # Where the firmware appends its next record: behind the last one of a finished boot.
+    offset = varstore.read_store(variables).free_begin
     machine, _ = emulator.boot(BOARD, "start", variables, name="cut")
     header = cut_while_a_header_is_written(machine, variables, offset, CUT_POINTS[cut_point])
 
