@@ -62,6 +62,13 @@ target_compile_options(krxtools PRIVATE ${KRX_HOST_WARNINGS})
 add_executable(krx ${KRX_TOOL_MAIN})
 target_link_libraries(krx PRIVATE krxtools krxsimcpu)
 target_compile_options(krx PRIVATE ${KRX_HOST_WARNINGS})
+target_compile_definitions(krx PRIVATE KRX_VERSION="${PROJECT_VERSION}")
+# One file to copy to the machine being tuned: the tool makes no name-service lookups, so
+# glibc's static link needs nothing of the target's libraries.
+option(KRX_STATIC "Link the krx tool statically" OFF)
+if(KRX_STATIC)
+  target_link_options(krx PRIVATE -static)
+endif()
 
 enable_testing()
 find_package(GTest REQUIRED)
