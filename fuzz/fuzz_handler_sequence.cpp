@@ -137,6 +137,18 @@ STORE_STATE ReadStore(sim::PLATFORM &P) {
   return StateIn(P.Variables());
 }
 
+// The record a start finds in Store: KRX_SETUP, or the backup it recovers when KRX_SETUP is gone.
+std::optional<BYTES> RecordOrBackupIn(const sim::VARIABLE_STORE &Store) {
+  if (std::optional<BYTES> Record = StateIn(Store).Data) {
+    return Record;
+  }
+  if (const sim::VARIABLE *Backup =
+          Store.Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID)) {
+    return Backup->Data;
+  }
+  return std::nullopt;
+}
+
 bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
   return A.Data == B.Data && (!A.Data || A.Attributes == B.Attributes);
 }
@@ -499,14 +511,19 @@ struct SESSION {
       }
       // The stored settings of one of the candidates come back (a successful save's among
       // them), unless defaults are forced, the processor class changed, or the platform
-      // itself took the record away.
+      // itself took the record away. The class that counts is the one of the record the
+      // start found (or its backup): a save that landed may have stored another class, and
+      // then the candidate from before it does not come back either.
       const BYTES Now = sim::StoredSetup(*Next->P).value_or(BYTES());
       const bool Taken = Hit && Change->What != sim::AFTER_PROBE::AnswerMissing;
+      const std::optional<BYTES> Found = RecordOrBackupIn(Durable);
+      const bool ClassChanged = Found && ProcessorClassIn(*Found) != 0 &&
+                                ProcessorClassIn(*Found) != ProcessorClassIn(Now);
       bool Checked = false;
       bool Kept = false;
       for (const sim::VARIABLE_STORE &Candidate : Candidates) {
         const std::optional<BYTES> Stored = StateIn(Candidate).Data;
-        if (!Stored || Taken || DefaultsForced(Machine, Candidate) ||
+        if (!Stored || Taken || ClassChanged || DefaultsForced(Machine, Candidate) ||
             (ProcessorClassIn(*Stored) != 0 &&
              ProcessorClassIn(*Stored) != ProcessorClassIn(Now))) {
           continue;
