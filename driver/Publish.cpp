@@ -91,6 +91,9 @@ EFI_STATUS PublishSetupPage(VOID) {
     return EFI_OUT_OF_RESOURCES;
   }
 
+  // The entry's driver-wide references may be NULL, for the stages that can do without them;
+  // the page cannot, so publication locates all three for the private record and stops at
+  // the first one missing.
   EFI_STATUS Status = LocateProtocolInto(EFI_HII_DATABASE_PROTOCOL_GUID, &Private->HiiDatabase);
   if (!EFI_ERROR(Status)) {
     Status = LocateProtocolInto(EFI_HII_STRING_PROTOCOL_GUID, &Private->HiiString);
@@ -128,5 +131,7 @@ EFI_STATUS PublishSetupPage(VOID) {
           &Private->ConfigAccess, static_cast<VOID *>(NULL)))) {
     ReleasePrivate(Private);
   }
+  // The start's contract reports every refused registration as EFI_OUT_OF_RESOURCES, whatever
+  // the database answered: AddPackageList gives a handle or NULL, not a status.
   return EFI_OUT_OF_RESOURCES;
 }

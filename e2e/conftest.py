@@ -53,14 +53,15 @@ class Emulator:
         return machine, Browser(machine)
 
     def boot_firmware_volume(self, firmware, board, variables, name=None, time_limit=240,
-                             fw_cfg=()):
+                             fw_cfg=(), options=()):
         """Starts a machine on `board` with `firmware` and no disk: what runs is what the
-        firmware's volumes hold. fw_cfg adds items for the board simulator."""
+        firmware's volumes hold. fw_cfg adds items for the board simulator, options QEMU
+        options (a kernel to boot, say)."""
         machine = Machine(self.workdir, None, variables,
                           boards.cpu_option(board),
                           {"opt/krx/board": board, **dict(fw_cfg)},
                           time_limit=time_limit, name=name or f"run{len(self.machines)}",
-                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
+                          firmware=firmware, options=[*firmware_volume.BOOT_OPTIONS, *options])
         self.machines.append(machine)
         machine.start()
         return machine, Browser(machine)

@@ -35,6 +35,24 @@ def patch_firmware(output, directory=None):
     return output
 
 
+def make_power_off_disk(path):
+    """A FAT disk (no partition table) holding only startup.nsh, for an interactive run: with
+    no boot file on it, leaving the front page ends in the firmware's UEFI Shell, which runs
+    the script and powers the machine off, as the other modes end."""
+    if os.path.exists(path):
+        os.remove(path)
+    with open(path, "wb") as disk:
+        disk.truncate(4 * 1024 * 1024)
+    script = path + ".nsh"
+    with open(script, "w", encoding="ascii") as handle:
+        handle.write("reset -s\r\n")
+    for command in (["mformat", "-i", path, "-N", "4b525832", "::"],
+                    ["mcopy", "-i", path, script, "::/startup.nsh"]):
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    os.remove(script)
+    return path
+
+
 def enter_front_page(machine, timeout=120):
     """Presses Esc until the firmware's front page is up (a key pressed on the logo enters
     it; keys before the console exists are lost)."""

@@ -8,7 +8,7 @@ import sys
 import tempfile
 import threading
 
-from images import REPO, build_jobs
+from images import REPO, build_jobs, run_build
 
 sys.path.insert(0, os.path.join(REPO, "scripts"))
 from folders import folder_classes  # noqa: E402
@@ -50,12 +50,13 @@ def krx_tool():
                                    "rebuild it or unset KRX_TOOL")
             _tool.append(named)
             return named
-        if not os.path.exists(os.path.join(REPO, "build", "host", "CMakeCache.txt")):
-            subprocess.run(["cmake", "--preset", "host"], cwd=REPO, check=True,
-                           stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", "--preset", "host", "--target", "krx", "-j",
-                        build_jobs()], cwd=REPO, check=True,
-                       stdout=subprocess.DEVNULL)
+        folder = os.path.join(REPO, "build", "host")
+        configure = [] if os.path.exists(os.path.join(folder, "CMakeCache.txt")) else [
+            ["cmake", "--preset", "host"]]
+        run_build("building the host tools",
+                  configure + [["cmake", "--build", "--preset", "host", "--target", "krx",
+                                "-j", build_jobs()]],
+                  os.path.join(folder, "build.log"))
         _tool.append(os.path.join(REPO, "build", "host", "krx"))
         return _tool[0]
 
@@ -96,10 +97,11 @@ def decode_record(data):
 
 def encode_record(fields):
     """The raw KRX_SETUP image of a record given by field name, as `krx record encode` lays
-    it out (the inverse of decode_record)."""
+    it out (the inverse of decode_record, also for an image shorter than the record)."""
     with tempfile.TemporaryDirectory() as folder:
         image = os.path.join(folder, "record.bin")
-        subprocess.run([krx_tool(), "record", "encode", "-", "--output", image], check=True,
+        subprocess.run([krx_tool(), "record", "encode", "--allow-short", "-", "--output", image],
+                       check=True,
                        input=json.dumps(fields), capture_output=True, text=True)
         with open(image, "rb") as file:
             return file.read()

@@ -1,31 +1,62 @@
 """Builds the firmware images the emulator runs and lays out the boot disk."""
 import os
 import subprocess
+import sys
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGE_NAMES = ("KrxSetupDxe", "KrxBoardSim", "KrxTestApp")
+# Lines of a failed build's log shown on the terminal.
+LOG_TAIL = 40
+
+sys.path.insert(0, os.path.join(REPO, "scripts"))
+import jobs  # noqa: E402
+
+
+class BuildError(RuntimeError):
+    pass
 
 
 def build_jobs():
-    """The build's job count as `nproc` gives it: the processors this process may use, capped
-    by OMP_NUM_THREADS or OMP_THREAD_LIMIT where set (os.cpu_count sees every processor)."""
-    return subprocess.run(["nproc"], check=True, capture_output=True, text=True).stdout.strip()
+    """The build's -j: the processors this process may use, capped by KRX_JOBS."""
+    try:
+        return str(jobs.build_jobs())
+    except jobs.CountError as error:
+        raise BuildError(str(error)) from None
+
+
+def run_build(what, commands, log):
+    """Runs a build's commands after one progress line on stderr. Their output goes to the
+    file log; when one fails, the end of the log goes to stderr and BuildError names it."""
+    print(f"{what} (log: {os.path.relpath(log)}) ...", file=sys.stderr, flush=True)
+    os.makedirs(os.path.dirname(log), exist_ok=True)
+    with open(log, "w", encoding="utf-8") as output:
+        for command in commands:
+            output.write(f"$ {' '.join(command)}\n")
+            output.flush()
+            if subprocess.run(command, cwd=REPO, stdout=output,
+                              stderr=subprocess.STDOUT).returncode != 0:
+                break
+        else:
+            return
+    with open(log, encoding="utf-8", errors="replace") as output:
+        tail = output.readlines()[-LOG_TAIL:]
+    sys.stderr.write("".join(tail))
+    raise BuildError(f"{what} failed: {' '.join(command)} (the whole output is in {log})")
 
 
 def build_dir():
     return os.environ.get("KRX_E2E_BUILD_DIR", os.path.join(REPO, "build", "firmware"))
 
 
-def build_images(directory=None, quiet=True, extra_boards=()):
+def build_images(directory=None, extra_boards=()):
     """Configures and builds the firmware preset; returns {name: path of NAME.efi}. The board
     simulator's table holds the boards of sim/boards and those of the files extra_boards."""
     directory = directory or build_dir()
-    output = subprocess.DEVNULL if quiet else None
-    subprocess.run(["cmake", "--preset", "firmware", "-B", directory,
-                    "-DKRX_EXTRA_BOARD_FILES=" + ";".join(extra_boards)], cwd=REPO, check=True,
-                   stdout=output)
-    subprocess.run(["cmake", "--build", directory, "-j", build_jobs()], cwd=REPO,
-                   check=True, stdout=output)
+    run_build("building the firmware images",
+              [["cmake", "--preset", "firmware", "-B", directory,
+                "-DKRX_EXTRA_BOARD_FILES=" + ";".join(extra_boards)],
+               ["cmake", "--build", directory, "-j", build_jobs()]],
+              os.path.join(directory, "build.log"))
     images = {name: os.path.join(directory, f"{name}.efi") for name in IMAGE_NAMES}
     missing = [path for path in images.values() if not os.path.exists(path)]
     if missing:

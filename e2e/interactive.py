@@ -2,10 +2,15 @@
 """Shows the "Tavik Overclocking" page of the driver in Debian's OVMF under QEMU, in this
 terminal: builds the firmware images, boots the emulated machine on a board and opens the
 page; the keys typed here go to the emulated keyboard. Leaving the page (Esc on its first
-form) powers the machine off and prints what the driver saved and wrote.
+form) powers the machine off and prints what the driver saved and wrote. With --front-page or
+--firmware-volume Esc leads back to Device Manager and the front page instead, and Continue
+there powers the machine off (with --firmware-volume through the UEFI Shell and the
+startup.nsh of a small disk).
 
-Keys: arrows, Enter, Esc, +/-, digits, F9 (defaults), F10 (save); Ctrl-] or Ctrl-C ends at once.
-The terminal must be at least 100 columns by 31 rows, the size of the firmware's console."""
+Keys: arrows, Enter (a link, or a question's popup of options), digits (a numeric's value),
+Esc, F9 (defaults), F10 (save); the browser takes +/- on none of the page's questions over
+this console. Ctrl-] or Ctrl-C ends at once. The terminal must be at least 80 columns by 25
+rows, the console mode the page is drawn in."""
 import argparse
 import json
 import os
@@ -103,7 +108,7 @@ def fail(message):
 
 
 def check_terminal():
-    """The page is drawn for the firmware's 100x31 console and read from the keyboard here."""
+    """The page is drawn in the firmware's 80x25 console mode and read from the keyboard here."""
     if not (os.isatty(sys.stdin.fileno()) and os.isatty(sys.stdout.fileno())):
         fail(f"needs a terminal of at least {COLUMNS}x{ROWS} for input and output")
     size = shutil.get_terminal_size((0, 0))
@@ -130,15 +135,14 @@ def main():
     try:
         path = boards.board_path(arguments.board)
         description = boards.read_board_file(arguments.board)
+        check_terminal()
         cpu = boards.cpu_option(arguments.board)
-    except boards.BoardError as error:
+        work = os.path.join(images.build_dir(), "e2e")
+        os.makedirs(work, exist_ok=True)
+        board, extra_boards = board_for_firmware(description, path, work)
+        built = images.build_images(extra_boards=extra_boards)
+    except (boards.BoardError, images.BuildError) as error:
         fail(str(error))
-    check_terminal()
-    work = os.path.join(images.build_dir(), "e2e")
-    os.makedirs(work, exist_ok=True)
-    board, extra_boards = board_for_firmware(description, path, work)
-    print("building the firmware images ...", flush=True)
-    built = images.build_images(extra_boards=extra_boards)
     disk = images.make_boot_disk(built, os.path.join(work, "boot.img"))
     # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
     # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
@@ -157,13 +161,15 @@ def main():
 
     if arguments.firmware_volume:
         firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
-        machine = Machine(work, None, variables, cpu, {"opt/krx/board": board},
+        power_off = firmware_volume.make_power_off_disk(os.path.join(work, "power-off.img"))
+        machine = Machine(work, power_off, variables, cpu, {"opt/krx/board": board},
                           time_limit=arguments.time_limit, name="interactive", on_output=show,
                           firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
     else:
         machine = Machine(work, disk, variables, cpu,
                           {"opt/krx/board": board, "opt/krx/mode": mode},
                           time_limit=arguments.time_limit, name="interactive", on_output=show)
+    print(f"booting board {board} in OVMF ({store}) ...", file=sys.stderr, flush=True)
     terminal = sys.stdin.fileno()
     saved = termios.tcgetattr(terminal) if os.isatty(terminal) else None
     try:

@@ -50,7 +50,7 @@ def fresh_variable_store(path):
 
 class Machine:
     def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run",
-                 on_output=None, firmware=OVMF_CODE, options=()):
+                 on_output=None, firmware=OVMF_CODE, options=(), serial_input=False):
         self.workdir = workdir
         # No disk: the firmware boots what its own volumes hold.
         self.disk = disk
@@ -76,6 +76,8 @@ class Machine:
         self.started_at = None
         # Called with every chunk of console output (the interactive runner shows it).
         self._on_output = on_output
+        # Bytes for the serial console (type_serial) instead of keys for the keyboard.
+        self._serial_input = serial_input
 
     # ---- life cycle ----
     def command(self):
@@ -104,7 +106,8 @@ class Machine:
                 os.remove(path)
         self.started_at = time.monotonic()
         self._process = subprocess.Popen(
-            self.command(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            self.command(), stdin=subprocess.PIPE if self._serial_input else subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
             stderr=open(os.path.join(self.workdir, f"{self.name}.qemu.log"), "wb"),
             preexec_fn=_end_with_parent)
         self._killer = threading.Timer(self.time_limit, self.kill)
@@ -204,6 +207,11 @@ class Machine:
         self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
         if settle:
             self.settle(since=before)
+
+    def type_serial(self, data):
+        """Sends bytes to the serial console, as a terminal on the serial line would."""
+        self._process.stdin.write(data)
+        self._process.stdin.flush()
 
     def output_count(self):
         return self._chunks

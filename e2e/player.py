@@ -680,7 +680,6 @@ def main():
             def boot(board, mode, store, name):
                 # The images are built once the simulator has run the whole script.
                 if not disk:
-                    say("building the firmware images")
                     disk.append(images.make_boot_disk(images.build_images(),
                                                       os.path.join(workdir, "boot.img")))
                 machine = Machine(workdir, disk[0], store, boards.cpu_option(board),

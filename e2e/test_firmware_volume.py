@@ -10,6 +10,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import ffs
 import images
+import jobs
 from firmware_volume import enter_front_page
 from reports import token_passes
 from scenarios import (PAGE_LINK, TCL_TEXT, TYPICAL_SAVE, check_fixture_platform,
@@ -112,7 +113,7 @@ def test_refused_boards_boot_to_a_front_page_without_the_page(emulator, volume_f
         browser.open("Device Manager")
         return machine.screen.contains(PAGE_LINK), machine.debug_lines()
 
-    with ThreadPoolExecutor(max_workers=2) as pool:
+    with ThreadPoolExecutor(max_workers=jobs.machines_at_once(2)) as pool:
         results = list(pool.map(boot, REFUSED))
     for (board, fw_cfg), (has_page, lines) in zip(REFUSED, results):
         assert not has_page, board

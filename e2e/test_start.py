@@ -3,16 +3,35 @@ emulator can present: the same start status and the same stored record, field by
 The refused classes and the processors without a class among them publish no page and write
 no store; on the others a fresh start stores every setting at its default.
 The runs need no keys (the test application starts both images, looks for the page and
-powers off), so they go two at a time."""
+powers off), so they go two at a time (KRX_QEMUS caps it)."""
+import os
+import re
 from concurrent.futures import ThreadPoolExecutor
 
 import boards
+import jobs
 import hostsim
 import page_tables
+from images import REPO
 from reports import app_value, store_report
 from scenarios import assert_settings, check_fixture_platform, driver_status
 
-WITHOUT_PAGE = {"f15m60", "f16m00", "f17m01pkg4", "f17m05", "f19m00pkg2", "f19m40pkg0"}
+
+def without_page(names):
+    """The boards whose files say the start refuses them and publishes no page."""
+    return {name for name in names if not boards.read_board_file(name)["page"]}
+
+
+def test_emulator_notes_list_the_runnable_boards():
+    """docs/emulator.md names the boards the emulator can present; the list must follow the
+    board files (a new board file that QEMU can present joins it)."""
+    with open(os.path.join(REPO, "docs", "emulator.md"), encoding="utf-8") as handle:
+        notes = handle.read()
+    listed = re.search(r"Runnable: ([^.]*)\.", notes)
+    assert listed, "docs/emulator.md has no 'Runnable: ...' list"
+    runnable = boards.runnable_builtin_names()
+    assert re.split(r",\s*", listed.group(1).strip()) == runnable, \
+        f"docs/emulator.md should read: Runnable: {', '.join(runnable)}."
 
 
 def boot_to_exit(emulator, board):
@@ -23,22 +42,23 @@ def boot_to_exit(emulator, board):
 
 def test_start_matches_simulator_on_every_runnable_board(emulator):
     names = boards.runnable_builtin_names()
+    refused = without_page(names)
     # The default board and at least one refused class are among them.
     assert {"f17m70", "f19m40pkg0"} <= set(names)
-    with ThreadPoolExecutor(max_workers=2) as pool:
+    with ThreadPoolExecutor(max_workers=jobs.machines_at_once(2)) as pool:
         results = dict(zip(names, pool.map(lambda name: boot_to_exit(emulator, name), names)))
     for name, lines in results.items():
         check_fixture_platform(lines)
         simulated = hostsim.run_session(name, [])[0]
         assert driver_status(lines) == simulated["status"], name
         # The gate refuses a start with EFI_UNSUPPORTED.
-        assert driver_status(lines) == ("EFI_UNSUPPORTED" if name in WITHOUT_PAGE
+        assert driver_status(lines) == ("EFI_UNSUPPORTED" if name in refused
                                         else "EFI_SUCCESS"), name
         started = store_report(lines, "started")
-        assert app_value(lines, "page") == ("absent" if name in WITHOUT_PAGE
+        assert app_value(lines, "page") == ("absent" if name in refused
                                             else "present"), name
-        assert (simulated["stored"] is None) == (name in WITHOUT_PAGE), name
-        if name in WITHOUT_PAGE:
+        assert (simulated["stored"] is None) == (name in refused), name
+        if name in refused:
             assert started.status == "EFI_NOT_FOUND", name
         else:
             assert started.attributes == page_tables.SETUP_ATTRIBUTES, name

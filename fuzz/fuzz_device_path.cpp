@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "setup/DevicePathLength.h"
+#include "uefi/DevicePathLength.h"
 
 // The validity rules, walked without any of the address-range care of the driver's version
 // (heap storage never comes near the top of the address space).

@@ -135,11 +135,7 @@ void BROWSER_SESSION::RawCallback(SESSION_STEP &Step, const RAW_CALLBACK &Call) 
   Step.Lines.push_back("Callback -> " + sim::StatusName(Status) + ", Value " +
                        std::to_string(Answer) + ", ActionRequest " + std::to_string(Request));
   if (IsOpen()) {
-    const auto Differences = DiffRecordImages(Copy, Browser->EditBuffer());
-    Step.Lines.push_back(Differences.empty() ? "browser copy unchanged" : "browser copy changes:");
-    for (const RECORD_DIFFERENCE &D : Differences) {
-      Step.Lines.push_back("  " + DifferenceText(D));
-    }
+    NoteCopyChanges(Step, Copy, "browser copy");
   }
   NoteStoredChanges(Step, Before);
 }

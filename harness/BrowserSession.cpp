@@ -200,9 +200,38 @@ BROWSER_SESSION::CALLBACK_RESULT BROWSER_SESSION::CallDriver(SESSION_STEP &Step,
 }
 
 void BROWSER_SESSION::NoteDriverChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before) {
-  const std::vector<uint8_t> After = P->FindModule<sim::FORM_BROWSER>()->EditBuffer();
-  for (const RECORD_DIFFERENCE &D : DiffRecordImages(Before, After)) {
+  NoteCopyChanges(Step, Before, "");
+}
+
+void BROWSER_SESSION::NoteCopyChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before,
+                                      const std::string &Heading) {
+  const auto *Browser = P->FindModule<sim::FORM_BROWSER>();
+  const std::vector<uint8_t> &After = Browser->EditBuffer();
+  // After's question bytes over Before: what differs then is the questions' values.
+  std::vector<uint8_t> Questions = Before;
+  Questions.resize(After.size());
+  std::vector<bool> Exchanged(After.size(), false);
+  for (const sim::BLOCK_RANGE &R : Browser->ExchangedRanges()) {
+    for (size_t At = R.Offset; At < R.Offset + R.Width && At < After.size(); At++) {
+      Questions[At] = After[At];
+      Exchanged[At] = true;
+    }
+  }
+  size_t Outside = 0;
+  for (size_t At = 0; At < After.size(); At++) {
+    Outside += !Exchanged[At] && (At >= Before.size() || Before[At] != After[At]) ? 1 : 0;
+  }
+  const std::vector<RECORD_DIFFERENCE> Differences = DiffRecordImages(Before, Questions);
+  if (!Heading.empty()) {
+    Step.Lines.push_back(Heading + (Differences.empty() ? " unchanged" : " changes:"));
+  }
+  for (const RECORD_DIFFERENCE &D : Differences) {
     Step.Lines.push_back("  " + DifferenceText(D));
+  }
+  if (Outside != 0) {
+    Step.Lines.push_back("  (" + std::to_string(Outside) +
+                         " bytes outside the questions changed too; the browser never "
+                         "exchanges them)");
   }
 }
 

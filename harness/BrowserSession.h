@@ -39,8 +39,10 @@
 //   Route       RouteConfig
 //   RawCallback Callback
 // Each reports the status, the Progress offset (ExtractConfig, RouteConfig), the returned
-// string or Value, and the fields of the stored record that changed. The handler's status is
-// the step's status: a failing handler does not make the step fail.
+// string or Value, and the fields of the stored record that changed; RawCallback on an open
+// form set also the question fields of the browser's copy that the call changed (bytes
+// outside every question are only counted). The handler's status is the step's status: a
+// failing handler does not make the step fail.
 #pragma once
 
 #include <cstddef>
@@ -151,6 +153,12 @@ class BROWSER_SESSION {
   CALLBACK_RESULT CallDriver(SESSION_STEP &Step, EFI_BROWSER_ACTION Action,
                              EFI_QUESTION_ID QuestionId, uint64_t Offered = 0);
   void NoteDriverChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before);
+  // The questions' fields that differ between Before and the browser's copy now, one line
+  // each after Heading (when given), and one line for the bytes outside every question that
+  // differ: the driver writes its whole record into the copy, but the browser exchanges only
+  // the questions' bytes, so the rest are no setting of the page.
+  void NoteCopyChanges(SESSION_STEP &Step, const std::vector<uint8_t> &Before,
+                       const std::string &Heading);
 
   sim::BOARD TheBoard;
   std::unique_ptr<sim::PLATFORM> P;

@@ -5,10 +5,10 @@
 
 #include "harness/DriverStart.h"
 #include "settings/SetupData.h"
-#include "setup/DevicePathLength.h"
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "uefi/DevicePath.h"
+#include "uefi/DevicePathLength.h"
 
 namespace sim {
 

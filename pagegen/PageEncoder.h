@@ -13,7 +13,7 @@ namespace krxgen {
 // fit its question's width, scopes do not balance).
 std::vector<UINT8> EncodeFormPackage();
 
-// The string package with strings 1..584 in order, or an empty buffer on failure.
+// The string package with strings 1..KRX_STRING_COUNT in order, or an empty buffer on failure.
 std::vector<UINT8> EncodeStringPackage();
 
 }  // namespace krxgen

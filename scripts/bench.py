@@ -21,6 +21,7 @@ import tempfile
 from pathlib import Path
 
 from folders import freestanding_folders
+from jobs import CountError, build_jobs
 
 SOURCE_DIR = Path(__file__).resolve().parent.parent
 # Folders whose code is the driver's; everything else (simulator, tools, C library) is not.
@@ -268,7 +269,8 @@ def main():
     parser.add_argument("--variants", action="store_true",
                         help="also build the image at -O2, -Os and -Oz, each with and without "
                              "LTO, and compare their sizes")
-    parser.add_argument("--jobs", type=int, default=6, help="build jobs for --variants")
+    parser.add_argument("--jobs", type=int, help="build jobs for --variants (default: nproc, "
+                        "capped by KRX_JOBS)")
     args = parser.parse_args()
     try:
         ours = image_figures(args.image)
@@ -282,8 +284,8 @@ def main():
         print_report(ours, reference, "PlatformDxe", counts, args.detail)
         if args.variants:
             print()
-            print_variants(args.jobs)
-    except (CannotMeasure, OSError, struct.error) as error:
+            print_variants(args.jobs or build_jobs())
+    except (CannotMeasure, CountError, OSError, struct.error) as error:
         print(f"bench: cannot measure: {error}", file=sys.stderr)
         return 1
     return 0

@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [--seconds N] [--parallel P] [--build-dir DIR] [--no-build] [TARGET...]
 #
 #   --seconds N    run time per target (default 60)
-#   --parallel P   targets run at once (default: the number of cores, at most 6)
+#   --parallel P   targets run at once (default: the job count of scripts/jobs.py, at most 6)
 #   --build-dir D  build and run in D instead of build/fuzz
 #   --no-build     use the targets already built
 #   TARGET...      a subset of the targets (default: all of them)
@@ -19,7 +19,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=60
-parallel=$(nproc)
+jobs=$(python3 scripts/jobs.py)
+parallel=$jobs
 [ "$parallel" -gt 6 ] && parallel=6
 build=1
 dir=build/fuzz
@@ -38,7 +39,7 @@ done
 
 if [ "$build" -eq 1 ]; then
   cmake --preset fuzz -B "$dir" >/dev/null
-  cmake --build "$dir" --target fuzz -j"$(nproc)"
+  cmake --build "$dir" --target fuzz -j"$jobs"
 fi
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(grep -v '^$' "$dir/fuzz-targets.txt" || true)

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=$(python3 scripts/jobs.py)   # nproc, capped by KRX_JOBS
 
 echo "== format"
 bash scripts/check-format.sh

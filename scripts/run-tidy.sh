@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/host}
 [ -f "$build/compile_commands.json" ] || { echo "no $build/compile_commands.json" >&2; exit 1; }
+jobs=$(python3 scripts/jobs.py)
 read -r -a folders < <(python3 scripts/folders.py)
 read -r -a host_folders < <(python3 scripts/folders.py --host)
 
@@ -28,13 +29,13 @@ mapfile -t files < <(sources_in "${folders[@]}")
 [ ${#files[@]} -eq 0 ] && { echo "tidy: no driver sources in $build/compile_commands.json" >&2; exit 1; }
 header_filter="^.*/($(IFS='|'; echo "${folders[*]}"))/[^/]*\.h\$"
 printf '%s\n' "${files[@]}" |
-  xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$build" --quiet --header-filter="$header_filter"
+  xargs -P "$jobs" -n 4 clang-tidy-14 -p "$build" --quiet --header-filter="$header_filter"
 echo "tidy: ${#files[@]} driver sources clean"
 
 mapfile -t host_files < <(sources_in "${host_folders[@]}")
 [ ${#host_files[@]} -eq 0 ] && { echo "tidy: no host sources in $build/compile_commands.json" >&2; exit 1; }
 host_filter="^.*/($(IFS='|'; echo "${host_folders[*]}"))/.*\.h\$"
 printf '%s\n' "${host_files[@]}" |
-  xargs -P "$(nproc)" -n 4 clang-tidy-14 -p "$build" --quiet --checks='-*,readability-identifier-naming' \
+  xargs -P "$jobs" -n 4 clang-tidy-14 -p "$build" --quiet --checks='-*,readability-identifier-naming' \
     --header-filter="$host_filter"
 echo "tidy: ${#host_files[@]} host sources follow the naming rules"

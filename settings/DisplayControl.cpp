@@ -1,129 +1,169 @@
 #include "settings/DisplayControl.h"
 
-// Rows in processing order; rows 0..103 write bytes 221..324 in row order.
+#include "cpu/ProcessorClass.h"
+
+// The class masks of the rows, by the classes they name.
+// Every bit: the item is shown for every processor with a class.
+static constexpr UINT32 EVERY_CLASS = 0xFFFFFFFF;
+// Every class bit up to the highest class, then without the two family 19h classes whose
+// manual CPU overclocking is not gated by the capability word.
+static constexpr UINT32 CLASS_BITS_UP_TO_F19M00PKG7 = (ProcClassF19M00Pkg7 << 1) - 1;
+static constexpr UINT32 CPU_OC_GATED_CLASSES =
+    CLASS_BITS_UP_TO_F19M00PKG7 & ~(ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1);
+static_assert(CPU_OC_GATED_CLASSES == 0x067FFFFF);
+static constexpr UINT32 VDDG_CLASSES =
+    ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7;
+static_assert(VDDG_CLASSES == 0x044C0000);
+static constexpr UINT32 CORE_CONTROL_CLASSES = VDDG_CLASSES | ProcClassF17M18;
+static_assert(CORE_CONTROL_CLASSES == 0x044C4000);
+static constexpr UINT32 FCLK_CLASSES = ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60 |
+                                       ProcClassF19M50Pkg2 | ProcClassF19M20 | ProcClassF19M50Pkg0 |
+                                       ProcClassF19M40Pkg1 | ProcClassF19M00Pkg7;
+static_assert(FCLK_CLASSES == 0x05FC0000);
+static constexpr UINT32 F17M18_CLASSES = ProcClassF17M18 | ProcClassF17M18Id60;
+static_assert(F17M18_CLASSES == 0x00014000);
+// The classes with integrated graphics.
+static constexpr UINT32 GFX_CLASSES = F17M18_CLASSES | ProcClassF17M60 | ProcClassF19M50Pkg2;
+static_assert(GFX_CLASSES == 0x00314000);
+static constexpr UINT32 GFX_FMAX_CLASSES = GFX_CLASSES | ProcClassF19M40Pkg1;
+static_assert(GFX_FMAX_CLASSES == 0x01314000);
+static constexpr UINT32 SOC_LIMIT_CLASSES = GFX_FMAX_CLASSES | ProcClassF19M50Pkg0;
+static_assert(SOC_LIMIT_CLASSES == 0x01B14000);
+static constexpr UINT32 ECO_CLASSES = ProcClassF17M70 | ProcClassF19M20;
+static_assert(ECO_CLASSES == 0x00480000);
+static constexpr UINT32 GAME_MODE_CLASSES = ProcClassF17M30;
+static_assert(GAME_MODE_CLASSES == 0x00040000);
+static constexpr UINT32 GLIDEMARK_CLASSES = ProcClassF19M50Pkg2 | ProcClassF19M20 |
+                                            ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
+                                            ProcClassF19M00Pkg7;
+static_assert(GLIDEMARK_CLASSES == 0x05E00000);
+
+// Rows in processing order: first the visibility bytes in record order, each written by its
+// own row, then the visibility bytes that lie between later fields. The host build names
+// each row (settingnames/DisplayControlNames.h).
 constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT] = {
-    // Rows 0..17: page links.
-    {0, offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DdrDfFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, VNTFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, SocVolFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, SocOcFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, VddpFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, VddgFormVisible), 0x044C0000},
-    {1, offsetof(KRX_SETUP_DATA, VddioFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, VttFormVisible), 0x067FFFFF},
-    {0, offsetof(KRX_SETUP_DATA, VppFormVisible), 0x067FFFFF},
-    {1, offsetof(KRX_SETUP_DATA, SetupDowncoreFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DdrFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DfFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DramTimingConfigurationFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DramControllerConfigurationFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, CadBusConfigurationFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DataBusConfigurationFormVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DramPowerOptionsFormVisible), 0xFFFFFFFF},
-    // Rows 18..65: processor, fabric and memory questions.
-    {1, offsetof(KRX_SETUP_DATA, CpuCoreCtrlVisible), 0x044C4000},
-    {1, offsetof(KRX_SETUP_DATA, CpuSmtCtrlVisible), 0x067FFFFF},
-    {1, offsetof(KRX_SETUP_DATA, FclkFrequencyVisible), 0x05FC0000},
-    {1, offsetof(KRX_SETUP_DATA, MemOverclockDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemSpeedDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTclDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcdrdDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcdwrDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrpDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrasDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrrdSDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrrdLDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTfawCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwtrSDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwtrLDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcpageCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdScLCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrScLCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfcCtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc2CtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc4CtrlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTcwlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrtpDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTckeDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdwrDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrrdDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrScDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrSdDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrDdDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdScDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdSdDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdDdDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCtrllerProcOdtDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCtrller2TModeDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemGearDownModeDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCtrllerPwrDnEnDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCadBusTimingCtlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCadBusDrvStrenCtlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCadBusClkDrvStrenDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCadBusAddrCmdDrvStrenDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCadBusCsOdtDrvStrenDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCadBusCkeDrvStrenDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemDataBusConfigCtlDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCtrllerRttNomDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCtrllerRttWrDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCtrllerRttParkDdr4Visible), 0xFFFFFFFF},
-    // Rows 66..71: Vantorr and SoC/uncore questions.
-    {1, offsetof(KRX_SETUP_DATA, NbioVNTCtlVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioVNTAdvancedCtlVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioVNTScalarCtlVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioVNTScalarVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbiocHTCCtlVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, GnbFclkOcFlagVisible), 0xFFFFFFFF},
-    // Rows 72..103: value fields, limits, graphics, ECO mode.
-    {1, offsetof(KRX_SETUP_DATA, CpuPst0FreqVisible), 0x067FFFFF},
-    {1, offsetof(KRX_SETUP_DATA, CpuPst0VidVisible), 0x067FFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTfawDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcpageDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdScLDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrScLDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfcDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc2Ddr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc4Ddr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemAddrCmdSetupDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCsOdtSetupDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, MemCkeSetupDdr4Visible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioSocketPPTLimitVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioTDCVDDLimitVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioEDCVDDLimitVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, NbioTDCSOCLimitVisible), 0x01B14000},
-    {1, offsetof(KRX_SETUP_DATA, NbioEDCSOCLimitVisible), 0x01B14000},
-    {1, offsetof(KRX_SETUP_DATA, FMaxFreqVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, GfxFMaxFreqVisible), 0x01314000},
-    {1, offsetof(KRX_SETUP_DATA, NbiocHTCVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, GnbSocOverclockVidVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, DfQhTlTextVisible), 0x00014000},
-    {0, offsetof(KRX_SETUP_DATA, OnboardVoltageControlFormVisible), 0xFFFFFFFF},
-    {0, offsetof(KRX_SETUP_DATA, CpuBoostClockVisible), 0xFFFFFFFF},
-    {0, offsetof(KRX_SETUP_DATA, GpuBoostClockVisible), 0x00314000},
-    {1, offsetof(KRX_SETUP_DATA, GfxOverclockingFormVisible), 0x00314000},
-    {1, offsetof(KRX_SETUP_DATA, GfxOverclockingFreqVisible), 0x00314000},
-    {1, offsetof(KRX_SETUP_DATA, GfxOverclockingVoltageVisible), 0x00314000},
-    {1, offsetof(KRX_SETUP_DATA, SocOverclockingVoltageVisible), 0xFFFFFFFF},
-    {1, offsetof(KRX_SETUP_DATA, EcoModeVisible), 0x00480000},
-    // Rows 104..110: the visibility bytes that lie between later fields.
-    {1, offsetof(KRX_SETUP_DATA, LN2ModeCtrlVisible), 0x044C0000},
-    {0, offsetof(KRX_SETUP_DATA, GameModeCtrlVisible), 0x00040000},
-    {0, offsetof(KRX_SETUP_DATA, NpsCtrlVisible), 0x00040000},
-    {1, offsetof(KRX_SETUP_DATA, GlidemarkVisible), 0x05E00000},
-    {1, offsetof(KRX_SETUP_DATA, AllCoreGlidemarkSignVisible), 0x05E00000},
-    {1, offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSignVisible), 0x05E00000},
-    {1, offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible), 0x00480000},
+    // Page links.
+    {0, offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DdrDfFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, VNTFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, SocVolFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, SocOcFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, VddpFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, VddgFormVisible), VDDG_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, VddioFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, VttFormVisible), CPU_OC_GATED_CLASSES},
+    {0, offsetof(KRX_SETUP_DATA, VppFormVisible), CPU_OC_GATED_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, SetupDowncoreFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DdrFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DfFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DramTimingConfigurationFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DramControllerConfigurationFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, CadBusConfigurationFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DataBusConfigurationFormVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DramPowerOptionsFormVisible), EVERY_CLASS},
+    // Processor, fabric and memory questions.
+    {1, offsetof(KRX_SETUP_DATA, CpuCoreCtrlVisible), CORE_CONTROL_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, CpuSmtCtrlVisible), CPU_OC_GATED_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, FclkFrequencyVisible), FCLK_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, MemOverclockDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemSpeedDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTclDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcdrdDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcdwrDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrpDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrasDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrrdSDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrrdLDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTfawCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwtrSDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwtrLDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcpageCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdScLCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrScLCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfcCtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc2CtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc4CtrlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTcwlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrtpDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTckeDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdwrDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrrdDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrScDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrSdDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrDdDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdScDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdSdDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdDdDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCtrllerProcOdtDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCtrller2TModeDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemGearDownModeDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCtrllerPwrDnEnDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCadBusTimingCtlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCadBusDrvStrenCtlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCadBusClkDrvStrenDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCadBusAddrCmdDrvStrenDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCadBusCsOdtDrvStrenDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCadBusCkeDrvStrenDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemDataBusConfigCtlDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCtrllerRttNomDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCtrllerRttWrDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCtrllerRttParkDdr4Visible), EVERY_CLASS},
+    // Vantorr and SoC/uncore questions.
+    {1, offsetof(KRX_SETUP_DATA, NbioVNTCtlVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioVNTAdvancedCtlVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioVNTScalarCtlVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioVNTScalarVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbiocHTCCtlVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, GnbFclkOcFlagVisible), EVERY_CLASS},
+    // Value fields, limits, graphics, ECO mode.
+    {1, offsetof(KRX_SETUP_DATA, CpuPst0FreqVisible), CPU_OC_GATED_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, CpuPst0VidVisible), CPU_OC_GATED_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTfawDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrcpageDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrdrdScLDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTwrwrScLDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfcDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc2Ddr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemTimingTrfc4Ddr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemAddrCmdSetupDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCsOdtSetupDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, MemCkeSetupDdr4Visible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioSocketPPTLimitVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioTDCVDDLimitVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioEDCVDDLimitVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, NbioTDCSOCLimitVisible), SOC_LIMIT_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, NbioEDCSOCLimitVisible), SOC_LIMIT_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, FMaxFreqVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, GfxFMaxFreqVisible), GFX_FMAX_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, NbiocHTCVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, GnbSocOverclockVidVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, DfQhTlTextVisible), F17M18_CLASSES},
+    {0, offsetof(KRX_SETUP_DATA, OnboardVoltageControlFormVisible), EVERY_CLASS},
+    {0, offsetof(KRX_SETUP_DATA, CpuBoostClockVisible), EVERY_CLASS},
+    {0, offsetof(KRX_SETUP_DATA, GpuBoostClockVisible), GFX_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, GfxOverclockingFormVisible), GFX_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, GfxOverclockingFreqVisible), GFX_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, GfxOverclockingVoltageVisible), GFX_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, SocOverclockingVoltageVisible), EVERY_CLASS},
+    {1, offsetof(KRX_SETUP_DATA, EcoModeVisible), ECO_CLASSES},
+    // The visibility bytes that lie between later fields.
+    {1, offsetof(KRX_SETUP_DATA, LN2ModeCtrlVisible), VDDG_CLASSES},
+    {0, offsetof(KRX_SETUP_DATA, GameModeCtrlVisible), GAME_MODE_CLASSES},
+    {0, offsetof(KRX_SETUP_DATA, NpsCtrlVisible), GAME_MODE_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, GlidemarkVisible), GLIDEMARK_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, AllCoreGlidemarkSignVisible), GLIDEMARK_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSignVisible), GLIDEMARK_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible), ECO_CLASSES},
 };
 
 namespace {
 
 // A row as the image carries it: the class mask by its place among the table's distinct
-// masks, of which there are a dozen for 111 rows. The table above is used at compile time
+// masks, of which there are far fewer than rows. The table above is used at compile time
 // only.
 struct DISPLAY_CONTROL_ROW {
   UINT16 Offset;

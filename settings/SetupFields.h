@@ -309,3 +309,31 @@ inline constexpr bool SetupFieldTableIsContiguous() {
   return Next == KRX_SETUP_DATA_SIZE;
 }
 static_assert(SetupFieldTableIsContiguous());
+
+// The index of the row of the field table that holds an element of the given offset and
+// width (one element of an array field, or a whole scalar field), SETUP_FIELD_COUNT for
+// none. An index rather than a pointer, so that it stays a constant expression in every
+// build.
+inline constexpr UINTN SetupFieldIndexAt(KRX_FIELD Element) {
+  for (UINTN Index = 0; Index < SETUP_FIELD_COUNT; Index++) {
+    const SETUP_FIELD &Field = SETUP_FIELD_TABLE[Index];
+    UINTN Offset = Element.Offset - Field.Element.Offset;
+    if (Element.Offset >= Field.Element.Offset && Element.Width == Field.Element.Width &&
+        Offset < static_cast<UINTN>(Field.Element.Width) * Field.Count &&
+        Offset % Field.Element.Width == 0) {
+      return Index;
+    }
+  }
+  return SETUP_FIELD_COUNT;
+}
+
+// TRUE when the field element has a row with a default.
+inline constexpr BOOLEAN SetupFieldHasDefault(KRX_FIELD Element) {
+  const UINTN Index = SetupFieldIndexAt(Element);
+  return Index < SETUP_FIELD_COUNT && SETUP_FIELD_TABLE[Index].HasDefault;
+}
+
+// The default of the field element, 0 for an element without a default row.
+inline constexpr UINT32 SetupFieldDefault(KRX_FIELD Element) {
+  return SetupFieldHasDefault(Element) ? SETUP_FIELD_TABLE[SetupFieldIndexAt(Element)].Default : 0;
+}

@@ -4,8 +4,8 @@
 #include "platform/Globals.h"
 #include "platform/Pool.h"
 #include "settings/SetupData.h"
-#include "setup/DevicePathLength.h"
 #include "uefi/DevicePath.h"
+#include "uefi/DevicePathLength.h"
 
 // Fixed units of a header: "GUID=", 32 GUID digits, "&NAME=", "&PATH=" and the terminator.
 static constexpr UINTN CONFIG_HDR_FIXED_UNITS = 50;

@@ -10,11 +10,6 @@ namespace {
 // A package header holds its length in 24 bits.
 constexpr UINTN MAX_PACKAGE_LENGTH = 0xFFFFFF;
 
-UINT32 PackageLength(IN const UINT8 *Header) {
-  return static_cast<UINT32>(Header[0]) | static_cast<UINT32>(Header[1]) << 8 |
-         static_cast<UINT32>(Header[2]) << 16;
-}
-
 UINT8 PackageType(IN const UINT8 *Header) {
   return Header[3];
 }
@@ -79,7 +74,7 @@ VOID SetPackageLength(IN OUT UINT8 *Header, IN UINTN Length) {
 EFI_STATUS MergeFormPackage(IN const UINT8 *Package, IN const OpcodeBuffer *Start,
                             IN const OpcodeBuffer *End, OUT UINT8 *Scratch,
                             IN UINTN ScratchCapacity) {
-  const UINTN Size = PackageLength(Package);
+  const UINTN Size = HiiPackageLength(Package);
   const UINTN StartLabelLength = FirstOpcodeLength(Start);
   const UINTN EndLabelLength = FirstOpcodeLength(End);
   if (Size < sizeof(EFI_HII_PACKAGE_HEADER) || StartLabelLength == 0 || EndLabelLength == 0) {
@@ -196,18 +191,18 @@ EFI_STATUS UpdateFormBetweenLabels(IN EFI_HII_HANDLE HiiHandle, IN const OpcodeB
   while (!EFI_ERROR(Status) && Offset < ListLength) {
     const UINT8 *Package = Bytes + Offset;
     if (ListLength - Offset < sizeof(EFI_HII_PACKAGE_HEADER) ||
-        PackageLength(Package) < sizeof(EFI_HII_PACKAGE_HEADER) ||
-        PackageLength(Package) > ListLength - Offset) {
+        HiiPackageLength(Package) < sizeof(EFI_HII_PACKAGE_HEADER) ||
+        HiiPackageLength(Package) > ListLength - Offset) {
       Status = EFI_NOT_FOUND;
       break;
     }
-    const UINTN Length = PackageLength(Package);
+    const UINTN Length = HiiPackageLength(Package);
     // The form set lives in one forms package; once it is spliced, any further forms
     // package is copied as it stands.
     const BOOLEAN Spliced = !Merged && PackageType(Package) == EFI_HII_PACKAGE_FORMS &&
                             !EFI_ERROR(MergeFormPackage(Package, Start, End, Scratch, Capacity));
     const BOOLEAN Fits =
-        Spliced ? AppendBytes(NewList, &Used, Capacity, Scratch, PackageLength(Scratch))
+        Spliced ? AppendBytes(NewList, &Used, Capacity, Scratch, HiiPackageLength(Scratch))
                 : AppendBytes(NewList, &Used, Capacity, Package, Length);
     if (!Fits) {
       Status = EFI_NOT_FOUND;

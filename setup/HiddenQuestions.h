@@ -120,8 +120,9 @@ inline constexpr KRX_HIDDEN_QUESTION HIDDEN_QUESTIONS[] = {
     {358, KRX_OFFSET_OF(GfxOverclockingFormVisible)},
     {359, KRX_OFFSET_OF(CpuOverclockingFormVisible)},
 };
-inline constexpr UINT8 KRX_HIDDEN_QUESTION_COUNT = 110;
-static_assert(sizeof(HIDDEN_QUESTIONS) / sizeof(HIDDEN_QUESTIONS[0]) == KRX_HIDDEN_QUESTION_COUNT);
+static_assert(sizeof(HIDDEN_QUESTIONS) / sizeof(HIDDEN_QUESTIONS[0]) < 256);
+inline constexpr UINT8 KRX_HIDDEN_QUESTION_COUNT =
+    static_cast<UINT8>(sizeof(HIDDEN_QUESTIONS) / sizeof(HIDDEN_QUESTIONS[0]));
 
 // Shape of every hidden question: one byte, unsigned decimal, 0..255, step 0, no default.
 inline constexpr UINT8 KRX_HIDDEN_QUESTION_FLAGS =

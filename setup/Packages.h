@@ -6,9 +6,9 @@
 
 #include "uefi/Base.h"
 
-// Form package: one form set, 25 forms.
+// Form package: one form set with the forms of setup/PageForms.h.
 extern const UINT8 KRX_FORM_PACKAGE[];
-// String package: language "en-US", strings 1..584.
+// String package: language "en-US", strings 1..KRX_STRING_COUNT of setup/PageStrings.h.
 extern const UINT8 KRX_STRING_PACKAGE[];
 
 // Bytes of the length prefix in front of each package.

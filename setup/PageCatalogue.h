@@ -35,6 +35,34 @@ constexpr bool FindQuestion(EFI_QUESTION_ID Id, KRX_QUESTION *Found) {
   return false;
 }
 
+// Every question stores into one element of a field of the field table, and that field has
+// a default: the question's default comes from there.
+constexpr bool QuestionFieldHasDefault(const KRX_QUESTION &Question) {
+  return SetupFieldHasDefault(Question.Field);
+}
+
+constexpr bool EveryQuestionFieldHasADefault() {
+  for (const KRX_QUESTION &Question : PROCESSOR_QUESTIONS) {
+    if (!QuestionFieldHasDefault(Question)) {
+      return false;
+    }
+  }
+  for (const KRX_QUESTION &Question : MEMORY_QUESTIONS) {
+    if (!QuestionFieldHasDefault(Question)) {
+      return false;
+    }
+  }
+  for (UINT8 Core = 0; Core < KRX_GLIDEMARK_CORES; Core++) {
+    if (!QuestionFieldHasDefault(PerCoreSignQuestion(Core)) ||
+        !QuestionFieldHasDefault(PerCoreMagnitudeQuestion(Core))) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryQuestionFieldHasADefault(),
+              "a question's field needs a row with a default in settings/SetupFields.h");
+
 // The page link with question id Id, or nullptr.
 constexpr const KRX_LINK *FindLink(EFI_QUESTION_ID Id) {
   for (const KRX_LINK &Link : PAGE_LINKS) {

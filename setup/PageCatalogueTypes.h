@@ -1,11 +1,13 @@
 // Record types of the page catalogue: the forms, page links, questions, options and
 // conditions of the "Tavik Overclocking" page as plain constant data. The tables themselves
-// stand in PageStrings.h, PageForms.h, ProcessorQuestions.h and MemoryQuestions.h; the form
+// stand in the files PageCatalogue.h includes (PageStrings.h, PageForms.h,
+// ProcessorQuestions.h, MemoryQuestions.h, HiddenQuestions.h, PageOptionLists.h); the form
 // and string packages are encoded from them when the driver is built.
 #pragma once
 
 #include "settings/RecordField.h"
 #include "settings/SetupData.h"
+#include "settings/SetupFields.h"
 #include "uefi/Ifr.h"
 
 namespace krxpage {
@@ -185,21 +187,41 @@ struct KRX_QUESTION {
   KRX_CONDITION Gray;       // gray-out condition, nested inside the suppress scope
 };
 
+// The default of a question is its field's default in the field table (SetupFields.h):
+// the defaults routine and the page's standard default store agree unless a question says
+// otherwise with WithPageDefault.
 constexpr KRX_QUESTION OneOf(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRING_ID Help,
-                             KRX_FIELD Field, UINT8 Flags, KRX_OPTION_LIST List, UINT32 Default,
+                             KRX_FIELD Field, UINT8 Flags, KRX_OPTION_LIST List,
                              KRX_CONDITION Shown = NO_CONDITION,
                              KRX_CONDITION Gray = NO_CONDITION) {
-  return {Id, Prompt,  Help,  Field, KRX_QUESTION_KIND::OneOf, Flags, List, 0, 0,
-          0,  Default, Shown, Gray};
+  return {Id,   Prompt, Help, Field, KRX_QUESTION_KIND::OneOf, Flags,
+          List, 0,      0,    0,     SetupFieldDefault(Field), Shown,
+          Gray};
 }
 
 constexpr KRX_QUESTION Numeric(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRING_ID Help,
                                KRX_FIELD Field, KRX_QUESTION_KIND Kind, UINT8 Flags, UINT32 Minimum,
-                               UINT32 Maximum, UINT32 Step, UINT32 Default,
-                               KRX_CONDITION Shown = NO_CONDITION,
+                               UINT32 Maximum, UINT32 Step, KRX_CONDITION Shown = NO_CONDITION,
                                KRX_CONDITION Gray = NO_CONDITION) {
-  return {Id,      Prompt,  Help, Field,   Kind,  Flags, NO_OPTIONS,
-          Minimum, Maximum, Step, Default, Shown, Gray};
+  return {Id,
+          Prompt,
+          Help,
+          Field,
+          Kind,
+          Flags,
+          NO_OPTIONS,
+          Minimum,
+          Maximum,
+          Step,
+          SetupFieldDefault(Field),
+          Shown,
+          Gray};
+}
+
+// A question whose page default differs from the default the defaults routine stores.
+constexpr KRX_QUESTION WithPageDefault(KRX_QUESTION Question, UINT32 Default) {
+  Question.Default = Default;
+  return Question;
 }
 
 // Display modes of numeric questions, as the catalogue columns name them.

@@ -144,7 +144,8 @@ inline constexpr KRX_FORM PAGE_FORMS[] = {
     Form(37, 437, 437, STR_BLANK, FORM37_ITEMS),        // "Gaming Mode"
     Form(38, 439, 439, STR_BLANK, FORM38_ITEMS),        // "NUMA nodes per socket"
 };
-inline constexpr UINT8 KRX_FORM_COUNT = 25;
-static_assert(sizeof(PAGE_FORMS) / sizeof(PAGE_FORMS[0]) == KRX_FORM_COUNT);
+static_assert(sizeof(PAGE_FORMS) / sizeof(PAGE_FORMS[0]) < 256);
+inline constexpr UINT8 KRX_FORM_COUNT =
+    static_cast<UINT8>(sizeof(PAGE_FORMS) / sizeof(PAGE_FORMS[0]));
 
 }  // namespace krxpage

@@ -1,4 +1,4 @@
-// The string package of the page: strings 1..584 in id order, English (en-US). Id 0 is
+// The string package of the page: the strings from id 1 on, in id order, English (en-US). Id 0 is
 // never defined; it stands for "no string". Option texts are shared: every distinct text is
 // one string that all options showing it refer to.
 #pragma once
@@ -6,8 +6,6 @@
 #include "setup/PageCatalogueTypes.h"
 
 namespace krxpage {
-
-inline constexpr EFI_STRING_ID KRX_STRING_COUNT = 584;
 
 // The string package's language and its name (string 1).
 inline constexpr char KRX_STRING_LANGUAGE[] = "en-US";
@@ -670,7 +668,9 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {583, u"Current VTT Value (mV)"},
     {584, u"Shows the present memory VTT voltage in mV."},
 };
-static_assert(sizeof(PAGE_STRINGS) / sizeof(PAGE_STRINGS[0]) == KRX_STRING_COUNT);
+// The number of strings: the last id.
+inline constexpr EFI_STRING_ID KRX_STRING_COUNT =
+    static_cast<EFI_STRING_ID>(sizeof(PAGE_STRINGS) / sizeof(PAGE_STRINGS[0]));
 
 constexpr bool StringIdsAreSequential() {
   for (EFI_STRING_ID I = 0; I < KRX_STRING_COUNT; I++) {
@@ -682,7 +682,7 @@ constexpr bool StringIdsAreSequential() {
 }
 static_assert(StringIdsAreSequential());
 
-// The text of string Id, or nullptr for an id outside 1..584.
+// The text of string Id, or nullptr for an id outside 1..KRX_STRING_COUNT.
 constexpr const CHAR16 *PageString(EFI_STRING_ID Id) {
   return Id >= 1 && Id <= KRX_STRING_COUNT ? PAGE_STRINGS[Id - 1].Text : nullptr;
 }

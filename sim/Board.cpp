@@ -19,6 +19,8 @@ const std::set<std::string> KNOWN_KEYS = {
     "name",
     "description",
     "class",
+    "capability",
+    "page",
     "cpuid_80000001_eax",
     "cpuid_80000001_ebx",
     "msrs",
@@ -202,6 +204,20 @@ BOARD ParseBoard(std::string_view JsonText) {
   }
   if (Root.contains("class")) {
     B.ExpectedClass = Text(Root["class"], At + "class");
+  }
+  if (Root.contains("capability")) {
+    B.ExpectedCapability.Given = true;
+    const json &Value = Root["capability"];
+    B.ExpectedCapability.Read = !(Value.is_string() && Value.get<std::string>() == "not read");
+    if (B.ExpectedCapability.Read) {
+      B.ExpectedCapability.Word = BoundedKey<UINT32>(Root, "capability", At);
+    }
+  }
+  if (Root.contains("page")) {
+    if (!Root["page"].is_boolean()) {
+      throw BOARD_ERROR(At + "page: not true or false");
+    }
+    B.ExpectedPage = Root["page"].get<bool>();
   }
   if (Root.contains("cpuid_80000001_eax")) {
     B.CpuidEax = BoundedKey<UINT32>(Root, "cpuid_80000001_eax", At);

@@ -35,11 +35,22 @@ inline constexpr const char *PROTOCOL_NAMES[] = {
     "HiiDatabase",        "HiiString",      "HiiConfigRouting", "FormBrowser2",
 };
 
+// The capability word a board is meant to produce; documentation and tests only.
+struct EXPECTED_CAPABILITY {
+  bool Given = false;  // the board file states it
+  bool Read = false;   // false: the classifier reads no capability word on this processor
+  UINT32 Word = 0;
+};
+
 struct BOARD {
   std::string Name;
   std::string Description;
-  // The class the board is meant to produce ("ProcClassF17M70"), empty for none.
+  // What the board is meant to produce, for documentation and tests (the driver never sees
+  // them): the class ("ProcClassF17M70", empty for none), the capability word, and whether
+  // the start passes its gate and publishes the page.
   std::string ExpectedClass;
+  EXPECTED_CAPABILITY ExpectedCapability;
+  std::optional<bool> ExpectedPage;
 
   // CPUID leaf 0x80000001 (ECX and EDX read 0; other leaves read all zero).
   UINT32 CpuidEax = 0;

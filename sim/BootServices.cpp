@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "setup/DevicePathLength.h"
 #include "sim/Platform.h"
 #include "sim/ServiceTables.h"
 #include "sim/Text.h"
 #include "uefi/DevicePath.h"
+#include "uefi/DevicePathLength.h"
 
 namespace sim {
 

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "setup/DevicePathLength.h"
 #include "sim/Text.h"
+#include "uefi/DevicePathLength.h"
 
 namespace sim {
 namespace {
-
-uint32_t PackageLength(const uint8_t *Header) {
-  return uint32_t(Header[0]) | uint32_t(Header[1]) << 8 | uint32_t(Header[2]) << 16;
-}
 
 std::vector<uint8_t> MakePackage(uint8_t Type, const uint8_t *Body, size_t Size) {
   const size_t Length = Size + sizeof(EFI_HII_PACKAGE_HEADER);
@@ -62,7 +58,7 @@ std::optional<std::vector<std::vector<uint8_t>>> SplitPackageList(const uint8_t 
   size_t Offset = sizeof(EFI_HII_PACKAGE_LIST_HEADER);
   while (Offset + sizeof(EFI_HII_PACKAGE_HEADER) <= ListLength) {
     const uint8_t *Header = List + Offset;
-    const uint32_t Length = PackageLength(Header);
+    const uint32_t Length = HiiPackageLength(Header);
     if (Length < sizeof(EFI_HII_PACKAGE_HEADER) || Length > ListLength - Offset) {
       return std::nullopt;
     }

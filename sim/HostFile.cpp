@@ -1,10 +1,12 @@
 #include "sim/HostFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,41 @@ std::optional<std::string> ResolveHostFile(const std::string &Path, std::string 
 
 namespace {
 
+// The temporary file a write has open, for the signal handler: a fixed buffer, since the
+// handler may only read memory and call unlink. Empty while no write is under way.
+std::array<char, 4096> gPendingTemporary{};
+volatile sig_atomic_t gPendingSet = 0;
+
+void NotePending(const std::string &Temporary) {
+  gPendingSet = 0;
+  if (Temporary.size() < gPendingTemporary.size()) {
+    std::memcpy(gPendingTemporary.data(), Temporary.c_str(), Temporary.size() + 1);
+    gPendingSet = 1;
+  }
+}
+
+void ClearPending() {
+  gPendingSet = 0;
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+void SetDisposition(int Signal, void (*Handler)(int)) {
+  struct sigaction Action {};
+  Action.sa_handler = Handler;
+  sigemptyset(&Action.sa_mask);
+  ::sigaction(Signal, &Action, nullptr);
+}
+
+// The signal's own ending follows once the handler returns: it is blocked until then.
+void RemovePendingAndEnd(int Signal) {
+  if (gPendingSet != 0) {
+    ::unlink(gPendingTemporary.data());
+  }
+  SetDisposition(Signal, SIG_DFL);
+  ::kill(::getpid(), Signal);
+}
+
 std::string FolderOf(const std::string &Path) {
   const size_t Slash = Path.rfind('/');
   if (Slash == std::string::npos) {
@@ -133,7 +170,11 @@ int CreateTemporary(HOST_FILE_CALLS &Calls, const std::string &Target, mode_t Mo
   std::random_device Random;
   for (int Attempt = 0; Attempt < 100; Attempt++) {
     Temporary = Target + ".tmp" + std::to_string(Random() % 1000000000U);
+    NotePending(Temporary);
     const int Fd = Calls.Open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+    if (Fd < 0) {
+      ClearPending();
+    }
     if (Fd >= 0 || errno != EEXIST) {
       return Fd;
     }
@@ -191,14 +232,23 @@ bool WriteHostFileReplacing(const std::string &Path, std::string_view Bytes, std
   if (!Complete || !Closed || Calls.Rename(Temporary.c_str(), Target->c_str()) != 0) {
     const int Reported = Complete ? errno : Saved;
     Calls.Unlink(Temporary.c_str());
+    ClearPending();
     Error = Cause("write", Path, Reported);
     return false;
   }
+  ClearPending();
   if (!SyncFolder(Calls, FolderOf(*Target))) {
     Error = "wrote " + Path + " but could not make its folder durable: " + std::strerror(errno);
     return false;
   }
   return true;
+}
+
+void RemoveTemporariesOnSignals() {
+  SetDisposition(SIGXFSZ, SIG_IGN);
+  for (const int Signal : ENDING_SIGNALS) {
+    SetDisposition(Signal, RemovePendingAndEnd);
+  }
 }
 
 }  // namespace sim

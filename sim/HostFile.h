@@ -50,4 +50,10 @@ std::optional<std::string> ResolveHostFile(const std::string &Path, std::string 
 bool WriteHostFileReplacing(const std::string &Path, std::string_view Bytes, std::string &Error,
                             HOST_FILE_CALLS &Calls = SystemFileCalls());
 
+// For a program that writes files this way, once at its start: a write past the file-size
+// limit then fails with EFBIG instead of killing the process (SIGXFSZ is ignored), and
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file being written before they end
+// the program as they would have. Either way no temporary is left beside the target.
+void RemoveTemporariesOnSignals();
+
 }  // namespace sim

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "settings/Availability.h"
+#include "tests/RecordFieldName.h"
 #include "tests/SettingsSim.h"
 
 namespace settings_test {
@@ -14,17 +16,38 @@ namespace {
 // ---- The visibility bytes, from the class masks of the display rows ----
 
 // Rows that are not "enabled, every class": offset -> (enabled, class mask).
+#define OFFSET_OF(Field) offsetof(KRX_SETUP_DATA, Field)
 const std::map<size_t, std::pair<bool, UINT32>> RESTRICTED_ROWS = {
-    {221, {false, 0xFFFFFFFF}}, {227, {true, 0x044C0000}},  {229, {true, 0x067FFFFF}},
-    {230, {false, 0x067FFFFF}}, {239, {true, 0x044C4000}},  {240, {true, 0x067FFFFF}},
-    {241, {true, 0x05FC0000}},  {293, {true, 0x067FFFFF}},  {294, {true, 0x067FFFFF}},
-    {310, {true, 0x01B14000}},  {311, {true, 0x01B14000}},  {313, {true, 0x01314000}},
-    {316, {true, 0x00014000}},  {317, {false, 0xFFFFFFFF}}, {318, {false, 0xFFFFFFFF}},
-    {319, {false, 0x00314000}}, {320, {true, 0x00314000}},  {321, {true, 0x00314000}},
-    {322, {true, 0x00314000}},  {324, {true, 0x00480000}},  {346, {true, 0x044C0000}},
-    {357, {false, 0x00040000}}, {361, {false, 0x00040000}}, {365, {true, 0x05E00000}},
-    {366, {true, 0x05E00000}},  {367, {true, 0x05E00000}},  {566, {true, 0x00480000}},
+    {OFFSET_OF(CpuOverclockingFormVisible), {false, 0xFFFFFFFF}},
+    {OFFSET_OF(VddgFormVisible), {true, 0x044C0000}},
+    {OFFSET_OF(VttFormVisible), {true, 0x067FFFFF}},
+    {OFFSET_OF(VppFormVisible), {false, 0x067FFFFF}},
+    {OFFSET_OF(CpuCoreCtrlVisible), {true, 0x044C4000}},
+    {OFFSET_OF(CpuSmtCtrlVisible), {true, 0x067FFFFF}},
+    {OFFSET_OF(FclkFrequencyVisible), {true, 0x05FC0000}},
+    {OFFSET_OF(CpuPst0FreqVisible), {true, 0x067FFFFF}},
+    {OFFSET_OF(CpuPst0VidVisible), {true, 0x067FFFFF}},
+    {OFFSET_OF(NbioTDCSOCLimitVisible), {true, 0x01B14000}},
+    {OFFSET_OF(NbioEDCSOCLimitVisible), {true, 0x01B14000}},
+    {OFFSET_OF(GfxFMaxFreqVisible), {true, 0x01314000}},
+    {OFFSET_OF(DfQhTlTextVisible), {true, 0x00014000}},
+    {OFFSET_OF(OnboardVoltageControlFormVisible), {false, 0xFFFFFFFF}},
+    {OFFSET_OF(CpuBoostClockVisible), {false, 0xFFFFFFFF}},
+    {OFFSET_OF(GpuBoostClockVisible), {false, 0x00314000}},
+    {OFFSET_OF(GfxOverclockingFormVisible), {true, 0x00314000}},
+    {OFFSET_OF(GfxOverclockingFreqVisible), {true, 0x00314000}},
+    {OFFSET_OF(GfxOverclockingVoltageVisible), {true, 0x00314000}},
+    {OFFSET_OF(EcoModeVisible), {true, 0x00480000}},
+    {OFFSET_OF(LN2ModeCtrlVisible), {true, 0x044C0000}},
+    {OFFSET_OF(GameModeCtrlVisible), {false, 0x00040000}},
+    {OFFSET_OF(NpsCtrlVisible), {false, 0x00040000}},
+    {OFFSET_OF(GlidemarkVisible), {true, 0x05E00000}},
+    {OFFSET_OF(AllCoreGlidemarkSignVisible), {true, 0x05E00000}},
+    {OFFSET_OF(PerCoreGlidemarkSignVisible), {true, 0x05E00000}},
+    {OFFSET_OF(DramLatencyEnhanceVisible), {true, 0x00480000}},
 };
+
+#undef OFFSET_OF
 
 // Every table byte: 221..324 and the seven later ones.
 std::vector<size_t> TableBytes() {
@@ -49,6 +72,10 @@ struct CLASS_CASE {
   const char *Name;
   UINT32 ProcessorClass;
 };
+
+void PrintTo(const CLASS_CASE &Case, std::ostream *Out) {
+  *Out << Case.Name;
+}
 
 const CLASS_CASE PAGE_CLASSES[] = {
     {"F17M18", ProcClassF17M18},         {"F17M18Id60", ProcClassF17M18Id60},
@@ -88,7 +115,7 @@ TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
   Expected[357] = Class == ProcClassF17M30 ? 1 : 0;
 
   for (auto [Offset, Value] : Expected) {
-    EXPECT_EQ(Actual[Offset], Value) << "byte " << Offset;
+    EXPECT_EQ(Actual[Offset], Value) << recordtest::RecordFieldAt(Offset);
   }
   EXPECT_EQ(Record.ProcessorClass, Class);
   EXPECT_EQ(Record.CpuOverclockingFormVisible, 0);

@@ -9,10 +9,14 @@
 #include "driver/BringUp.h"
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
+#include "tests/RecordFieldName.h"
 #include "tests/SettingsSim.h"
 
 namespace settings_test {
 namespace {
+
+// The bytes of the current layout, where the reserved tail begins.
+constexpr UINT32 USED_SIZE = KRX_SETUP_USED_SIZE;
 
 constexpr size_t TCL = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
 
@@ -65,7 +69,7 @@ TEST_F(BringUpEdges, CmosForceByteIsReadWhateverTheFlagVariableSays) {
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Bind(ProcClassF17M70);
-    StoreSetup(StoredRecord(ProcClassF17M70, 568));
+    StoreSetup(StoredRecord(ProcClassF17M70, USED_SIZE));
     if (Case.FailFlag) {
       Platform->Variables().Put(
           {KRX_CMOS_FAIL_FLAG_NAME, KRX_CMOS_FAIL_FLAG_GUID, 7, std::vector<UINT8>{0x00, 0x01}});
@@ -98,7 +102,7 @@ TEST_F(BringUpEdges, ProcessorChangeNeedsALayoutThatHoldsTheWholeClass) {
     EXPECT_EQ(Platform->ResetCount(), Case.Resets);
     const KRX_SETUP_DATA After = RecordFrom(StoredSetup()->Data);
     EXPECT_EQ(After.ProcessorClass, ProcClassF17M70);
-    EXPECT_EQ(After.RecordSize, 568u);
+    EXPECT_EQ(After.RecordSize, USED_SIZE);
     // Rebuilt from defaults, or migrated from beyond the class: the setting is the default.
     EXPECT_EQ(After.MemTimingTclDdr4, 255);
   }
@@ -133,9 +137,9 @@ TEST_F(BringUpEdges, ShortValueClaimingOneByteMoreTakesThatByteFromTheDefaults) 
     EXPECT_EQ(After[TCL], 20);
     EXPECT_EQ(After[Case.Stored - 1], Case.LastStored);
     for (size_t Offset = Case.Stored; Offset < KRX_SETUP_USED_SIZE; Offset++) {
-      EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
+      EXPECT_EQ(After[Offset], Fresh[Offset]) << recordtest::RecordFieldAt(Offset);
     }
-    EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
+    EXPECT_EQ(RecordFrom(After).RecordSize, USED_SIZE);
     EXPECT_EQ(Platform->ResetCount(), 0u);
   }
 }

@@ -10,10 +10,14 @@
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
 #include "tests/PowerCut.h"
+#include "tests/RecordFieldName.h"
 #include "tests/SettingsSim.h"
 
 namespace settings_test {
 namespace {
+
+// The bytes of the current layout, where the reserved tail begins.
+constexpr UINT32 USED_SIZE = KRX_SETUP_USED_SIZE;
 
 constexpr size_t TCL = offsetof(KRX_SETUP_DATA, MemTimingTclDdr4);
 constexpr size_t RECORD_SIZE = offsetof(KRX_SETUP_DATA, RecordSize);
@@ -22,7 +26,7 @@ class BringUpTest : public SettingsTest {
  protected:
   // A stored record as the current layout writes it, with a user setting, marks in a reserved
   // range and in the tail, and the class it was derived for.
-  std::vector<UINT8> StoredRecord(UINT32 StoredClass, UINT32 RecordSize = 568) {
+  std::vector<UINT8> StoredRecord(UINT32 StoredClass, UINT32 RecordSize = USED_SIZE) {
     KRX_SETUP_DATA Record{};
     LoadSetupDefaults(&Record);
     Record.ProcessorClass = StoredClass;
@@ -30,7 +34,7 @@ class BringUpTest : public SettingsTest {
     Record.MemTimingTclDdr4 = 20;
     Record.Reserved0[5] = 0xA1;
     Record.ReservedTail[0] = 0xB2;
-    Record.ReservedTail[451] = 0xC3;
+    Record.ReservedTail[sizeof(Record.ReservedTail) - 1] = 0xC3;
     return RecordBytes(Record);
   }
 
@@ -88,7 +92,7 @@ TEST_F(BringUpTest, ForceDefaultsSources) {
     std::vector<UINT8> After = Stored();
     EXPECT_EQ(After[TCL], Case.Forced ? 255 : 20);
     EXPECT_EQ(After[5], 0xA1);
-    EXPECT_EQ(After[568], 0xB2);
+    EXPECT_EQ(After[USED_SIZE], 0xB2);
     EXPECT_EQ(After[1019], 0xC3);
     EXPECT_EQ(Saves(), 1u);
     EXPECT_EQ(Platform->Cmos(0x9F), Case.CmosByte);
@@ -119,11 +123,11 @@ TEST_F(BringUpTest, OlderLayoutIsMigrated) {
   std::vector<UINT8> Fresh = FreshRecord();
   EXPECT_EQ(After[TCL], 20);
   EXPECT_EQ(After[399], 0x5C);
-  for (size_t Offset = 400; Offset < 568; Offset++) {
-    EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
+  for (size_t Offset = 400; Offset < USED_SIZE; Offset++) {
+    EXPECT_EQ(After[Offset], Fresh[Offset]) << recordtest::RecordFieldAt(Offset);
   }
-  EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
-  EXPECT_EQ(After[568], 0xB2);
+  EXPECT_EQ(RecordFrom(After).RecordSize, USED_SIZE);
+  EXPECT_EQ(After[USED_SIZE], 0xB2);
   EXPECT_EQ(Saves(), 2u) << "stored, then stored again once migrated";
 }
 
@@ -134,8 +138,8 @@ TEST_F(BringUpTest, EmptyLayoutBecomesAFreshRecord) {
   EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
   std::vector<UINT8> After = Stored();
   std::vector<UINT8> Fresh = FreshRecord();
-  EXPECT_EQ(std::vector<UINT8>(After.begin(), After.begin() + 568),
-            std::vector<UINT8>(Fresh.begin(), Fresh.begin() + 568));
+  EXPECT_EQ(std::vector<UINT8>(After.begin(), After.begin() + USED_SIZE),
+            std::vector<UINT8>(Fresh.begin(), Fresh.begin() + USED_SIZE));
   EXPECT_EQ(After[1019], 0xC3);
   EXPECT_EQ(Platform->ResetCount(), 0u);
 }
@@ -152,7 +156,7 @@ TEST_F(BringUpTest, LargerRecordSizeIsLeftAlone) {
 TEST_F(BringUpTest, MigrateSetupRecordKeepsTheOldBytesAndTheTail) {
   Bind(ProcClassF17M70);
   std::vector<UINT8> Fresh = FreshRecord();
-  for (UINT32 Size : {0u, 1u, 348u, 349u, 567u}) {
+  for (UINT32 Size : {0u, 1u, 348u, 349u, USED_SIZE - 1}) {
     SCOPED_TRACE(Size);
     std::vector<UINT8> Old(KRX_SETUP_DATA_SIZE, 0xE7);
     KRX_SETUP_DATA Record = RecordFrom(Old);
@@ -161,13 +165,13 @@ TEST_F(BringUpTest, MigrateSetupRecordKeepsTheOldBytesAndTheTail) {
     MigrateSetupRecord(&Record);
     std::vector<UINT8> After = RecordBytes(Record);
     for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
-      UINT8 Expected = Offset < Size || Offset >= 568 ? Before[Offset] : Fresh[Offset];
+      UINT8 Expected = Offset < Size || Offset >= USED_SIZE ? Before[Offset] : Fresh[Offset];
       if (Offset >= RECORD_SIZE && Offset < RECORD_SIZE + 4) {
         continue;
       }
-      ASSERT_EQ(After[Offset], Expected) << "byte " << Offset;
+      ASSERT_EQ(After[Offset], Expected) << recordtest::RecordFieldAt(Offset);
     }
-    EXPECT_EQ(Record.RecordSize, 568u);
+    EXPECT_EQ(Record.RecordSize, USED_SIZE);
   }
 }
 
@@ -181,9 +185,9 @@ struct SAVE_FAULT_CASE {
 };
 
 const SAVE_FAULT_CASE SAVE_FAULTS[] = {
-    {"first save", "SetVariable", 1, 568, 568, EFI_DEVICE_ERROR},
+    {"first save", "SetVariable", 1, USED_SIZE, USED_SIZE, EFI_DEVICE_ERROR},
     {"save of a migrated record", "SetVariable", 1, 400, 400, EFI_DEVICE_ERROR},
-    {"working record", "AllocatePool", 1, 568, 568, EFI_OUT_OF_RESOURCES},
+    {"working record", "AllocatePool", 1, USED_SIZE, USED_SIZE, EFI_OUT_OF_RESOURCES},
 };
 
 TEST_F(BringUpTest, FailuresStopTheBringUpWithTheirStatus) {
@@ -253,18 +257,18 @@ TEST_F(BringUpTest, OtherAttributesAreRepairedKeepingTheRecord) {
 // come from the defaults, as the migration gives them, not from zeros.
 TEST_F(BringUpTest, BytesNotStoredComeFromTheDefaults) {
   Bind(ProcClassF17M70);
-  std::vector<UINT8> Short = StoredRecord(ProcClassF17M70, 568);
+  std::vector<UINT8> Short = StoredRecord(ProcClassF17M70, USED_SIZE);
   Short.resize(358);
   StoreSetup(Short);
   EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
   const std::vector<UINT8> After = Stored();
   const std::vector<UINT8> Fresh = FreshRecord();
   EXPECT_EQ(After[TCL], 20);
-  for (size_t Offset = 358; Offset < 568; Offset++) {
-    EXPECT_EQ(After[Offset], Fresh[Offset]) << "byte " << Offset;
+  for (size_t Offset = 358; Offset < USED_SIZE; Offset++) {
+    EXPECT_EQ(After[Offset], Fresh[Offset]) << recordtest::RecordFieldAt(Offset);
   }
   EXPECT_EQ(RecordFrom(After).NpsCtrl, RecordFrom(Fresh).NpsCtrl);
-  EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
+  EXPECT_EQ(RecordFrom(After).RecordSize, USED_SIZE);
 }
 
 // A setting that was stored while a byte derived from it was not: the migrated byte follows
@@ -308,7 +312,7 @@ TEST_F(BringUpTest, MigratedBytesDerivedFromStoredSettingsFollowThem) {
     const std::vector<UINT8> First = Stored();
     EXPECT_EQ(First[Case.Setting], Case.Value);
     EXPECT_EQ(First[Case.Derived], Case.Value);
-    EXPECT_EQ(RecordFrom(First).RecordSize, 568u);
+    EXPECT_EQ(RecordFrom(First).RecordSize, USED_SIZE);
 
     Reboot(Case.ProcessorClass);
     EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
@@ -399,16 +403,16 @@ struct CUT_CASE {
 };
 
 const CUT_CASE CUT_CASES[] = {
-    {"user's record, attributes 3", ProcClassF17M70, 568, 1020, 3, false},
-    {"user's record, attributes 7", ProcClassF17M70, 568, 1020, 7, false},
+    {"user's record, attributes 3", ProcClassF17M70, USED_SIZE, 1020, 3, false},
+    {"user's record, attributes 7", ProcClassF17M70, USED_SIZE, 1020, 7, false},
     {"older layout, attributes 3", ProcClassF17M70, 400, 1020, 3, false},
     {"older layout, attributes 7", ProcClassF17M70, 400, 1020, 7, false},
-    {"another processor, attributes 3", ProcClassF17M30, 568, 1020, 3, false},
-    {"defaults forced, attributes 3", ProcClassF17M70, 568, 1020, 3, true},
-    {"shorter than its RecordSize, attributes 3", ProcClassF17M70, 568, 358, 3, false},
-    {"ending inside RecordSize, attributes 3", ProcClassF17M70, 568, 349, 3, false},
-    {"longer than the record, attributes 3", ProcClassF17M70, 568, 1500, 3, false},
-    {"nothing stored", ProcClassF17M70, 568, 0, 7, false},
+    {"another processor, attributes 3", ProcClassF17M30, USED_SIZE, 1020, 3, false},
+    {"defaults forced, attributes 3", ProcClassF17M70, USED_SIZE, 1020, 3, true},
+    {"shorter than its RecordSize, attributes 3", ProcClassF17M70, USED_SIZE, 358, 3, false},
+    {"ending inside RecordSize, attributes 3", ProcClassF17M70, USED_SIZE, 349, 3, false},
+    {"longer than the record, attributes 3", ProcClassF17M70, USED_SIZE, 1500, 3, false},
+    {"nothing stored", ProcClassF17M70, USED_SIZE, 0, 7, false},
 };
 
 TEST_F(BringUpTest, APowerCutAfterAnyWriteLosesNoSetting) {
@@ -512,8 +516,8 @@ TEST_F(BringUpTest, ARecordThatVanishesAfterItsProbeEndsTheStart) {
     UINT32 RecordSize;
     size_t Read;  // the GetVariable that answers EFI_NOT_FOUND: 1 CMOSfailflag, 2 the backup
   } Cases[] = {
-      {"the load's read", 568, 4},
-      {"the save's read", 568, 6},
+      {"the load's read", USED_SIZE, 4},
+      {"the save's read", USED_SIZE, 6},
       {"the migration save's read", 400, 8},
   };
   for (const auto &C : Cases) {
@@ -523,7 +527,7 @@ TEST_F(BringUpTest, ARecordThatVanishesAfterItsProbeEndsTheStart) {
     StoreSetup(Before, 3);
     Platform->FailService("GetVariable", C.Read, EFI_NOT_FOUND);
     EXPECT_EQ(RunSettingsBringUp(), EFI_VOLUME_CORRUPTED);
-    if (C.RecordSize == 568) {
+    if (C.RecordSize == USED_SIZE) {
       EXPECT_EQ(Stored(), Before);
       EXPECT_EQ(StoredSetup()->Attributes, 3u);
     } else {
@@ -564,8 +568,9 @@ TEST_F(BringUpTest, AShortValueKeepsEveryStoredByte) {
     size_t ValueSize;
     UINT32 RecordSize;
   } Cases[] = {
-      {1, 568},   {74, 568},  {75, 568},  {200, 568}, {347, 568}, {348, 568},
-      {349, 568}, {350, 568}, {351, 568}, {351, 352}, {352, 353}, {400, 401},
+      {1, USED_SIZE},   {74, USED_SIZE},  {75, USED_SIZE},  {200, USED_SIZE},
+      {347, USED_SIZE}, {348, USED_SIZE}, {349, USED_SIZE}, {350, USED_SIZE},
+      {351, USED_SIZE}, {351, 352},       {352, 353},       {400, 401},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(std::to_string(C.ValueSize) + " bytes, RecordSize " +
@@ -586,7 +591,7 @@ TEST_F(BringUpTest, AShortValueKeepsEveryStoredByte) {
 
     EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
     const std::vector<UINT8> After = Stored();
-    EXPECT_EQ(RecordFrom(After).RecordSize, 568u);
+    EXPECT_EQ(RecordFrom(After).RecordSize, USED_SIZE);
     for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
       if (Field.Kind != SETUP_FIELD_SETTING && Field.Kind != SETUP_FIELD_RESERVED) {
         continue;
@@ -597,7 +602,7 @@ TEST_F(BringUpTest, AShortValueKeepsEveryStoredByte) {
           break;
         }
         const UINT8 Expected = Offset < C.ValueSize ? Value[Offset] : Fresh[Offset];
-        ASSERT_EQ(After[Offset], Expected) << Field.Name << ", byte " << Offset;
+        ASSERT_EQ(After[Offset], Expected) << recordtest::RecordFieldAt(Offset);
       }
     }
   }

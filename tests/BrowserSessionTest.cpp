@@ -176,6 +176,25 @@ TEST(BrowserSession, ScriptWithAMistakeRunsNothing) {
       {"route\n", "line 1: \"route\": route takes 1 (route RESPONSE), not 0"},
       {"extract HDR HDR\n", "extract takes 1 (extract [REQUEST]), not 2"},
       {"callback CHANGING 2003 u8\n", "callback takes 4 (callback ACTION QID TYPE VALUE), not 3"},
+      {"set 70000 1\n", "line 1: \"set 70000 1\": QID \"70000\" is not a question id"},
+      // A callback's arguments are read with the script, each named when it is wrong: the
+      // open before it does not run either.
+      {"open\ncallback BOGUS 2003 u8 1\n",
+       "line 2: \"callback BOGUS 2003 u8 1\": ACTION \"BOGUS\""},
+      {"open\ncallback 65536 2003 u8 1\n", "ACTION \"65536\" is not an action"},
+      {"open\ncallback CHANGED 2003 u9 1\n", "TYPE \"u9\" is not a type"},
+      {"open\ncallback CHANGED 2003 5 1\n", "TYPE \"5\" is not a type"},
+      {"open\ncallback CHANGED 2003 u8 hello\n", "VALUE \"hello\" is not a number (u8 takes"},
+      {"open\ncallback CHANGED 2003 u8 -1\n", "VALUE \"-1\" is not a number"},
+      {"open\ncallback CHANGED 0x10000 u8 1\n", "QID \"0x10000\" is not a question id"},
+      // A value that does not fit its type is refused, never cut.
+      {"open\ncallback CHANGED 2003 u8 300\n", "VALUE \"300\" does not fit u8 (u8 takes 0 to 255)"},
+      {"open\ncallback CHANGED 2003 u8 0x100\n", "VALUE \"0x100\" does not fit u8"},
+      {"open\ncallback CHANGED 2003 u16 65536\n", "VALUE \"65536\" does not fit u16"},
+      {"open\ncallback CHANGED 2003 u32 0x100000000\n", "VALUE \"0x100000000\" does not fit u32"},
+      {"open\ncallback CHANGED 2003 u64 18446744073709551616\n", "is not a number (u64 takes"},
+      {"open\ncallback CHANGED 2003 bool 2\n", "VALUE \"2\" does not fit bool (bool takes 0 to 1)"},
+      {"open\ncallback CHANGED 2003 string 0x10000\n", "does not fit string"},
   };
   for (const auto &Case : Cases) {
     SESSION S("f17m70");
@@ -340,8 +359,12 @@ TEST(BrowserSession, RawHandlerCommandsReportWhatTheHandlersDid) {
       // No form set is open: the driver cannot read the browser's copy.
       {"callback CHANGING 2003 u8 2", EFI_NOT_FOUND, true, "Callback -> EFI_NOT_FOUND, Value 2"},
       {"callback 3 2003 0 0", EFI_SUCCESS, true, "Callback -> EFI_SUCCESS, Value 0"},
-      {"callback OPEN 2003 u8 0", EFI_INVALID_PARAMETER, false,
-       "error: usage: callback ACTION QID TYPE VALUE"},
+      // The largest value of each type is taken whole.
+      {"callback 3 2003 u8 255", EFI_SUCCESS, true, "Value 255,"},
+      {"callback 3 2003 u16 0xFFFF", EFI_SUCCESS, true, "Value 65535,"},
+      {"callback 3 2003 u32 4294967295", EFI_SUCCESS, true, "Value 4294967295,"},
+      {"callback 3 2003 u64 0xFFFFFFFFFFFFFFFF", EFI_SUCCESS, true, "Value 18446744073709551615,"},
+      {"callback OPEN 2003 u8 0", EFI_INVALID_PARAMETER, false, "ACTION \"OPEN\" is not an action"},
   };
   SESSION S("f17m70");
   S.Run("");
@@ -355,6 +378,31 @@ TEST(BrowserSession, RawHandlerCommandsReportWhatTheHandlersDid) {
     });
     EXPECT_TRUE(Printed) << C.Command << ": no line " << C.Line << "\n"
                          << krx::SessionText({*Step});
+  }
+}
+
+TEST(BrowserSession, RawCallbackListsTheQuestionsItChangedInTheCopy) {
+  // The driver writes its whole record into the browser's copy; of that only the questions'
+  // bytes are the copy as the browser exchanges it. Fields no question stores (the processor
+  // class, the record size, the visibility bytes) are no change of the page.
+  SESSION S("f17m70");
+  ASSERT_TRUE(S.Run("open").back().Ok);
+  const char *const NO_QUESTION[] = {"ProcessorClass", "RecordSize", "VddioFormVisible",
+                                     "EcoModeCapability", "CcdCount"};
+  for (int Call = 0; Call < 2; Call++) {
+    const auto Step = krx::Execute(S.Browser, 2, "callback DEFAULT_STANDARD 2003 u8 2");
+    ASSERT_TRUE(Step.has_value() && Step->Ok);
+    const std::string Text = krx::SessionText({*Step});
+    for (const char *Field : NO_QUESTION) {
+      EXPECT_EQ(Text.find(Field), std::string::npos) << "call " << Call << ": " << Text;
+    }
+    // The second call finds the copy as the first left it.
+    if (Call == 1) {
+      EXPECT_NE(Text.find("browser copy unchanged"), std::string::npos) << Text;
+      EXPECT_EQ(Text.find("outside the questions"), std::string::npos) << Text;
+    } else {
+      EXPECT_NE(Text.find("bytes outside the questions changed too"), std::string::npos) << Text;
+    }
   }
 }
 

@@ -10,8 +10,8 @@
 #include "platform/Pool.h"
 #include "settings/SetupData.h"
 #include "setup/ConfigHeader.h"
-#include "setup/DevicePathLength.h"
 #include "sim/Sim.h"
+#include "uefi/DevicePathLength.h"
 #include "uefi/Hii.h"
 
 namespace {

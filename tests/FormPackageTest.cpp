@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/SetupFields.h"
 #include "setup/PageCatalogue.h"
 #include "tests/SetupPackageReader.h"
 
@@ -197,6 +198,8 @@ PLACEMENT PlacementOf(size_t Index) {
 
 // ---- Totals ----
 
+// The one place that holds the package's length and opcode counts: any change of the
+// catalogue moves them, and the other tests read them from the package.
 TEST(FormPackage, HasTheAgreedLengthAndOpcodeCounts) {
   ASSERT_TRUE(Package().Ok);
   EXPECT_EQ(Package().PackageType, EFI_HII_PACKAGE_FORMS);
@@ -398,19 +401,41 @@ TEST(FormPackage, EachFormHoldsTheCatalogueContentInOrder) {
   }
 }
 
-TEST(FormPackage, UsesEveryQuestionIdFrom1To359And2001To2004Once) {
+// The question ids the catalogue gives: its questions, the per-core rows, the page links and
+// the hidden questions.
+std::map<EFI_QUESTION_ID, int> CatalogueQuestionIds() {
+  std::map<EFI_QUESTION_ID, int> Ids;
+  for (const KRX_QUESTION &Question : PROCESSOR_QUESTIONS) {
+    Ids[Question.Id]++;
+  }
+  for (const KRX_QUESTION &Question : MEMORY_QUESTIONS) {
+    Ids[Question.Id]++;
+  }
+  for (EFI_QUESTION_ID Id = KRX_PER_CORE_FIRST_QUESTION; Id <= KRX_PER_CORE_LAST_QUESTION; Id++) {
+    Ids[Id]++;
+  }
+  for (const KRX_LINK &Link : PAGE_LINKS) {
+    Ids[Link.Id]++;
+  }
+  for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
+    Ids[Hidden.Id]++;
+  }
+  return Ids;
+}
+
+TEST(FormPackage, UsesEachCatalogueQuestionIdOnce) {
   std::map<EFI_QUESTION_ID, int> Seen;
   for (const OPCODE &Op : Ops()) {
     if (IsQuestionOpcode(Op.OpCode)) {
       Seen[QuestionIdOf(Op)]++;
     }
   }
-  std::map<EFI_QUESTION_ID, int> Expected;
-  for (EFI_QUESTION_ID Id = 1; Id <= 359; Id++) {
-    Expected[Id] = 1;
+  std::map<EFI_QUESTION_ID, int> Expected = CatalogueQuestionIds();
+  for (const auto &[Id, Count] : Expected) {
+    EXPECT_EQ(Count, 1) << "question id " << Id << " is given more than once";
   }
-  for (EFI_QUESTION_ID Id = 2001; Id <= 2004; Id++) {
-    Expected[Id] = 1;
+  for (auto &[Id, Count] : Expected) {
+    Count = 1;
   }
   EXPECT_EQ(Seen, Expected);
 }
@@ -561,9 +586,26 @@ UINT8 ValueTypeOfWidth(UINT8 Width) {
                     : (Width == 2 ? EFI_IFR_TYPE_NUM_SIZE_16 : EFI_IFR_TYPE_NUM_SIZE_32);
 }
 
+// Each question of the catalogue needs its row above: a question without one would pass
+// unverified.
+TEST(FormPackage, EveryCatalogueQuestionHasItsQuestionRow) {
+  std::map<EFI_QUESTION_ID, int> Rows;
+  for (const QUESTION_ROW &Row : AllQuestionRows()) {
+    Rows[Row.Id]++;
+  }
+  std::map<EFI_QUESTION_ID, int> Questions;
+  for (const auto &[Id, Count] : CatalogueQuestionIds()) {
+    KRX_QUESTION Question{};
+    if (FindQuestion(Id, &Question)) {
+      Questions[Id] = 1;
+      EXPECT_EQ(Rows.count(Id), 1u) << "question " << Id << " has no row in QUESTION_ROWS";
+    }
+  }
+  EXPECT_EQ(Rows, Questions);
+}
+
 TEST(FormPackage, QuestionsCarryTheirFieldFlagsBoundsAndDefault) {
   std::vector<QUESTION_ROW> Rows = AllQuestionRows();
-  ASSERT_EQ(Rows.size(), 229u);
   for (const QUESTION_ROW &Row : Rows) {
     SCOPED_TRACE("question " + std::to_string(Row.Id));
     size_t Index = FindQuestionOpcode(Row.Id);
@@ -876,6 +918,63 @@ TEST(FormPackage, HiddenQuestionsExposeTheVisibilityBytesInsideOneDisableScope) 
   }
 }
 
+// Visibility bytes that no condition of the page reads, each with the reason. Every other
+// visibility byte must be exposed by a hidden question that a condition tests, so that a new
+// byte the availability pass writes is either read or said to be unread here.
+struct UNREAD_VISIBILITY_BYTE {
+  const char *Field;
+  const char *Reason;
+};
+
+const UNREAD_VISIBILITY_BYTE UNREAD_VISIBILITY_BYTES[] = {
+    {"VddioFormVisible",
+     "form 33, which holds the VDDIO questions, is gated by "
+     "OnboardVoltageControlFormVisible alone"},
+    {"VttFormVisible",
+     "form 33, which holds the VTT questions, is gated by "
+     "OnboardVoltageControlFormVisible alone"},
+    {"VppFormVisible", "no question of the page shows the VPP rail"},
+    {"CpuCoreCtrlVisible",
+     "the core-control question is spliced into form 25 at run time "
+     "(setup/CoreCountOptions.cpp), under no condition"},
+    {"GnbSocOverclockVidVisible",
+     "the SoC voltage question is shown by "
+     "SocOverclockingVoltageVisible"},
+};
+
+TEST(FormPackage, EveryVisibilityByteHasAReaderOrAReason) {
+  std::set<EFI_QUESTION_ID> Tested;
+  for (const OPCODE &Op : Ops()) {
+    if (Op.OpCode == EFI_IFR_EQ_ID_VAL_OP || Op.OpCode == EFI_IFR_QUESTION_REF1_OP) {
+      Tested.insert(Op.U16(2));
+    }
+  }
+  std::set<std::string> Unread;
+  for (const UNREAD_VISIBILITY_BYTE &Byte : UNREAD_VISIBILITY_BYTES) {
+    Unread.insert(Byte.Field);
+  }
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Kind != SETUP_FIELD_VISIBILITY) {
+      continue;
+    }
+    for (UINT16 Element = 0; Element < Field.Count; Element++) {
+      UINT16 Offset = static_cast<UINT16>(Field.Element.Offset + Element * Field.Element.Width);
+      bool Read = false;
+      for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
+        Read = Read || (Hidden.VarOffset == Offset && Tested.count(Hidden.Id) != 0);
+      }
+      if (Unread.count(Field.Name) != 0) {
+        EXPECT_FALSE(Read) << Field.Name << " is read by a condition: drop it from the unread list";
+      } else {
+        EXPECT_TRUE(Read) << Field.Name << " (offset " << Offset
+                          << "): no condition reads it; expose it through a hidden question "
+                             "that a condition tests, or give the reason in "
+                             "UNREAD_VISIBILITY_BYTES";
+      }
+    }
+  }
+}
+
 // Page link, the form it stands on and the form it opens.
 struct LINK_ROW {
   EFI_QUESTION_ID Id;
@@ -990,7 +1089,7 @@ TEST(FormPackage, ReferencesEveryStringButTheRunTimeOnesEnglishAndTheBitmapName)
     }
   }
   std::set<EFI_STRING_ID> Expected;
-  for (EFI_STRING_ID Id = 2; Id <= 584; Id++) {
+  for (EFI_STRING_ID Id = 2; Id <= KRX_STRING_COUNT; Id++) {
     if (Id != 46 && (Id < 24 || Id > 42)) {
       Expected.insert(Id);
     }

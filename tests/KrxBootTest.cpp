@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cpu/ProcessorClass.h"
+#include "sim/Board.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
   RUN_RESULT R = RunKrx("boards --json");
   ASSERT_EQ(R.ExitCode, 0) << R.Output;
   auto List = nlohmann::json::parse(R.Output);
-  ASSERT_EQ(List.size(), 25u);
+  ASSERT_EQ(List.size(), sim::BuiltinBoardNames().size());
   EXPECT_EQ(List[0]["name"], "f17m70");
   EXPECT_EQ(List[0]["class"], "ProcClassF17M70");
 }

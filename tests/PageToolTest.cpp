@@ -1,6 +1,9 @@
 // krx ifr, krx strings and krx page, run as the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -8,8 +11,10 @@
 
 #include "settings/SetupData.h"
 #include "setup/Packages.h"
+#include "setup/PageStrings.h"
 #include "sim/Text.h"
 #include "tests/KrxToolFixture.h"
+#include "tests/SetupPackageReader.h"
 
 namespace {
 
@@ -23,13 +28,31 @@ std::vector<UINT8> Carried(const UINT8 *Package) {
   return {Package, Package + PackageLengthPrefix(Package)};
 }
 
+// The built-in form package's length, as its header gives it.
+std::string FormPackageLength() {
+  return std::to_string(PackageLengthPrefix(KRX_FORM_PACKAGE) - KRX_PACKAGE_PREFIX_SIZE);
+}
+
+// The listing's offset column: five hex digits.
+std::string OffsetColumn(size_t Offset) {
+  char Text[16];
+  std::snprintf(Text, sizeof(Text), "0x%05zX", Offset);
+  return Text;
+}
+
 TEST_F(PageToolTest, IfrListsTheBuiltInPackage) {
   ASSERT_EQ(Krx("ifr"), 0) << Err;
-  EXPECT_EQ(Out.substr(0, Out.find('\n')), "form package (built-in): 19091 bytes, 3208 opcodes");
+  setuptest::FORM_PACKAGE Forms = setuptest::ReadFormPackage(KRX_FORM_PACKAGE);
+  ASSERT_TRUE(Forms.Ok);
+  EXPECT_EQ(Out.substr(0, Out.find('\n')), "form package (built-in): " + FormPackageLength() +
+                                               " bytes, " + std::to_string(Forms.Opcodes.size()) +
+                                               " opcodes");
   EXPECT_TRUE(
       Has("0x00061   32    VARSTORE  guid 5ED15DC0-EDEF-4161-9151-6014C4CC630C id 0xF000 "
           "size 1020 name \"KRX_SETUP\"\n"));
-  EXPECT_TRUE(Has("  END\n0x04A8F    2    END\n0x04A91    2  END\n"));
+  // The form's and the form set's closing ENDs, the last two opcodes, indented by depth.
+  EXPECT_TRUE(Has("  END\n" + OffsetColumn(Forms.PackageLength - 4) + "    2    END\n" +
+                  OffsetColumn(Forms.PackageLength - 2) + "    2  END\n"));
 }
 
 TEST_F(PageToolTest, IfrFindsThePackageInsideAnImage) {
@@ -44,7 +67,7 @@ TEST_F(PageToolTest, IfrFindsThePackageInsideAnImage) {
   ASSERT_EQ(Krx("ifr " + Path("image.efi")), 0) << Err;
   size_t FormsAt = 333 + Strings.size() + (600 - 333) + 4;
   EXPECT_NE(Out.find("image.efi at offset " + std::to_string(FormsAt) +
-                     ", length-prefixed package): 19091 bytes"),
+                     ", length-prefixed package): " + FormPackageLength() + " bytes"),
             std::string::npos)
       << Out.substr(0, 200);
   EXPECT_TRUE(Out.substr(Out.find('\n')) == BuiltIn);
@@ -68,13 +91,14 @@ TEST_F(PageToolTest, IfrReportsAMalformedPackage) {
 
 TEST_F(PageToolTest, StringsListsIdsAndTexts) {
   ASSERT_EQ(Krx("strings"), 0) << Err;
-  EXPECT_TRUE(
-      Has("language \"en-US\", language name 1, HdrSize 52, StringInfoOffset 52, 584 "
-          "strings\n"));
+  EXPECT_TRUE(Has("language \"en-US\", language name 1, HdrSize 52, StringInfoOffset 52, " +
+                  std::to_string(krxpage::KRX_STRING_COUNT) + " strings\n"));
   EXPECT_TRUE(Has("\n    1  \"English\"\n"));
   EXPECT_TRUE(Has("\n    7  \"Enabled \"\n"));
   EXPECT_TRUE(Has("\n   93  \"2100MHz\"\n   94  \"2133MHZ\"\n"));
-  EXPECT_TRUE(Has("\n  584  \""));
+  char Last[16];
+  std::snprintf(Last, sizeof(Last), "\n%5u  \"", krxpage::KRX_STRING_COUNT);
+  EXPECT_TRUE(Has(Last));
 }
 
 TEST_F(PageToolTest, PageOnTheDefaultBoard) {
@@ -120,6 +144,42 @@ TEST_F(PageToolTest, PageOfAGivenRecord) {
   EXPECT_TRUE(Has("\n          one-of 232 \"Vantorr Scalar\" = 15 \"Auto\"\n"));
 
   EXPECT_NE(Krx("page --record " + Path("record.bin") + " --nvram " + Path("nvram.json")), 0);
+}
+
+// A command that shows what the start did reads the store and writes nothing: the store of
+// another processor, which the start would reset to defaults, stays as it was, unless the
+// user asks for the start to be kept.
+TEST_F(PageToolTest, ShowingTheStartLeavesTheStoreUnlessItIsKept) {
+  ASSERT_EQ(Krx("boot --board f17m70 --nvram " + Path("nvram.json")), 0) << Err;
+  const std::string Stored = Read("nvram.json");
+  const struct {
+    std::string Arguments;
+    int Status;
+    bool Written;         // nvram.json changed, or absent.json created
+    std::string Message;  // the start of the one stderr line, for a refusal
+  } Cases[] = {
+      {"page --board f19m20 --nvram " + Path("nvram.json"), 0, false, ""},
+      {"page --board f19m20 --json --nvram " + Path("nvram.json"), 0, false, ""},
+      {"handlers --board f19m20 --nvram " + Path("nvram.json"), 0, false, ""},
+      {"page --board f19m20 --nvram " + Path("absent.json"), 2, false,
+       "krx page: cannot read " + Path("absent.json") +
+           ": No such file or directory (--keep-start creates it)"},
+      {"page --board f19m20 --keep-start", 2, false, "--keep-start requires --nvram"},
+      {"page --board f19m20 --keep-start --nvram " + Path("nvram.json"), 0, true, ""},
+      {"handlers --board f19m20 --keep-start --nvram " + Path("nvram.json"), 0, true, ""},
+      {"page --board f19m20 --keep-start --nvram " + Path("absent.json"), 0, true, ""},
+  };
+  for (const auto &Case : Cases) {
+    std::ofstream(Dir / "nvram.json", std::ios::binary) << Stored;
+    std::filesystem::remove(Dir / "absent.json");
+    EXPECT_EQ(Krx(Case.Arguments), Case.Status) << Case.Arguments << ": " << Err;
+    const bool Written =
+        Read("nvram.json") != Stored || std::filesystem::exists(Dir / "absent.json");
+    EXPECT_EQ(Written, Case.Written) << Case.Arguments;
+    if (Case.Status != 0) {
+      EXPECT_EQ(Err.rfind(Case.Message, 0), 0u) << Err;
+    }
+  }
 }
 
 TEST_F(PageToolTest, PageAsJson) {

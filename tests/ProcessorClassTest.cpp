@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "cpu/ProcessorClass.h"
 #include "harness/DriverStart.h"
@@ -38,46 +40,69 @@ struct BOARD_PLATFORM {
   std::unique_ptr<sim::PLATFORM> P;
 };
 
+// The class bits by the names the board files give them.
+struct CLASS_NAME {
+  const char *Name;
+  UINT32 Class;
+};
+
+constexpr CLASS_NAME CLASS_NAMES[] = {
+    {"ProcClassF15M60", ProcClassF15M60},
+    {"ProcClassF17M01Pkg2", ProcClassF17M01Pkg2},
+    {"ProcClassF17M01Pkg7", ProcClassF17M01Pkg7},
+    {"ProcClassF17M08Pkg2", ProcClassF17M08Pkg2},
+    {"ProcClassF17M08Pkg7", ProcClassF17M08Pkg7},
+    {"ProcClassF17M11", ProcClassF17M11},
+    {"ProcClassF17M11Id60", ProcClassF17M11Id60},
+    {"ProcClassF17M18", ProcClassF17M18},
+    {"ProcClassF17M18Id60Msr", ProcClassF17M18Id60Msr},
+    {"ProcClassF17M18Id60", ProcClassF17M18Id60},
+    {"ProcClassF17M30", ProcClassF17M30},
+    {"ProcClassF17M70", ProcClassF17M70},
+    {"ProcClassF17M60", ProcClassF17M60},
+    {"ProcClassF19M50Pkg2", ProcClassF19M50Pkg2},
+    {"ProcClassF19M20", ProcClassF19M20},
+    {"ProcClassF19M50Pkg0", ProcClassF19M50Pkg0},
+    {"ProcClassF19M40Pkg1", ProcClassF19M40Pkg1},
+    {"ProcClassF19M40Pkg0", ProcClassF19M40Pkg0},
+    {"ProcClassF19M00Pkg7", ProcClassF19M00Pkg7},
+};
+
 struct BOARD_CASE {
-  const char *Board;
+  std::string Board;
+  bool Known;  // the board names a class of CLASS_NAMES, or none, and states its capability
   UINT32 Class;
   UINT32 Capability;
 };
 
-// Every built-in board, with the class and capability word it must yield.
-constexpr BOARD_CASE BOARDS[] = {
-    {"f15m60", ProcClassF15M60, NOT_READ},
-    {"f17m01pkg2", ProcClassF17M01Pkg2, NOT_READ},
-    {"f17m01pkg7", ProcClassF17M01Pkg7, NOT_READ},
-    {"f17m08pkg2", ProcClassF17M08Pkg2, NOT_READ},
-    {"f17m08pkg7", ProcClassF17M08Pkg7, NOT_READ},
-    {"f17m11", ProcClassF17M11, 0x13},
-    {"f17m11id60", ProcClassF17M11Id60, 0x13},
-    {"f17m18", ProcClassF17M18, 0x13},
-    {"f17m18id60msr", ProcClassF17M18Id60Msr, 0x13},
-    {"f17m18id60", ProcClassF17M18Id60, 0x13},
-    {"f17m30", ProcClassF17M30, 0x03},
-    {"f17m70", ProcClassF17M70, 0x03},
-    {"f17m60", ProcClassF17M60, 0x13},
-    {"f19m50pkg2", ProcClassF19M50Pkg2, 0x13},
-    {"f19m20", ProcClassF19M20, 0x03},
-    {"f19m50pkg0", ProcClassF19M50Pkg0, 0x12},
-    {"f19m40pkg1", ProcClassF19M40Pkg1, 0x12},
-    {"f19m40pkg0", ProcClassF19M40Pkg0, 0x13},
-    {"f19m00pkg7", ProcClassF19M00Pkg7, 0x03},
-    // No class.
-    {"f16m00", 0, 0},
-    {"f17m05", 0, NOT_READ},
-    {"f17m01pkg4", 0, NOT_READ},
-    {"f17m14", 0, 0x13},
-    {"f19m40pkg2", 0, 0x13},
-    {"f19m00pkg2", 0, 0x03},
-};
+void PrintTo(const BOARD_CASE &Case, std::ostream *Out) {
+  *Out << Case.Board;
+}
+
+// Every built-in board, with the class and capability word its file says it must yield.
+std::vector<BOARD_CASE> BoardCases() {
+  std::vector<BOARD_CASE> Cases;
+  for (const std::string &Name : sim::BuiltinBoardNames()) {
+    sim::BOARD B = *sim::FindBuiltinBoard(Name);
+    BOARD_CASE Case{Name, B.ExpectedClass.empty() && B.ExpectedCapability.Given, 0, 0};
+    for (const CLASS_NAME &Known : CLASS_NAMES) {
+      if (B.ExpectedClass == Known.Name) {
+        Case.Known = B.ExpectedCapability.Given;
+        Case.Class = Known.Class;
+      }
+    }
+    Case.Capability = B.ExpectedCapability.Read ? B.ExpectedCapability.Word : NOT_READ;
+    Cases.push_back(Case);
+  }
+  return Cases;
+}
 
 class ClassifyBoard : public testing::TestWithParam<BOARD_CASE> {};
 
 TEST_P(ClassifyBoard, YieldsItsClassAndCapability) {
   const BOARD_CASE &Case = GetParam();
+  ASSERT_TRUE(Case.Known)
+      << Case.Board << ": the board file needs a known \"class\" (or \"\") and a \"capability\"";
   BOARD_PLATFORM Board(Case.Board);
   UINT32 Capability = 0x12345678;
   EXPECT_EQ(Board.Classify(&Capability), Case.Class);
@@ -96,17 +121,8 @@ TEST_P(ClassifyBoard, IgnoresTheStepping) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltinBoards, ClassifyBoard, testing::ValuesIn(BOARDS),
-                         [](const auto &Info) { return std::string(Info.param.Board); });
-
-TEST(ClassifyBoards, EveryBuiltinBoardIsCoveredAndNamesItsClass) {
-  ASSERT_EQ(sim::BuiltinBoardNames().size(), std::size(BOARDS));
-  for (const BOARD_CASE &Case : BOARDS) {
-    auto B = sim::FindBuiltinBoard(Case.Board);
-    ASSERT_TRUE(B) << Case.Board;
-    EXPECT_EQ(B->ExpectedClass.empty(), Case.Class == 0) << Case.Board;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(BuiltinBoards, ClassifyBoard, testing::ValuesIn(BoardCases()),
+                         [](const auto &Info) { return Info.param.Board; });
 
 // CPUID signatures and silicon values outside the built-in boards.
 struct SIGNATURE_CASE {

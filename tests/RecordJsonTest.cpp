@@ -7,6 +7,7 @@
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupDefaults.h"
+#include "settings/SetupFields.h"
 #include "tools/RecordJson.h"
 
 namespace {
@@ -35,19 +36,20 @@ TEST(RecordJson, DecodesFieldsByNameInTheirShapes) {
   Image[1019] = 0xAB;
   auto Json = krx::DecodeRecordImage(Image);
 
-  EXPECT_EQ(Json.size(), 241u);
+  EXPECT_EQ(Json.size(), SETUP_FIELD_COUNT);
   EXPECT_EQ(Json.begin().key(), "Reserved0");
   EXPECT_EQ(Json["ProcessorClass"], 0x00080000u);
   EXPECT_EQ(Json["MemTimingTrfcDdr4"], 312);
-  EXPECT_EQ(Json["RecordSize"], 568);
+  EXPECT_EQ(Json["RecordSize"], KRX_SETUP_USED_SIZE);
   EXPECT_EQ(Json["VNTFormVisible"], 1);
   EXPECT_EQ(Json["Reserved105"], "00");
   ASSERT_TRUE(Json["PerCoreGlidemarkMagnitude"].is_array());
   EXPECT_EQ(Json["PerCoreGlidemarkMagnitude"].size(), 64u);
   EXPECT_EQ(Json["DownCoreBitmap"].size(), 8u);
   std::string Tail = Json["ReservedTail"];
-  EXPECT_EQ(Tail.size(), 904u);
-  EXPECT_EQ(Tail.substr(902), "ab");
+  const size_t TailBytes = sizeof(KRX_SETUP_DATA::ReservedTail);
+  EXPECT_EQ(Tail.size(), 2 * TailBytes);
+  EXPECT_EQ(Tail.substr(2 * TailBytes - 2), "ab");
   EXPECT_FALSE(Json.contains(krx::TRAILING_KEY));
 }
 
@@ -99,10 +101,10 @@ TEST(RecordJson, EncodeRejectsDocumentsThatAreNoRecord) {
 TEST(RecordJson, DiffNamesEachDifferingElement) {
   auto A = DefaultImage();
   auto B = A;
-  B[74] = 20;          // MemTimingTclDdr4
-  B[372 + 3] = 1;      // PerCoreGlidemarkSign[3]
-  B[568 + 12] = 0xFF;  // ReservedTail[12]
-  B.push_back(0x01);   // Trailing[0]
+  B[74] = 20;      // MemTimingTclDdr4
+  B[372 + 3] = 1;  // PerCoreGlidemarkSign[3]
+  B[offsetof(KRX_SETUP_DATA, ReservedTail) + 12] = 0xFF;
+  B.push_back(0x01);  // Trailing[0]
   auto Differences = krx::DiffRecordImages(A, B);
   ASSERT_EQ(Differences.size(), 4u);
   EXPECT_EQ(Differences[0].Field, "MemTimingTclDdr4");

@@ -2,6 +2,7 @@
 // without a hex editor and survives a round trip through JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ TEST_F(RecordToolTest, BootStoresTheRecordAndTheToolsReadIt) {
   ASSERT_EQ(Krx("record decode --nvram " + Path("nvram.json"), "record.json"), 0);
   nlohmann::json Record = Json("record.json");
   EXPECT_EQ(Record["ProcessorClass"], 0x00080000);  // the default board's class
-  EXPECT_EQ(Record["RecordSize"], 568);
+  EXPECT_EQ(Record["RecordSize"], KRX_SETUP_USED_SIZE);
   EXPECT_EQ(Record["MemTimingTrfcDdr4"], 312);
 
   // The variable as stored: 1020 bytes with attributes 7.
@@ -84,6 +85,55 @@ TEST_F(RecordToolTest, EncodeNamesTheFieldAndWhatItExpects) {
     EXPECT_EQ(Krx("record encode " + Path("bad.json") + " -o " + Path("bad.bin")), 2) << Case.Field;
     EXPECT_EQ(Err.rfind(std::string("krx record: ") + Case.Message, 0), 0u) << Err;
     EXPECT_FALSE(fs::exists(Dir / "bad.bin"));
+  }
+}
+
+// A record in JSON gives every field, or the image would be shorter than the record without
+// a word; a short image is written only when asked for.
+TEST_F(RecordToolTest, EncodeOfAnIncompleteRecordIsRefusedUnlessAShortImageIsAskedFor) {
+  ASSERT_EQ(Krx("record defaults -o " + Path("defaults.bin")), 0);
+  ASSERT_EQ(Krx("record decode " + Path("defaults.bin"), "defaults.json"), 0);
+  const nlohmann::json Defaults = Json("defaults.json");
+  nlohmann::json Cut = nlohmann::json::object();
+  const nlohmann::ordered_json InOrder = nlohmann::ordered_json::parse(Read("defaults.json"));
+  for (const auto &[Key, Value] : InOrder.items()) {
+    if (Key == "MemTimingTclDdr4") {
+      break;
+    }
+    Cut[Key] = Value;
+  }
+  const size_t CutSize = 0x4A;  // MemTimingTclDdr4's offset
+  const struct {
+    nlohmann::json Record;
+    const char *Options;
+    int Status;
+    size_t Size;          // of the image written
+    const char *Message;  // the start of the one stderr line, for a refusal
+    const char *Missing;  // the fields it names first
+  } Cases[] = {
+      {nlohmann::json::object(), "", 2, 0,
+       "krx record: the record gives none of the record's 241 fields",
+       "(Reserved0, ProcessorClass"},
+      {Cut, "", 2, 0, "krx record: the record leaves out or cuts ", "(MemTimingTclDdr4, "},
+      {nlohmann::json::object(), "--allow-short ", 0, 0, "", ""},
+      {Cut, "--allow-short ", 0, CutSize, "", ""},
+      {Defaults, "", 0, KRX_SETUP_DATA_SIZE, "", ""},
+  };
+  for (const auto &Case : Cases) {
+    std::ofstream(Dir / "record.json") << Case.Record.dump();
+    fs::remove(Dir / "record.bin");
+    EXPECT_EQ(Krx("record encode " + std::string(Case.Options) + Path("record.json") + " -o " +
+                  Path("record.bin")),
+              Case.Status)
+        << Case.Record.size() << " fields: " << Err;
+    if (Case.Status != 0) {
+      EXPECT_EQ(Err.rfind(Case.Message, 0), 0u) << Err;
+      EXPECT_EQ(std::count(Err.begin(), Err.end(), '\n'), 1) << Err;
+      EXPECT_NE(Err.find(Case.Missing), std::string::npos) << Err;
+      EXPECT_FALSE(fs::exists(Dir / "record.bin"));
+    } else {
+      EXPECT_EQ(Bytes("record.bin").size(), Case.Size);
+    }
   }
 }
 

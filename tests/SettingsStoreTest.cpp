@@ -7,6 +7,7 @@
 
 #include "settings/SetupHobOverride.h"
 #include "settings/SetupStore.h"
+#include "tests/RecordFieldName.h"
 #include "tests/SettingsSim.h"
 
 namespace settings_test {
@@ -237,7 +238,8 @@ TEST_F(SetupStoreTest, RecordSizeCountsNoMoreThanTheStoredBytes) {
           Offset < offsetof(KRX_SETUP_DATA, RecordSize) + 4) {
         continue;
       }
-      ASSERT_EQ(Loaded[Offset], Offset < C.ValueSize ? Value[Offset] : 0) << "byte " << Offset;
+      ASSERT_EQ(Loaded[Offset], Offset < C.ValueSize ? Value[Offset] : 0)
+          << recordtest::RecordFieldAt(Offset);
     }
   }
 }

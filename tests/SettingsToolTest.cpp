@@ -224,9 +224,14 @@ TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
         "record (SUPPRESS_IF NOT (Q329 == 1) OR NOT (Q165 == 1)"}},
       {"'SoC Voltage=100'", {"is grayed out for the stored record"}},
       {"--force Trc=0x100000", {"\"0x100000\" is not a number from"}},
+      // Two rows of one setting: the value picks the control, hidden here.
       {"'Vantorr Scalar=Auto'",
-       {"is ambiguous, name one by its id (Q...): one-of Q232 \"Vantorr Scalar\" "
-        "(NbioVNTScalarCtl, form 16); one-of Q233"}},
+       {"one-of Q232 \"Vantorr Scalar\" (NbioVNTScalarCtl, form 16) is hidden for the stored "
+        "record"}},
+      {"'Vantorr Scalar=1X'",
+       {"one-of Q233 \"Vantorr Scalar\" (NbioVNTScalar, form 16) is hidden"}},
+      {"=5", {"\"=5\" has no NAME before the = (NAME=VALUE)"}},
+      {"' =5'", {"\" =5\" has no NAME before the ="}},
       {"NoSuchSetting=1", {"\"NoSuchSetting\" names no question of the page"}},
       {"--force 'core control=5'",
        {"Q3002 \"Core control\" (CpuCoreCtrl, form 25): \"5\" is not one of its options: "
@@ -253,6 +258,56 @@ TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
       EXPECT_NE(Lines[I].find(Case.Lines[I]), std::string::npos) << Lines[I];
     }
     EXPECT_EQ(Files(), Before) << Case.Arguments;
+  }
+}
+
+// "VDDP Voltage Control" is the prompt of the Auto/Manual control and of the voltage that
+// Manual shows: one setting, found by its prompt whichever the stored control is.
+TEST_P(SettingsOnEachStore, APromptOfAControlAndItsValueNamesOneSettingInEveryStoredState) {
+  struct CASE {
+    UINT8 Control;  // VddpVoltageCtl stored: 0 Auto, 1 Manual
+    std::string Command;
+    int Status;
+    std::vector<std::string> Lines;  // a part of each stdout (status 0) or stderr line
+  };
+  const CASE Cases[] = {
+      {0, "get 'VDDP Voltage Control'", 0, {"one-of Q243 \"VDDP Voltage Control\" = Auto"}},
+      {1,
+       "get 'vddp voltage control'",
+       0,
+       {"one-of Q243 \"VDDP Voltage Control\" = Manual", "numeric Q244 \"VDDP Voltage Control\""}},
+      {0, "set 'VDDP Voltage Control=Manual'", 0, {"VddpVoltageCtl: 0 -> 1"}},
+      {1, "set 'VDDP Voltage Control=Auto'", 0, {"VddpVoltageCtl: 1 -> 0"}},
+      {1, "set 'VDDP Voltage Control=800'", 0, {"VddpVoltage: "}},
+      {0,
+       "set 'VDDP Voltage Control=800'",
+       2,
+       {"Q243 \"VDDP Voltage Control\" (VddpVoltageCtl, form "}},
+      {1, "set 'VDDP Voltage Control=5'", 2, {"\"5\" is a value of none of its rows: one-of Q243"}},
+      {0, "get ''", 2, {"an empty NAME names no question"}},
+  };
+  for (const CASE &Case : Cases) {
+    std::vector<uint8_t> Record = Started;
+    Record[offsetof(KRX_SETUP_DATA, VddpVoltageCtl)] = Case.Control;
+    std::string Store = MakeStore(GetParam(), Record);
+    const auto Before = Files();
+    EXPECT_EQ(Krx("settings " + Case.Command.substr(0, 4) + Store + " " + Case.Command.substr(4)),
+              Case.Status)
+        << Case.Command << ": " << Err;
+    const std::string &Text = Case.Status == 0 ? Out : Err;
+    std::vector<std::string> Lines;
+    for (size_t Begin = 0, End; (End = Text.find('\n', Begin)) != std::string::npos;
+         Begin = End + 1) {
+      Lines.push_back(Text.substr(Begin, End - Begin));
+    }
+    ASSERT_EQ(Lines.size(), Case.Lines.size()) << Case.Command << ": " << Text;
+    for (size_t I = 0; I < Lines.size(); I++) {
+      EXPECT_NE(Lines[I].find(Case.Lines[I]), std::string::npos)
+          << Case.Command << ": " << Lines[I];
+    }
+    if (Case.Status != 0) {
+      EXPECT_EQ(Files(), Before) << Case.Command;
+    }
   }
 }
 
@@ -333,7 +388,7 @@ TEST_P(SettingsOnEachStore, ConcurrentSetsBothKeepTheirChange) {
 // synced, and a rename whose folder was not synced after it. A write to a file of the
 // efivarfs folder replaces the whole variable, as the kernel turns each write() into one
 // SetVariable of what it brings.
-class STOPPING_CALLS : public sim::HOST_FILE_CALLS {
+class STOPPING_CALLS : public krx::STORE_FILE_CALLS {
  public:
   STOPPING_CALLS(size_t Stop, bool FailOnly, std::string Efivars)
       : StopAt(Stop), FailOnlyThat(FailOnly), EfivarsFolder(std::move(Efivars)) {}

@@ -119,8 +119,7 @@ std::set<EFI_QUESTION_ID> AllQuestionIds() {
 
 TEST(SetupPageVisibility, EncodedPackageDecodesCleanly) {
   ASSERT_TRUE(Forms().Ok());
-  EXPECT_EQ(Forms().PackageLength, 19091u);
-  EXPECT_EQ(Forms().Opcodes.size(), 3208u);
+  EXPECT_EQ(Forms().PackageLength, PackageLengthPrefix(KRX_FORM_PACKAGE) - KRX_PACKAGE_PREFIX_SIZE);
   PAGE_EVALUATION E = RECORD().Evaluate();
   EXPECT_TRUE(E.Errors.empty());
   for (const auto &[Index, C] : E.Conditions) {

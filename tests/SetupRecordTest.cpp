@@ -12,6 +12,7 @@
 #include "settings/RecordField.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
+#include "tests/RecordFieldName.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(SetupDefaults, ZeroFilledRecordBecomesTheDefaultImage) {
   IMAGE Actual = Bytes(Record);
   IMAGE Expected = ExpectedDefaultImage();
   for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
-    EXPECT_EQ(Actual[Offset], Expected[Offset]) << "byte " << Offset;
+    EXPECT_EQ(Actual[Offset], Expected[Offset]) << recordtest::RecordFieldAt(Offset);
   }
 }
 
@@ -105,7 +106,7 @@ TEST(SetupDefaults, StoredImageKeepsEveryByteWithoutDefault) {
   std::set<size_t> Kept = BytesWithoutDefault();
   for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
     UINT8 Expected = Kept.count(Offset) ? 0xA5 : Defaults[Offset];
-    EXPECT_EQ(Actual[Offset], Expected) << "byte " << Offset;
+    EXPECT_EQ(Actual[Offset], Expected) << recordtest::RecordFieldAt(Offset);
   }
   // Among the reset fields: those whose default is 0 although the page shows another value.
   EXPECT_EQ(Record.VttAdjustValue, 0u);

@@ -2,6 +2,7 @@
 // class and capability rules, on the simulated boards.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "cpu/ProcessorClass.h"
@@ -133,27 +134,14 @@ TEST_F(StartGate, PcdProtocolIsLocatedOnce) {
   EXPECT_EQ(P->Count("LocateProtocol", "Pcd"), 1u);
 }
 
-struct BOARD_GATE_CASE {
-  const char *Board;
-  bool Passes;
-};
+class StartGateOnBoard : public StartGate, public testing::WithParamInterface<std::string> {};
 
-constexpr BOARD_GATE_CASE BOARD_GATES[] = {
-    {"f15m60", false},     {"f16m00", false},        {"f17m01pkg2", false}, {"f17m01pkg4", false},
-    {"f17m01pkg7", false}, {"f17m05", false},        {"f17m08pkg2", false}, {"f17m08pkg7", false},
-    {"f17m11", false},     {"f17m11id60", false},    {"f17m14", false},     {"f17m18", true},
-    {"f17m18id60", true},  {"f17m18id60msr", false}, {"f17m30", true},      {"f17m60", true},
-    {"f17m70", true},      {"f19m00pkg2", false},    {"f19m00pkg7", true},  {"f19m20", true},
-    {"f19m40pkg0", false}, {"f19m40pkg1", true},     {"f19m40pkg2", false}, {"f19m50pkg0", true},
-    {"f19m50pkg2", true},
-};
-
-class StartGateOnBoard : public StartGate, public testing::WithParamInterface<BOARD_GATE_CASE> {};
-
+// Every built-in board, as its file says the start goes on it.
 TEST_P(StartGateOnBoard, PassesOrRefusesUntouched) {
-  const BOARD_GATE_CASE &Case = GetParam();
-  EFI_STATUS Status = Start(Case.Board);
-  if (Case.Passes) {
+  std::optional<bool> Passes = sim::FindBuiltinBoard(GetParam())->ExpectedPage;
+  ASSERT_TRUE(Passes.has_value()) << GetParam() << ": the board file needs \"page\"";
+  EFI_STATUS Status = Start(GetParam());
+  if (*Passes) {
     EXPECT_TRUE(PassedGate());
   } else {
     EXPECT_EQ(Status, EFI_UNSUPPORTED);
@@ -161,12 +149,9 @@ TEST_P(StartGateOnBoard, PassesOrRefusesUntouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltinBoards, StartGateOnBoard, testing::ValuesIn(BOARD_GATES),
-                         [](const auto &Info) { return std::string(Info.param.Board); });
-
-TEST_F(StartGate, EveryBuiltinBoardHasAGateCase) {
-  EXPECT_EQ(sim::BuiltinBoardNames().size(), std::size(BOARD_GATES));
-}
+INSTANTIATE_TEST_SUITE_P(BuiltinBoards, StartGateOnBoard,
+                         testing::ValuesIn(sim::BuiltinBoardNames()),
+                         [](const auto &Info) { return Info.param; });
 
 struct CAPABILITY_CASE {
   const char *Name;

@@ -1,4 +1,4 @@
-// The carried string package, read back block by block: its header, the 584 strings in id
+// The carried string package, read back block by block: its header, the strings in id
 // order as UCS-2 blocks closed by the end block, and the texts the page quotes, byte for byte.
 #include <gtest/gtest.h>
 
@@ -93,13 +93,13 @@ TEST(StringPackage, HeaderNamesEnglishAndTheBlocksFollowIt) {
   EXPECT_EQ(Package().Strings[0], u"English");
 }
 
-TEST(StringPackage, Holds584Ucs2StringsInIdOrderThenTheEndBlock) {
+TEST(StringPackage, HoldsEveryStringAsUcs2InIdOrderThenTheEndBlock) {
   ASSERT_TRUE(Package().Ok);
-  std::vector<UINT8> Expected(584, EFI_HII_SIBT_STRING_UCS2);
+  std::vector<UINT8> Expected(krxpage::KRX_STRING_COUNT, EFI_HII_SIBT_STRING_UCS2);
   Expected.push_back(EFI_HII_SIBT_END);
   EXPECT_EQ(Package().BlockTypes, Expected);
-  ASSERT_EQ(Package().Strings.size(), 584u);
-  for (EFI_STRING_ID Id = 1; Id <= 584; Id++) {
+  ASSERT_EQ(Package().Strings.size(), krxpage::KRX_STRING_COUNT);
+  for (EFI_STRING_ID Id = 1; Id <= krxpage::KRX_STRING_COUNT; Id++) {
     EXPECT_EQ(Package().Strings[Id - 1], std::u16string(krxpage::PageString(Id))) << "id " << Id;
   }
 }
@@ -190,14 +190,14 @@ const QUOTED QUOTED_TEXTS[] = {
 };
 
 TEST(StringPackage, QuotedTextsAreByteExact) {
-  ASSERT_EQ(Package().Strings.size(), 584u);
+  ASSERT_EQ(Package().Strings.size(), krxpage::KRX_STRING_COUNT);
   for (const QUOTED &Quoted : QUOTED_TEXTS) {
     EXPECT_TRUE(Package().Strings[Quoted.Id - 1] == Quoted.Text) << "id " << Quoted.Id;
   }
 }
 
 TEST(StringPackage, ClockTextsSwitchToUpperCaseUnitAtTheThirtiethText) {
-  ASSERT_EQ(Package().Strings.size(), 584u);
+  ASSERT_EQ(Package().Strings.size(), krxpage::KRX_STRING_COUNT);
   for (EFI_STRING_ID Id = 65; Id <= 135; Id++) {
     const std::u16string &Text = Package().Strings[Id - 1];
     ASSERT_GE(Text.size(), 3u);
@@ -206,7 +206,7 @@ TEST(StringPackage, ClockTextsSwitchToUpperCaseUnitAtTheThirtiethText) {
 }
 
 TEST(StringPackage, WarningIsTwoParagraphsEndingInCrLf) {
-  ASSERT_EQ(Package().Strings.size(), 584u);
+  ASSERT_EQ(Package().Strings.size(), krxpage::KRX_STRING_COUNT);
   const std::u16string &Warning = Package().Strings[12 - 1];
   const std::u16string First =
       u"WARNING - DAMAGE CAUSED BY USE OF YOUR TAVIK PROCESSOR OUTSIDE OF SPECIFICATION OR IN "

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "apply/TokenRows.h"
 #include "apply/TokenWriter.h"
 #include "harness/DriverStart.h"
 #include "settings/SetupDefaults.h"
+#include "settings/SetupFields.h"
 #include "sim/Sim.h"
 #include "sim/TokenStore.h"
 
@@ -202,9 +205,83 @@ TEST_F(TokenPass, EveryRowInOrder) {
       {U8, 0x2CF3DAC9, 3},    {U8, 0x2CF3DAC9, 2},
   };
   EXPECT_EQ(Apply(R), Expected);
-  // B27 comes last, so the store keeps the gaming-mode value.
+  // The gaming-mode row comes last, so the store keeps its value over the NUMA row's.
   ASSERT_NE(Store->Committed(2, 0x2CF3DAC9), nullptr);
   EXPECT_EQ(Store->Committed(2, 0x2CF3DAC9)->Value, 2u);
+}
+
+// The settings that reach no token: they take effect only through whatever reads the stored
+// variable. Every other setting of the field table must have a token row, so that a new
+// setting is either written by the token pass or named here.
+constexpr const char *SETTINGS_WITHOUT_TOKEN[] = {
+    "CpuPst0Freq",
+    "CpuPst0Vid",
+    "CpuCcdCtrl",
+    "CpuCoreCtrl",
+    "CpuSmtCtrl",
+    "DownCoreBitmap",
+    "NbioVNTCtl",
+    "NbioVNTAdvancedCtl",
+    "NbioSocketPPTLimit",
+    "NbioTDCVDDLimit",
+    "NbioTDCSOCLimit",
+    "NbioEDCVDDLimit",
+    "NbioEDCSOCLimit",
+    "NbioVNTScalarCtl",
+    "NbioVNTScalar",
+    "FMaxFreq",
+    "GfxFMaxFreq",
+    "NbiocHTC",
+    "NbiocHTCCtl",
+    "CpuBoostClock",
+    "GpuBoostClock",
+    "VddpVoltageCtl",
+    "VddgVoltageCtl",
+    "VddioVoltageCtl",
+    "VddioAdjustValue",
+    "VppVoltageCtl",
+    "VppAdjustValue",
+    "VttVoltageCtl",
+    "VttAdjustValue",
+    "GfxOverclockingFreq",
+    "GfxOverclockingVoltage",
+    "EcoMode",
+    "GlidemarkMode",
+    "AllCoreGlidemarkSign",
+    "AllCoreGlidemarkMagnitude",
+    "PerCoreGlidemarkSign",
+    "PerCoreGlidemarkMagnitude",
+};
+
+bool HasTokenRow(const SETUP_FIELD &Field) {
+  UINTN End = Field.Element.Offset + static_cast<UINTN>(Field.Element.Width) * Field.Count;
+  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
+    for (UINT32 I = 0; I < TOKEN_GROUPS[G].RowCount; I++) {
+      KRX_FIELD Row = TOKEN_GROUPS[G].Rows[I].Field;
+      if (Row.Offset >= Field.Element.Offset && Row.Offset < End) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(TokenRows, EverySettingHasATokenRowOrIsNamedAsWithout) {
+  std::set<std::string> Without(std::begin(SETTINGS_WITHOUT_TOKEN),
+                                std::end(SETTINGS_WITHOUT_TOKEN));
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Kind != SETUP_FIELD_SETTING) {
+      continue;
+    }
+    if (Without.erase(Field.Name) != 0) {
+      EXPECT_FALSE(HasTokenRow(Field)) << Field.Name << " has a token row: drop it from the list";
+    } else {
+      EXPECT_TRUE(HasTokenRow(Field))
+          << Field.Name
+          << ": no token row in apply/TokenRows.cpp and not in SETTINGS_WITHOUT_TOKEN";
+    }
+  }
+  EXPECT_TRUE(Without.empty()) << "not settings of the field table: " << *Without.begin();
 }
 
 struct RULE_CASE {

@@ -3,13 +3,19 @@
 // and a board file with a bad value. Each ends with one line on stderr and exit status 2 (a
 // script command that fails: 1), and leaves the files it was given as they were.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
+#include "sim/HostFile.h"
 #include "tests/KrxToolFixture.h"
 
 namespace {
@@ -41,25 +47,143 @@ TEST_F(ToolErrorsTest, AFolderWhereAFileIsExpectedIsOneLineAndExitTwo) {
   }
 }
 
-// A file size limit stands in for a full disk (the write fails part way, for root too); the
-// signal it raises is ignored so that the write itself reports the failure.
-TEST_F(ToolErrorsTest, AFailedStoreWriteLeavesTheOldFileWhole) {
+// A file size limit stands in for a full disk (the write fails part way, for root too). The
+// signal it raises would end krx in the middle of the write; krx ignores it, so that every
+// command that writes a file reports the failure, keeps the old file and leaves no temporary,
+// whether or not the shell ignored the signal already.
+TEST_F(ToolErrorsTest, AWriteStoppedByTheFileSizeLimitKeepsTheOldFileAndNoTemporary) {
   WriteCompactStore("nvram.json");
   const std::string Before = Read("nvram.json");
   ASSERT_GT(Before.size(), 1024u);
-  EXPECT_EQ(Krx("boot --board f19m20 --nvram " + Path("nvram.json"), "out.txt",
-                "trap '' XFSZ; ulimit -f 2"),
-            2);
-  EXPECT_NE(Err.find("cannot write " + Path("nvram.json") + ": File too large"), std::string::npos)
-      << Err;
-  EXPECT_EQ(Read("nvram.json"), Before);
-  for (const auto &Entry : fs::directory_iterator(Dir)) {
-    EXPECT_EQ(Entry.path().filename().string().find("nvram.json."), std::string::npos)
-        << "a temporary file was left behind: " << Entry.path();
+  ASSERT_EQ(Krx("record defaults -o " + Path("record.bin")), 0) << Err;
+  ASSERT_EQ(Krx("record decode " + Path("record.bin"), "record.json"), 0) << Err;
+  nlohmann::json Long = Json("record.json");
+  Long["Trailing"] = std::string(400, 'a');  // 1220 bytes: past the limit
+  std::ofstream(Dir / "long.json") << Long.dump();
+  std::ofstream(Dir / "script.txt") << "open\n";
+  const std::string Store = Path("nvram.json");
+  const struct {
+    std::string Setting;
+    std::string Arguments;
+    std::string Target;  // the file the command writes, which exists before
+  } Cases[] = {
+      {"trap '' XFSZ; ulimit -f 1", "boot --board f19m20 --nvram " + Store, "nvram.json"},
+      {"ulimit -f 1", "boot --board f19m20 --nvram " + Store, "nvram.json"},
+      {"ulimit -f 1", "page --board f19m20 --keep-start --nvram " + Store, "nvram.json"},
+      {"ulimit -f 1", "handlers --board f19m20 --keep-start --nvram " + Store, "nvram.json"},
+      {"ulimit -f 1", "sim --board f19m20 --nvram " + Store + " " + Path("script.txt"),
+       "nvram.json"},
+      {"ulimit -f 1", "settings set --nvram " + Store + " Overclock=Enabled", "nvram.json"},
+      {"ulimit -f 1", "record encode " + Path("long.json") + " -o " + Path("record.bin"),
+       "record.bin"},
+  };
+  for (const auto &Case : Cases) {
+    const std::string Old = Read(Case.Target);
+    EXPECT_EQ(Krx(Case.Arguments, "out.txt", Case.Setting), 2) << Case.Arguments;
+    EXPECT_NE(Err.find("cannot write " + Path(Case.Target) + ": File too large"), std::string::npos)
+        << Case.Arguments << ": " << Err;
+    EXPECT_EQ(Lines(Err), 1u) << Err;
+    EXPECT_EQ(Read(Case.Target), Old) << Case.Arguments;
+    for (const auto &Entry : fs::directory_iterator(Dir)) {
+      EXPECT_EQ(Entry.path().filename().string().find(Case.Target + ".tmp"), std::string::npos)
+          << Case.Arguments << ": a temporary file was left behind: " << Entry.path();
+    }
   }
   // Without the limit the same start replaces the file.
-  EXPECT_EQ(Krx("boot --board f19m20 --nvram " + Path("nvram.json")), 0) << Err;
+  EXPECT_EQ(Krx("boot --board f19m20 --nvram " + Store), 0) << Err;
   EXPECT_NE(Read("nvram.json"), Before);
+}
+
+// A new file gets the mode any program gives one (0666 less the umask); a file written again
+// keeps the mode its owner gave it.
+TEST_F(ToolErrorsTest, AWrittenFileHasTheUsualModeOrKeepsItsOwn) {
+  const struct {
+    mode_t Umask;
+    std::optional<mode_t> Existing;  // the mode of the file before, when there is one
+    mode_t Mode;
+  } Cases[] = {
+      {022, std::nullopt, 0644}, {002, std::nullopt, 0664}, {077, std::nullopt, 0600},
+      {022, 0604, 0604},         {077, 0664, 0664},         {0, 0400, 0400},
+  };
+  for (const auto &Case : Cases) {
+    fs::remove(Dir / "file");
+    if (Case.Existing) {
+      std::ofstream(Dir / "file") << "old";
+      fs::permissions(Dir / "file", static_cast<fs::perms>(*Case.Existing));
+    }
+    const mode_t Saved = ::umask(Case.Umask);
+    std::string Error;
+    const bool Written = sim::WriteHostFileReplacing(Path("file"), "new", Error);
+    ::umask(Saved);
+    ASSERT_TRUE(Written) << Error;
+    EXPECT_EQ(fs::status(Dir / "file").permissions(), static_cast<fs::perms>(Case.Mode))
+        << std::oct << Case.Umask << " " << Case.Mode;
+    EXPECT_EQ(Read("file"), "new");
+  }
+}
+
+// Calls that end the process with a signal in the middle of the temporary file's write.
+class SIGNALLED_CALLS : public sim::HOST_FILE_CALLS {
+ public:
+  explicit SIGNALLED_CALLS(int Signal) : Signal(Signal) {}
+  ssize_t Write(int Descriptor, const void *Bytes, size_t Size) override {
+    const ssize_t Written = HOST_FILE_CALLS::Write(Descriptor, Bytes, Size / 2);
+    ::raise(Signal);
+    return Written;
+  }
+
+ private:
+  int Signal;
+};
+
+// A signal that ends krx while it writes takes the temporary file with it, and ends the
+// program as it would have.
+TEST_F(ToolErrorsTest, ASignalDuringAWriteEndsTheProgramWithoutATemporary) {
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    std::ofstream(Dir / "store.json") << "old";
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+      sim::RemoveTemporariesOnSignals();
+      SIGNALLED_CALLS Calls(Signal);
+      std::string Error;
+      sim::WriteHostFileReplacing(Path("store.json"), std::string(4096, 'n'), Error, Calls);
+      ::_exit(0);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == Signal) << Signal << ": " << Status;
+    EXPECT_EQ(Read("store.json"), "old") << Signal;
+    for (const auto &Entry : fs::directory_iterator(Dir)) {
+      EXPECT_EQ(Entry.path().filename().string().find("store.json.tmp"), std::string::npos)
+          << Signal << ": a temporary file was left behind: " << Entry.path();
+    }
+  }
+}
+
+// A mistyped argument is named in one line, exit status 2; --version is no mistake.
+TEST_F(ToolErrorsTest, AMistakenArgumentIsNamed) {
+  std::ofstream(Dir / "file") << "x";
+  const struct {
+    std::string Arguments;
+    int Status;
+    std::string Line;  // the one line printed (stdout for status 0, else stderr), its start
+  } Cases[] = {
+      {"--version", 0, "krx 0."},
+      {"sweep --entry nosuch", 2,
+       "krx sweep: --entry \"nosuch\" is in no entry point's name (\"start, first boot\"; "},
+      {"settings list --efivars " + Path("file"), 2,
+       "krx settings: --efivars " + Path("file") + " is a file, not a folder"},
+      {"settings get --efivars " + Path("missing") + " Tcl", 2,
+       "krx settings: --efivars " + Path("missing") + ": no such folder"},
+  };
+  for (const auto &Case : Cases) {
+    EXPECT_EQ(Krx(Case.Arguments), Case.Status) << Case.Arguments << ": " << Err;
+    const std::string &Text = Case.Status == 0 ? Out : Err;
+    EXPECT_EQ(Text.rfind(Case.Line, 0), 0u) << Text;
+    EXPECT_EQ(Lines(Text), 1u) << Text;
+  }
+  EXPECT_EQ(Read("file"), "x");
 }
 
 TEST_F(ToolErrorsTest, AStoreThatGivesAVariableTwiceIsRefused) {

@@ -45,7 +45,7 @@ void RunBoot(const BOOT_COMMAND &Command) {
 void AddBootCommand(CLI::App &App) {
   auto *Sub = App.add_subcommand("boot", "Run the driver's start on a board");
   auto Command = std::make_shared<BOOT_COMMAND>();
-  AddBootOptions(*Sub, Command->Options);
+  AddBootOptions(*Sub, Command->Options, NVRAM_USE::Kept);
   Sub->add_flag("--json", Command->Json, "Print the result as JSON");
   Sub->callback([Command] { RunBoot(*Command); });
 }

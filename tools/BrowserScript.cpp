@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "harness/CallbackContract.h"
+
 namespace krx {
 namespace {
 
@@ -47,6 +49,95 @@ std::optional<uint64_t> ParseNumberText(const std::string &Text) {
   } catch (const std::exception &) {
     return std::nullopt;
   }
+}
+
+struct IFR_TYPE_NAME {
+  const char *Name;
+  UINT8 Type;
+  size_t Width;      // bytes of Value the type carries
+  uint64_t Largest;  // the largest value it carries
+};
+
+constexpr IFR_TYPE_NAME IFR_TYPE_NAMES[] = {
+    {"u8", EFI_IFR_TYPE_NUM_SIZE_8, 1, 0xFF},
+    {"u16", EFI_IFR_TYPE_NUM_SIZE_16, 2, 0xFFFF},
+    {"u32", EFI_IFR_TYPE_NUM_SIZE_32, 4, 0xFFFFFFFF},
+    {"u64", EFI_IFR_TYPE_NUM_SIZE_64, 8, UINT64_MAX},
+    {"bool", EFI_IFR_TYPE_BOOLEAN, 1, 1},
+    {"string", EFI_IFR_TYPE_STRING, 2, 0xFFFF},  // a string id
+};
+
+constexpr uint64_t LARGEST_QUESTION_ID = 0xFFFF;
+constexpr uint64_t LARGEST_ACTION = 0xFFFF;
+
+std::string ActionNames() {
+  std::string List;
+  for (const CALLBACK_CONTRACT &C : CALLBACK_CONTRACTS) {
+    List += std::string(C.Name) + ", ";
+  }
+  return List + "or a number up to " + std::to_string(LARGEST_ACTION);
+}
+
+std::string TypeNames() {
+  std::string List;
+  for (const IFR_TYPE_NAME &T : IFR_TYPE_NAMES) {
+    List += std::string(T.Name) + " (" + std::to_string(T.Type) + "), ";
+  }
+  return List.substr(0, List.size() - 2);
+}
+
+std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
+  for (const CALLBACK_CONTRACT &C : CALLBACK_CONTRACTS) {
+    if (Text == C.Name) {
+      return C.Action;
+    }
+  }
+  const auto Value = ParseNumberText(Text);
+  return Value && *Value <= LARGEST_ACTION ? std::optional<EFI_BROWSER_ACTION>(*Value)
+                                           : std::nullopt;
+}
+
+const IFR_TYPE_NAME *TypeOf(const std::string &Text) {
+  const auto Number = ParseNumberText(Text);
+  for (const IFR_TYPE_NAME &T : IFR_TYPE_NAMES) {
+    if (Text == T.Name || Number == uint64_t(T.Type)) {
+      return &T;
+    }
+  }
+  return nullptr;
+}
+
+// The call the words of a callback command give (ACTION QID TYPE VALUE), or Error set to
+// the one that is not what the command takes.
+std::optional<RAW_CALLBACK> ReadRawCallback(const std::vector<std::string> &Words,
+                                            std::string &Error) {
+  const auto Action = ActionOf(Words[0]);
+  if (!Action) {
+    Error = "ACTION \"" + Words[0] + "\" is not an action (" + ActionNames() + ")";
+    return std::nullopt;
+  }
+  const auto Question = ParseNumberText(Words[1]);
+  if (!Question || *Question > LARGEST_QUESTION_ID) {
+    Error = "QID \"" + Words[1] + "\" is not a question id (0 to 65535)";
+    return std::nullopt;
+  }
+  const IFR_TYPE_NAME *Type = TypeOf(Words[2]);
+  if (Type == nullptr) {
+    Error = "TYPE \"" + Words[2] + "\" is not a type (" + TypeNames() + ")";
+    return std::nullopt;
+  }
+  const auto Value = ParseNumberText(Words[3]);
+  const std::string Range =
+      std::string(Type->Name) + " takes 0 to " + std::to_string(Type->Largest);
+  if (!Value) {
+    Error = "VALUE \"" + Words[3] + "\" is not a number (" + Range + ", decimal or 0x hex)";
+    return std::nullopt;
+  }
+  if (*Value > Type->Largest) {
+    Error = "VALUE \"" + Words[3] + "\" does not fit " + Type->Name + " (" + Range + ")";
+    return std::nullopt;
+  }
+  return RAW_CALLBACK{*Action, EFI_QUESTION_ID(*Question), Type->Type, Type->Width, *Value};
 }
 
 std::string Trim(const std::string &Text) {
@@ -116,6 +207,19 @@ std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Te
       return std::nullopt;
     }
     Command.Arguments.push_back(*Number);
+  }
+  if (Command.Verb == "set" && Command.Arguments[0] > LARGEST_QUESTION_ID) {
+    Error = "\"" + Command.Text + "\": QID \"" + Given[0] + "\" is not a question id (0 to 65535)";
+    return std::nullopt;
+  }
+  if (Command.Verb == "callback") {
+    std::string Why;
+    const std::optional<RAW_CALLBACK> Call = ReadRawCallback(Given, Why);
+    if (!Call) {
+      Error = "\"" + Command.Text + "\": " + Why;
+      return std::nullopt;
+    }
+    Command.Callback = *Call;
   }
   return Command;
 }

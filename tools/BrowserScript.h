@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/BrowserSession.h"
+
 namespace krx {
 
 // One command as the script gives it: a known verb with the arguments it takes, as numbers.
@@ -16,10 +18,13 @@ struct SCRIPT_COMMAND {
   std::string Verb;                 // "open", "set", ...
   std::vector<uint64_t> Arguments;  // the numbers; empty for the handler commands
   std::vector<std::string> Words;   // the arguments as written
+  RAW_CALLBACK Callback;            // callback: the call its arguments give
 };
 
 // The command on one line; nullopt for a blank or comment-only line, or with Error set to
-// what is wrong with the line (an unknown verb, the wrong arguments).
+// what is wrong with the line: an unknown verb, the wrong number of arguments, or the one
+// argument that is not what the command takes (a question id past 65535; for callback an
+// action or type that is not one, or a value that does not fit its type).
 std::optional<SCRIPT_COMMAND> ParseScriptLine(size_t Line, const std::string &Text,
                                               std::string &Error);
 

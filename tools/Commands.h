@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/StoreFileCalls.h"
+
 // krx boards: the built-in boards.
 void AddBoardsCommand(CLI::App &App);
 // krx boot: the driver's start on a board.
@@ -19,8 +21,8 @@ void AddPageCommand(CLI::App &App);
 // krx strings: the string package.
 void AddStringsCommand(CLI::App &App);
 // krx settings: KRX_SETUP in an efivarfs folder, an OVMF variable store or a variable file,
-// read and changed question by question.
-void AddSettingsCommand(CLI::App &App);
+// read and changed question by question, through Calls.
+void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls = krx::SystemStoreCalls());
 // krx sweep: the fault sweep over every entry point, as a table.
 void AddSweepCommand(CLI::App &App);
 // krx handlers: the start and each configuration-access handler once.

@@ -36,7 +36,9 @@ bool RunHandlers(const HANDLERS_COMMAND &Command) {
   sim::STARTED_DRIVER Driver{sim::BOARD{}};
   Driver.P = OpenPlatform("handlers", Options);
   gReported = Command.Journal ? Driver.P.get() : nullptr;
-  if (!Report("start", Driver.Start()) || Driver.Access == nullptr) {
+  const EFI_STATUS Started = Driver.Start();
+  SaveVariables("handlers", Options, *Driver.P);
+  if (!Report("start", Started) || Driver.Access == nullptr) {
     return false;
   }
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = Driver.Access;
@@ -65,7 +67,7 @@ void AddHandlersCommand(CLI::App &App) {
   auto *Sub = App.add_subcommand(
       "handlers", "Run the start, then ExtractConfig, RouteConfig and the first FORM_OPEN once");
   auto Command = std::make_shared<HANDLERS_COMMAND>();
-  AddBootOptions(*Sub, Command->Options);
+  AddBootOptions(*Sub, Command->Options, NVRAM_USE::Shown);
   Sub->add_flag("--journal", Command->Journal, "Print the platform calls of each call");
   Sub->callback([Command] {
     if (!RunHandlers(*Command)) {

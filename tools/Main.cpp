@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "sim/HostFile.h"
 #include "tools/Commands.h"
 
 namespace {
@@ -41,6 +42,8 @@ bool ReportUnknownSubcommand(CLI::App &App, int Argc, char **Argv) {
 int main(int Argc, char **Argv) {
   CLI::App App{"krx: tools for the KRX setup-page driver on the simulated platform"};
   App.require_subcommand(1);
+  App.set_version_flag("--version", "krx " KRX_VERSION);
+  sim::RemoveTemporariesOnSignals();
 
   AddBoardsCommand(App);
   AddBootCommand(App);

@@ -106,7 +106,7 @@ void AddPageCommand(CLI::App &App) {
       "Print the setup page as a user sees it after the driver's start on a board "
       "(exit 1 when the page data has errors)");
   auto Command = std::make_shared<PAGE_COMMAND>();
-  AddBootOptions(*Sub, Command->Boot);
+  AddBootOptions(*Sub, Command->Boot, NVRAM_USE::Shown);
   auto *Record =
       Sub->add_option("--record", Command->Record, "A KRX_SETUP image to store before the start");
   Record->excludes("--nvram");

@@ -8,6 +8,7 @@
 
 #include "harness/RecordDiff.h"
 #include "settings/SetupDefaults.h"
+#include "settings/SetupFields.h"
 #include "sim/Nvram.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
@@ -82,20 +83,59 @@ void AddDecode(CLI::App &Record) {
   });
 }
 
+// "A, B, C and 40 more" for a message that has to stay one line.
+std::string FieldList(const std::vector<std::string> &Names) {
+  constexpr size_t SHOWN = 4;
+  std::string List;
+  for (size_t I = 0; I < Names.size() && I < SHOWN; I++) {
+    List += (I == 0 ? "" : ", ") + Names[I];
+  }
+  if (Names.size() > SHOWN) {
+    List += " and " + std::to_string(Names.size() - SHOWN) + " more";
+  }
+  return List;
+}
+
+struct ENCODE_COMMAND {
+  std::string Json;
+  std::string Output;
+  bool AllowShort = false;
+};
+
+void RunEncode(const ENCODE_COMMAND &Command) {
+  std::vector<uint8_t> Image;
+  try {
+    Image = krx::EncodeRecordImage(ReadJson(Command.Json));
+  } catch (const krx::RECORD_JSON_ERROR &Error) {
+    Fail(Error.what());
+  }
+  const std::vector<std::string> Missing = krx::FieldsPast(Image.size());
+  if (!Missing.empty() && !Command.AllowShort) {
+    const std::string Count =
+        Image.empty()
+            ? "gives none of the record's "
+            : "leaves out or cuts " + std::to_string(Missing.size()) + " of the record's ";
+    Fail("the record " + Count + std::to_string(SETUP_FIELD_COUNT) + " fields (" +
+         FieldList(Missing) + "); --allow-short writes the " + std::to_string(Image.size()) +
+         "-byte image it gives");
+  }
+  WriteImage(Command.Output, Image);
+}
+
 void AddEncode(CLI::App &Record) {
-  auto *Encode = Record.add_subcommand("encode", "Write a raw KRX_SETUP image from JSON");
-  auto Json = std::make_shared<std::string>();
-  auto Output = std::make_shared<std::string>();
-  Encode->add_option("JSON", *Json, "Record as printed by krx record decode ('-' for stdin)")
+  auto *Encode = Record.add_subcommand(
+      "encode",
+      "Write a raw KRX_SETUP image from JSON: every field of the record, as krx record decode "
+      "prints them");
+  auto Command = std::make_shared<ENCODE_COMMAND>();
+  Encode
+      ->add_option("JSON", Command->Json, "Record as printed by krx record decode ('-' for stdin)")
       ->required();
-  Encode->add_option("-o,--output", *Output, "Image file to write")->required();
-  Encode->callback([Json, Output] {
-    try {
-      WriteImage(*Output, krx::EncodeRecordImage(ReadJson(*Json)));
-    } catch (const krx::RECORD_JSON_ERROR &Error) {
-      Fail(Error.what());
-    }
-  });
+  Encode->add_option("-o,--output", Command->Output, "Image file to write")->required();
+  Encode->add_flag("--allow-short", Command->AllowShort,
+                   "Write an image shorter than the record when the JSON ends early (the fields "
+                   "it gives, in order, as krx record decode prints a short image)");
+  Encode->callback([Command] { RunEncode(*Command); });
 }
 
 void AddDiff(CLI::App &Record) {

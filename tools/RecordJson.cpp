@@ -174,4 +174,14 @@ std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json) {
   return Image;
 }
 
+std::vector<std::string> FieldsPast(size_t Size) {
+  std::vector<std::string> Names;
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Element.Offset + SetupFieldSize(Field) > Size) {
+      Names.emplace_back(Field.Name);
+    }
+  }
+  return Names;
+}
+
 }  // namespace krx

@@ -27,4 +27,8 @@ nlohmann::ordered_json DecodeRecordImage(const std::vector<uint8_t> &Image);
 // Throws RECORD_JSON_ERROR.
 std::vector<uint8_t> EncodeRecordImage(const nlohmann::json &Json);
 
+// The fields an image of Size bytes leaves out or cuts, in offset order: none for a whole
+// record.
+std::vector<std::string> FieldsPast(size_t Size);
+
 }  // namespace krx

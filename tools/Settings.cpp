@@ -1,6 +1,9 @@
 // krx settings: KRX_SETUP read and changed outside the setup browser, question by question,
 // with the checks the browser makes: only values a question offers, only questions the page
 // shows and lets the user change for the record as stored.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -26,6 +29,7 @@ struct STORE_OPTIONS {
 };
 
 struct SETTINGS_COMMAND {
+  krx::STORE_FILE_CALLS *Calls = nullptr;
   STORE_OPTIONS Store;
   std::vector<std::string> Arguments;
   bool Json = false;
@@ -54,13 +58,24 @@ krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
   if (Given.size() != 1) {
     FailCommand(COMMAND, "give exactly one store: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
   }
+  // A mistyped folder is named as such, before the variable's file inside it is looked for.
+  struct stat Folder {};
+  if (!Options.Efivars.empty() && ::stat(Options.Efivars.c_str(), &Folder) != 0) {
+    FailCommand(COMMAND,
+                "--efivars " + Options.Efivars + ": no such folder (" + std::strerror(errno) + ")");
+  }
+  if (!Options.Efivars.empty() && !S_ISDIR(Folder.st_mode)) {
+    FailCommand(COMMAND, "--efivars " + Options.Efivars +
+                             " is a file, not a folder (an efivarfs folder such as "
+                             "/sys/firmware/efi/efivars)");
+  }
   return Given.front();
 }
 
 // The stored record, refused unless it is what the driver writes: 1020 bytes, attributes 7.
-std::vector<uint8_t> ReadRecord(const krx::SETTINGS_STORE &Store) {
+std::vector<uint8_t> ReadRecord(const krx::SETTINGS_STORE &Store, krx::STORE_FILE_CALLS &Calls) {
   std::string Error;
-  std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(Store, Error);
+  std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(Store, Error, Calls);
   if (!Stored) {
     FailCommand(COMMAND, Error);
   }
@@ -85,10 +100,15 @@ krx::SETTINGS_PAGE ReadPage(const std::vector<uint8_t> &Record) {
   return Page;
 }
 
-// The one question NAME names, or nullptr with the reason added to Refusals.
-const krx::SETTING_QUESTION *ResolveQuestion(const krx::SETTINGS_PAGE &Page,
-                                             const std::string &Name,
-                                             std::vector<std::string> &Refusals) {
+// The questions NAME names: one, or the rows of one setting (see IsOneSetting); empty with
+// the reason added to Refusals.
+std::vector<const krx::SETTING_QUESTION *> ResolveQuestions(const krx::SETTINGS_PAGE &Page,
+                                                            const std::string &Name,
+                                                            std::vector<std::string> &Refusals) {
+  if (Name.find_first_not_of(" \t") == std::string::npos) {
+    Refusals.push_back("an empty NAME names no question (a prompt, field name or Q<id>)");
+    return {};
+  }
   std::vector<const krx::SETTING_QUESTION *> Found = krx::FindSettingQuestions(Page, Name);
   if (Found.empty()) {
     if (const krx::RUN_TIME_QUESTION *RunTime = krx::FindRunTimeQuestion(Page, Name)) {
@@ -96,22 +116,57 @@ const krx::SETTING_QUESTION *ResolveQuestion(const krx::SETTINGS_PAGE &Page,
           "\"" + RunTime->Prompt + "\" (" + RunTime->Field +
           ") is not on the page for the stored record: the driver builds it when the "
           "page opens, only where the processor's counts give it choices");
-      return nullptr;
+      return {};
     }
     Refusals.push_back("\"" + Name +
                        "\" names no question of the page and no field a question "
                        "stores");
-    return nullptr;
+    return {};
   }
-  if (Found.size() > 1) {
+  if (Found.size() > 1 && !krx::IsOneSetting(Found)) {
+    // The list stays one line: the first few, then how many more.
+    constexpr size_t SHOWN = 4;
     std::string List;
-    for (const krx::SETTING_QUESTION *Q : Found) {
-      List += (List.empty() ? "" : "; ") + krx::DescribeQuestion(*Q);
+    for (size_t I = 0; I < Found.size() && I < SHOWN; I++) {
+      List += (List.empty() ? "" : "; ") + krx::DescribeQuestion(*Found[I]);
+    }
+    if (Found.size() > SHOWN) {
+      List += "; and " + std::to_string(Found.size() - SHOWN) + " more";
     }
     Refusals.push_back("\"" + Name + "\" is ambiguous, name one by its id (Q...): " + List);
-    return nullptr;
+    return {};
   }
-  return Found.front();
+  return Found;
+}
+
+// Of the rows of one setting, the one that takes Text ("Manual" the control, "800" the
+// voltage); nullptr with the reason added to Refusals when none or several do.
+const krx::SETTING_QUESTION *QuestionTaking(const std::vector<const krx::SETTING_QUESTION *> &Rows,
+                                            const std::string &Name, const std::string &Text,
+                                            std::vector<std::string> &Refusals) {
+  if (Rows.size() == 1) {
+    return Rows.front();
+  }
+  std::vector<const krx::SETTING_QUESTION *> Taking;
+  std::string Reasons;
+  for (const krx::SETTING_QUESTION *Q : Rows) {
+    std::string Why;
+    if (krx::ParseSettingValue(*Q, Text, Why)) {
+      Taking.push_back(Q);
+    }
+    Reasons += (Reasons.empty() ? "" : "; ") + krx::DescribeQuestion(*Q) + " " + Why;
+  }
+  if (Taking.size() == 1) {
+    return Taking.front();
+  }
+  if (Taking.empty()) {
+    Refusals.push_back("\"" + Name + "\": \"" + Text +
+                       "\" is a value of none of its rows: " + Reasons);
+  } else {
+    Refusals.push_back("\"" + Name + "\": \"" + Text + "\" is a value of several of its rows, " +
+                       "name one by its id (Q...)");
+  }
+  return nullptr;
 }
 
 nlohmann::json QuestionJson(const krx::SETTING_QUESTION &Q) {
@@ -146,7 +201,7 @@ std::string QuestionLine(const krx::SETTING_QUESTION &Q) {
 
 void RunList(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
-  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store));
+  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls));
   nlohmann::json Forms = nlohmann::json::array();
   EFI_FORM_ID Form = 0;
   for (const krx::SETTING_QUESTION &Q : Page.Questions) {
@@ -174,11 +229,13 @@ void RunList(const SETTINGS_COMMAND &Command) {
 
 void RunGet(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
-  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store));
+  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls));
   std::vector<std::string> Refusals;
   std::vector<const krx::SETTING_QUESTION *> Wanted;
   for (const std::string &Name : Command.Arguments) {
-    Wanted.push_back(ResolveQuestion(Page, Name, Refusals));
+    for (const krx::SETTING_QUESTION *Q : ResolveQuestions(Page, Name, Refusals)) {
+      Wanted.push_back(Q);
+    }
   }
   if (!Refusals.empty()) {
     Refuse(Refusals);
@@ -214,7 +271,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   if (!Hold) {
     FailCommand(COMMAND, Error);
   }
-  std::vector<uint8_t> Stored = ReadRecord(Store);
+  std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls);
   std::vector<uint8_t> Record = Stored;
   std::vector<std::string> Refusals;
   std::vector<std::string> Lines;
@@ -226,8 +283,14 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     }
     std::string Name = Assignment.substr(0, Equals);
     std::string Text = Assignment.substr(Equals + 1);
+    if (Name.find_first_not_of(" \t") == std::string::npos) {
+      Refusals.push_back("\"" + Assignment + "\" has no NAME before the = (NAME=VALUE)");
+      continue;
+    }
     krx::SETTINGS_PAGE Page = ReadPage(Record);
-    const krx::SETTING_QUESTION *Found = ResolveQuestion(Page, Name, Refusals);
+    const std::vector<const krx::SETTING_QUESTION *> Rows = ResolveQuestions(Page, Name, Refusals);
+    const krx::SETTING_QUESTION *Found =
+        Rows.empty() ? nullptr : QuestionTaking(Rows, Name, Text, Refusals);
     if (Found == nullptr) {
       continue;
     }
@@ -264,7 +327,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     Refuse(Refusals);
   }
   std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
-  if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error)) {
+  if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error, *Command.Calls)) {
     FailCommand(COMMAND, Error);
   }
   if (Command.Json) {
@@ -292,7 +355,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
 // left out.
 void RunDiff(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
-  std::vector<uint8_t> Stored = ReadRecord(Store);
+  std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls);
   KRX_SETUP_DATA Defaults;
   std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
   LoadSetupDefaults(&Defaults);
@@ -324,8 +387,9 @@ void RunDiff(const SETTINGS_COMMAND &Command) {
 }
 
 CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
-                 std::shared_ptr<SETTINGS_COMMAND> &Command) {
+                 krx::STORE_FILE_CALLS &Calls, std::shared_ptr<SETTINGS_COMMAND> &Command) {
   Command = std::make_shared<SETTINGS_COMMAND>();
+  Command->Calls = &Calls;
   auto *Sub = Settings.add_subcommand(Name, Help);
   Sub->add_option("--efivars", Command->Store.Efivars,
                   "A Linux efivarfs folder (/sys/firmware/efi/efivars)");
@@ -338,26 +402,28 @@ CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
 
 }  // namespace
 
-void AddSettingsCommand(CLI::App &App) {
+void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
   auto *Settings = App.add_subcommand(
       "settings", "Read and change KRX_SETUP in a variable store as the setup page allows");
   Settings->require_subcommand(1);
   std::shared_ptr<SETTINGS_COMMAND> Command;
 
-  AddSub(*Settings, "list", "Every question the page shows, with its stored value", Command)
+  AddSub(*Settings, "list", "Every question the page shows, with its stored value", Calls, Command)
       ->callback([Command] { RunList(*Command); });
 
-  auto *Get = AddSub(*Settings, "get", "Questions by prompt, field name or id (Q168)", Command);
+  auto *Get =
+      AddSub(*Settings, "get", "Questions by prompt, field name or id (Q168)", Calls, Command);
   Get->add_option("NAME", Command->Arguments, "Prompt, field name or Q<id>")->required();
   Get->callback([Command] { RunGet(*Command); });
 
-  auto *Set =
-      AddSub(*Settings, "set",
-             "Change questions (exit 2, nothing written, when any change is refused)", Command);
+  auto *Set = AddSub(*Settings, "set",
+                     "Change questions (exit 2, nothing written, when any change is refused)",
+                     Calls, Command);
   Set->add_option("ASSIGNMENT", Command->Arguments, "NAME=VALUE")->required();
   Set->add_flag("--force", Command->Force, "Also change hidden or grayed-out questions");
   Set->callback([Command] { RunSet(*Command); });
 
-  AddSub(*Settings, "diff", "The stored settings that differ from the driver's defaults", Command)
+  AddSub(*Settings, "diff", "The stored settings that differ from the driver's defaults", Calls,
+         Command)
       ->callback([Command] { RunDiff(*Command); });
 }

@@ -132,6 +132,9 @@ std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &
                                                            const std::string &Name) {
   std::string Wanted = Lower(Trimmed(Name));
   std::vector<const SETTING_QUESTION *> Found;
+  if (Wanted.empty()) {
+    return Found;
+  }
   for (const SETTING_QUESTION &Q : Page.Questions) {
     if (NameMatches(Wanted, Q.QuestionId, Q.Prompt, Q.Field)) {
       Found.push_back(&Q);
@@ -143,8 +146,19 @@ std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &
   return Found;
 }
 
+bool IsOneSetting(const std::vector<const SETTING_QUESTION *> &Questions) {
+  return !Questions.empty() && !Questions.front()->Prompt.empty() &&
+         std::all_of(Questions.begin(), Questions.end(), [&](const SETTING_QUESTION *Q) {
+           return Q->FormId == Questions.front()->FormId &&
+                  Lower(Q->Prompt) == Lower(Questions.front()->Prompt);
+         });
+}
+
 const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const std::string &Name) {
   std::string Wanted = Lower(Trimmed(Name));
+  if (Wanted.empty()) {
+    return nullptr;
+  }
   for (const RUN_TIME_QUESTION &Q : Page.RunTime) {
     if (NameMatches(Wanted, Q.QuestionId, Q.Prompt, Q.Field)) {
       return &Q;

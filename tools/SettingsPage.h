@@ -58,9 +58,13 @@ SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record);
 
 // The questions that NAME names: a prompt (case-insensitive), a record field name ("CpuSmtCtrl",
 // "PerCoreGlidemarkSign[3]") or a question id written "Q168". Of several, the visible ones are
-// kept when there are any.
+// kept when there are any. An empty NAME names nothing.
 std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &Page,
                                                            const std::string &Name);
+
+// Whether the questions are the rows of one setting: one prompt on one form, as a control
+// and the value it unlocks ("VDDP Voltage Control": Auto/Manual, then the voltage) are.
+bool IsOneSetting(const std::vector<const SETTING_QUESTION *> &Questions);
 
 // The run-time question NAME names (prompt, field or id, as above), or nullptr.
 const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const std::string &Name);

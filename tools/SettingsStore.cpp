@@ -189,10 +189,11 @@ std::string DescribeStore(const SETTINGS_STORE &Store) {
   return Store.Path;
 }
 
-std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::string &Error) {
+std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::string &Error,
+                                              STORE_FILE_CALLS &Calls) {
   switch (Store.Kind) {
     case SETTINGS_STORE_KIND::Efivars:
-      return ReadEfivarsSetup(Store.Path, Error);
+      return ReadEfivarsSetup(Store.Path, Error, Calls);
     case SETTINGS_STORE_KIND::OvmfVars:
       return ReadOvmfSetup(Store.Path, Error);
     case SETTINGS_STORE_KIND::Nvram:
@@ -202,7 +203,7 @@ std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::
 }
 
 bool WriteSetupVariable(const SETTINGS_STORE &Store, const std::vector<uint8_t> &Data,
-                        std::string &Error, sim::HOST_FILE_CALLS &Calls) {
+                        std::string &Error, STORE_FILE_CALLS &Calls) {
   switch (Store.Kind) {
     case SETTINGS_STORE_KIND::Efivars:
       return WriteEfivarsSetup(Store.Path, KRX_SETUP_VARIABLE_ATTRIBUTES, Data, Error, Calls);

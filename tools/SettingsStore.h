@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/HostFile.h"
+#include "tools/StoreFileCalls.h"
 #include "uefi/Base.h"
 
 namespace krx {
@@ -56,19 +56,23 @@ std::optional<SETTINGS_STORE_LOCK> LockSettingsStore(const SETTINGS_STORE &Store
 
 // KRX_SETUP from the store; nullopt with Error set to one line when the store cannot be read,
 // is malformed or holds no KRX_SETUP.
-std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::string &Error);
+std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::string &Error,
+                                              STORE_FILE_CALLS &Calls = SystemStoreCalls());
 
 // Stores Data as KRX_SETUP with the record's attributes, replacing the variable the store
-// holds and leaving every other variable as it was; FALSE with Error set when nothing was
-// written. A write that stops after any of its calls leaves the old or the new record.
+// holds and leaving every other variable as it was; FALSE with Error set to one line when
+// the write failed (for an efivarfs folder, also whether the variable is as it was). A write
+// that stops after any of its calls leaves the old or the new record.
 bool WriteSetupVariable(const SETTINGS_STORE &Store, const std::vector<uint8_t> &Data,
-                        std::string &Error, sim::HOST_FILE_CALLS &Calls = sim::SystemFileCalls());
+                        std::string &Error, STORE_FILE_CALLS &Calls = SystemStoreCalls());
 
-// The efivarfs store: the file of KRX_SETUP in an efivarfs folder.
+// The efivarfs store: the file of KRX_SETUP in an efivarfs folder. Only an existing variable
+// is written, by one write() of the attribute word and the whole of Data.
 std::string EfivarsSetupPath(const std::string &Folder);
-std::optional<STORED_SETUP> ReadEfivarsSetup(const std::string &Folder, std::string &Error);
+std::optional<STORED_SETUP> ReadEfivarsSetup(const std::string &Folder, std::string &Error,
+                                             STORE_FILE_CALLS &Calls);
 bool WriteEfivarsSetup(const std::string &Folder, UINT32 Attributes,
                        const std::vector<uint8_t> &Data, std::string &Error,
-                       sim::HOST_FILE_CALLS &Calls);
+                       STORE_FILE_CALLS &Calls);
 
 }  // namespace krx

@@ -6,6 +6,7 @@
 #include "sim/Board.h"
 #include "sim/Nvram.h"
 #include "tools/BootSession.h"
+#include "tools/BrowserScript.h"
 #include "tools/Commands.h"
 #include "tools/PageData.h"
 #include "tools/SimSession.h"
@@ -76,9 +77,14 @@ void RunSim(const SIM_OPTIONS &Options) {
 void AddSimCommand(CLI::App &App) {
   auto *Sim = App.add_subcommand(
       "sim",
-      "Boot the driver and drive its page with a browser script (one command a line: "
-      "open, set QID VALUE, defaults, save, discard, reboot, show; # starts a comment). "
-      "Every line is checked first; the script stops at the first command that fails");
+      "Boot the driver and drive its page with a browser script (one command a line: " +
+          krx::ScriptCommandList() +
+          "; # starts a comment). extract, route and callback call the driver's handlers past "
+          "the browser: HDR in a configuration string stands for the store's ConfigHdr, "
+          "ACTION is CHANGING, CHANGED, RETRIEVE, FORM_OPEN, FORM_CLOSE, DEFAULT_STANDARD or a "
+          "number, TYPE u8, u16, u32, u64, bool or string, and VALUE must fit TYPE. Every line "
+          "and every argument is checked before anything runs; the script stops at the first "
+          "command that fails");
   auto Options = std::make_shared<SIM_OPTIONS>();
   Sim->add_option("--board", Options->Board, "Built-in board name or board file")
       ->capture_default_str();

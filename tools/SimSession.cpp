@@ -1,73 +1,15 @@
 #include "tools/SimSession.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 #include <sstream>
 #include <string_view>
 
-#include "harness/CallbackContract.h"
 #include "settings/SetupData.h"
 #include "sim/Text.h"
 #include "tools/RecordJson.h"
 
 namespace krx {
-namespace {
-
-struct IFR_TYPE_NAME {
-  const char *Name;
-  UINT8 Type;
-  size_t Width;  // bytes of Value the type carries
-};
-
-constexpr IFR_TYPE_NAME IFR_TYPE_NAMES[] = {
-    {"u8", EFI_IFR_TYPE_NUM_SIZE_8, 1},   {"u16", EFI_IFR_TYPE_NUM_SIZE_16, 2},
-    {"u32", EFI_IFR_TYPE_NUM_SIZE_32, 4}, {"u64", EFI_IFR_TYPE_NUM_SIZE_64, 8},
-    {"bool", EFI_IFR_TYPE_BOOLEAN, 1},    {"string", EFI_IFR_TYPE_STRING, 2},
-};
-
-std::optional<uint64_t> Number(const std::string &Text) {
-  if (Text.empty() || Text[0] == '-') {
-    return std::nullopt;
-  }
-  char *End = nullptr;
-  const unsigned long long Value = std::strtoull(Text.c_str(), &End, 0);
-  return *End == 0 ? std::optional<uint64_t>(Value) : std::nullopt;
-}
-
-std::optional<EFI_BROWSER_ACTION> ActionOf(const std::string &Text) {
-  for (const CALLBACK_CONTRACT &C : CALLBACK_CONTRACTS) {
-    if (Text == C.Name) {
-      return C.Action;
-    }
-  }
-  const auto Value = Number(Text);
-  return Value && *Value <= 0xFFFF ? std::optional<EFI_BROWSER_ACTION>(*Value) : std::nullopt;
-}
-
-const IFR_TYPE_NAME *TypeOf(const std::string &Text) {
-  for (const IFR_TYPE_NAME &T : IFR_TYPE_NAMES) {
-    if (Text == T.Name || Number(Text) == uint64_t(T.Type)) {
-      return &T;
-    }
-  }
-  return nullptr;
-}
-
-// The words of a callback command (ACTION QID TYPE VALUE); nullopt when one is not what the
-// command takes.
-std::optional<RAW_CALLBACK> ReadRawCallback(const std::vector<std::string> &Words) {
-  const auto Action = ActionOf(Words[0]);
-  const auto Question = Number(Words[1]);
-  const IFR_TYPE_NAME *Type = TypeOf(Words[2]);
-  const auto Value = Number(Words[3]);
-  if (!Action || !Question || *Question > 0xFFFF || Type == nullptr || !Value) {
-    return std::nullopt;
-  }
-  return RAW_CALLBACK{*Action, EFI_QUESTION_ID(*Question), Type->Type, Type->Width, *Value};
-}
-
-}  // namespace
 
 std::optional<SESSION_STEP> Execute(BROWSER_SESSION &Session, size_t Line,
                                     const std::string &Text) {
@@ -96,12 +38,7 @@ SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command) {
   if (NeedsOpen && !Session.IsOpen()) {
     FailStep(Step, EFI_NOT_READY, "the form set is not open (run open first)");
   } else if (Verb == "set") {
-    if (Command.Arguments[0] > 0xFFFF) {
-      FailStep(Step, EFI_INVALID_PARAMETER,
-               "question id " + std::to_string(Command.Arguments[0]) + " is larger than 65535");
-    } else {
-      Session.Set(Step, EFI_QUESTION_ID(Command.Arguments[0]), Command.Arguments[1]);
-    }
+    Session.Set(Step, EFI_QUESTION_ID(Command.Arguments[0]), Command.Arguments[1]);
   } else if (Verb == "open") {
     Session.Open(Step);
   } else if (Verb == "defaults") {
@@ -120,13 +57,7 @@ SESSION_STEP Execute(BROWSER_SESSION &Session, const SCRIPT_COMMAND &Command) {
   } else if (Verb == "route") {
     Session.Route(Step, Command.Words[0]);
   } else if (Verb == "callback") {
-    if (const std::optional<RAW_CALLBACK> Call = ReadRawCallback(Command.Words)) {
-      Session.RawCallback(Step, *Call);
-    } else {
-      FailStep(Step, EFI_INVALID_PARAMETER,
-               "usage: callback ACTION QID TYPE VALUE (ACTION a name or number, TYPE u8, u16, "
-               "u32, u64, bool, string or a number)");
-    }
+    Session.RawCallback(Step, Command.Callback);
   }
   Session.EndStep(Step);
   return Step;

@@ -18,10 +18,12 @@
 //   route RESPONSE                RouteConfig
 //   callback ACTION QID TYPE VALUE  Callback; ACTION a name (CHANGING, CHANGED, RETRIEVE,
 //                                 FORM_OPEN, FORM_CLOSE, DEFAULT_STANDARD) or a number, TYPE
-//                                 u8, u16, u32, u64, bool, string or a number
+//                                 u8, u16, u32, u64, bool, string or its number, VALUE a
+//                                 number that fits TYPE (checked with the script)
 // Each prints the status, the Progress offset (ExtractConfig, RouteConfig), the returned
-// string or Value, and the fields of the stored record that changed. The handler's status
-// is the command's result: a failing handler does not make the command fail.
+// string or Value, and the fields of the stored record that changed; callback on an open form
+// set also the question fields of the browser's copy that the call changed. The handler's
+// status is the command's result: a failing handler does not make the command fail.
 #pragma once
 
 #include <cstddef>

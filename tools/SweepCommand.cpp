@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness/FaultSweep.h"
+#include "tools/BootSession.h"
 #include "tools/Commands.h"
 
 void AddSweepCommand(CLI::App &App) {
@@ -24,8 +25,19 @@ void AddSweepCommand(CLI::App &App) {
   Command->add_flag("--power-cuts", *PowerCuts,
                     "Cut the power after each variable write instead, and boot again");
   Command->callback([Filter, PowerCuts] {
+    const std::vector<sim::SWEEP_ENTRY> Entries = sim::StandardSweepEntries();
+    std::string Names;
+    bool Matched = false;
+    for (const sim::SWEEP_ENTRY &Entry : Entries) {
+      Names += (Names.empty() ? "\"" : "; \"") + Entry.Name + "\"";
+      Matched = Matched || Entry.Name.find(*Filter) != std::string::npos;
+    }
+    if (!Matched) {
+      FailCommand("sweep",
+                  "--entry \"" + *Filter + "\" is in no entry point's name (" + Names + ")");
+    }
     std::vector<sim::SWEEP_REPORT> Reports;
-    for (const sim::SWEEP_ENTRY &Entry : sim::StandardSweepEntries()) {
+    for (const sim::SWEEP_ENTRY &Entry : Entries) {
       if (Entry.Name.find(*Filter) == std::string::npos) {
         continue;
       }

@@ -23,6 +23,13 @@ struct EFI_HII_PACKAGE_HEADER {
 };
 static_assert(sizeof(EFI_HII_PACKAGE_HEADER) == 4);
 
+// The length of a package from the bytes of its header, which need not be aligned: the
+// driver's package edits and the simulated database read it alike.
+inline UINT32 HiiPackageLength(IN const UINT8 *Header) {
+  return static_cast<UINT32>(Header[0]) | static_cast<UINT32>(Header[1]) << 8 |
+         static_cast<UINT32>(Header[2]) << 16;
+}
+
 // EFI_HII_PACKAGE_LIST_HEADER
 struct EFI_HII_PACKAGE_LIST_HEADER {
   EFI_GUID PackageListGuid;

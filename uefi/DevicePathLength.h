@@ -1,12 +1,20 @@
-#include "setup/DevicePathLength.h"
+// Validation and byte length of a device path: the driver's ConfigHdr and the simulated
+// platform's device-path checks measure a path alike, so the helper stands with the types.
+#pragma once
 
-static constexpr UINT8 MEDIA_DEVICE_PATH = 0x04;
-static constexpr UINT8 MEDIA_FILEPATH_DP = 0x04;
-static constexpr UINTN DEVICE_PATH_NODE_HEADER_SIZE = sizeof(EFI_DEVICE_PATH_PROTOCOL);
+#include "uefi/DevicePath.h"
+#include "uefi/LoadOption.h"
+
+inline constexpr UINTN DEVICE_PATH_NODE_HEADER_SIZE = sizeof(EFI_DEVICE_PATH_PROTOCOL);
 // A file-path node holds at least its header and the terminating zero unit.
-static constexpr UINTN FILEPATH_NODE_MIN_SIZE = DEVICE_PATH_NODE_HEADER_SIZE + sizeof(CHAR16);
+inline constexpr UINTN FILEPATH_NODE_MIN_SIZE = DEVICE_PATH_NODE_HEADER_SIZE + sizeof(CHAR16);
 
-UINTN DevicePathByteLength(IN const EFI_DEVICE_PATH_PROTOCOL *DevicePath) {
+// The byte length of a valid device path, from its first node through the 4-byte end node
+// inclusive; 0 for NULL or an invalid path. Valid means: every node before the end node
+// (type 0x7F, subtype 0xFF) is at least 4 bytes long, every media file-path node ends with a
+// zero UTF-16 unit, the end node is exactly 4 bytes long, and no address of the path wraps
+// around or comes within 4 bytes of the top of the address space.
+inline UINTN DevicePathByteLength(IN const EFI_DEVICE_PATH_PROTOCOL *DevicePath) {
   if (DevicePath == NULL) {
     return 0;
   }

@@ -1,0 +1,169 @@
+"""krx as a newcomer meets it, on the host only: the built program run in a folder of its own,
+the way the README's commands run it. Each mistake ends with one line on stderr and exit
+status 2 and leaves the user's files as they were (bytes, mode, no temporary beside them);
+a command that only shows something writes nothing."""
+import json
+import os
+import shlex
+import stat
+import subprocess
+
+import pytest
+
+import hostsim
+
+
+@pytest.fixture(scope="module")
+def krx():
+    return hostsim.krx_tool()
+
+
+def run(krx, folder, *arguments, stdin=None, umask=0o022, limit=None):
+    """krx with the arguments in folder, under umask and a file-size limit in KiB (bash's
+    `ulimit -f`, with the signal it raises left as a shell leaves it)."""
+    command = shlex.join([krx, *arguments])
+    if limit is not None:
+        command = f"ulimit -f {limit}; exec {command}"
+    return subprocess.run(["bash", "-c", command], cwd=folder, input=stdin, capture_output=True,
+                          text=True, timeout=300, preexec_fn=lambda: os.umask(umask))
+
+
+def one_line(result, status=2):
+    assert result.returncode == status, (result.returncode, result.stderr)
+    assert result.stderr.count("\n") == 1, result.stderr
+    assert result.stderr.startswith("krx "), result.stderr
+    return result.stderr
+
+
+def snapshot(folder):
+    """Every file of the folder with its bytes and mode."""
+    return {name: (open(os.path.join(folder, name), "rb").read(),
+                   stat.S_IMODE(os.stat(os.path.join(folder, name)).st_mode))
+            for name in sorted(os.listdir(folder))}
+
+
+def make_store(krx, folder, name="store.json", board="f17m70"):
+    assert run(krx, folder, "boot", "--board", board, "--nvram", name).returncode == 0
+    return name
+
+
+def test_showing_the_page_leaves_the_store_of_another_processor_as_it_was(krx, tmp_path):
+    store = make_store(krx, tmp_path)
+    os.chmod(tmp_path / store, 0o640)
+    before = snapshot(tmp_path)
+    for command in (["page"], ["page", "--json"], ["page", "--hidden"], ["handlers"]):
+        result = run(krx, tmp_path, *command, "--board", "f19m20", "--nvram", store)
+        assert result.returncode == 0, result.stderr
+        assert snapshot(tmp_path) == before, command
+    missing = one_line(run(krx, tmp_path, "page", "--nvram", "typo.json"))
+    assert "cannot read typo.json: No such file or directory (--keep-start creates it)" in missing
+    assert snapshot(tmp_path) == before
+    # Asked for, the start is kept: the processor change resets the record.
+    assert run(krx, tmp_path, "page", "--board", "f19m20", "--keep-start", "--nvram",
+               store).returncode == 0
+    assert (tmp_path / store).read_bytes() != before[store][0]
+    assert stat.S_IMODE(os.stat(tmp_path / store).st_mode) == 0o640
+
+
+WRITERS = [
+    # (what the command writes, the command)
+    ("store.json", ["boot", "--nvram", "store.json"]),
+    ("store.json", ["page", "--keep-start", "--nvram", "store.json"]),
+    ("store.json", ["sim", "--nvram", "store.json", "script.txt"]),
+    ("record.bin", ["record", "defaults", "-o", "record.bin"]),
+    ("record.bin", ["record", "encode", "record.json", "-o", "record.bin"]),
+]
+
+
+def prepare_writers(krx, folder):
+    (folder / "script.txt").write_text("open\nshow\n")
+    assert run(krx, folder, "record", "defaults", "-o", "defaults.bin").returncode == 0
+    decoded = run(krx, folder, "record", "decode", "defaults.bin")
+    (folder / "record.json").write_text(decoded.stdout)
+    os.remove(folder / "defaults.bin")
+
+
+@pytest.mark.parametrize("umask, mode", [(0o022, 0o644), (0o002, 0o664), (0o077, 0o600)],
+                         ids=["umask-022", "umask-002", "umask-077"])
+def test_new_files_get_the_usual_mode_and_old_ones_keep_theirs(krx, tmp_path, umask, mode):
+    prepare_writers(krx, tmp_path)
+    for target, command in WRITERS:
+        if os.path.exists(tmp_path / target):
+            os.remove(tmp_path / target)
+        result = run(krx, tmp_path, *command, umask=umask)
+        assert result.returncode == 0, (command, result.stderr)
+        assert stat.S_IMODE(os.stat(tmp_path / target).st_mode) == mode, command
+        # Written again, an existing file keeps the mode its owner gave it.
+        os.chmod(tmp_path / target, 0o604)
+        assert run(krx, tmp_path, *command, umask=umask).returncode == 0
+        assert stat.S_IMODE(os.stat(tmp_path / target).st_mode) == 0o604, command
+    if os.geteuid() == 0:
+        os.chown(tmp_path / "store.json", 1234, 1234)
+        assert run(krx, tmp_path, "boot", "--nvram", "store.json").returncode == 0
+        owner = os.stat(tmp_path / "store.json")
+        assert (owner.st_uid, owner.st_gid) == (1234, 1234)
+
+
+def test_a_write_past_the_file_size_limit_keeps_the_file_and_leaves_no_temporary(krx, tmp_path):
+    prepare_writers(krx, tmp_path)
+    make_store(krx, tmp_path)
+    assert run(krx, tmp_path, "record", "defaults", "-o", "record.bin").returncode == 0
+    writers = WRITERS + [("store.json", ["settings", "set", "--nvram", "store.json",
+                                         "Overclock=Enabled"])]
+    for target, command in writers:
+        before = snapshot(tmp_path)
+        # The stores are larger than 1 KiB, the 1020-byte record is not.
+        limit = 0 if target == "record.bin" else 1
+        message = one_line(run(krx, tmp_path, *command, limit=limit))
+        assert f"cannot write {target}: File too large" in message, command
+        assert snapshot(tmp_path) == before, command
+
+
+def test_a_script_with_a_wrong_argument_runs_nothing_and_names_it(krx, tmp_path):
+    store = make_store(krx, tmp_path)
+    cases = [
+        ("callback BOGUS 2003 u8 1", 'ACTION "BOGUS" is not an action'),
+        ("callback CHANGED 2003 u9 1", 'TYPE "u9" is not a type'),
+        ("callback CHANGED 2003 u8 hello", 'VALUE "hello" is not a number'),
+        ("callback CHANGED 2003 u8 300", 'VALUE "300" does not fit u8 (u8 takes 0 to 255)'),
+        ("callback CHANGED 2003 u16 0x10000", 'VALUE "0x10000" does not fit u16'),
+        ("callback CHANGED 2003 bool 2", 'VALUE "2" does not fit bool'),
+        ("callback CHANGED 99999 u8 1", 'QID "99999" is not a question id'),
+        ("set 99999 1", 'QID "99999" is not a question id'),
+    ]
+    before = snapshot(tmp_path)
+    for line, wrong in cases:
+        (tmp_path / "script.txt").write_text(f"open\nset 165 1\nsave\n{line}\n")
+        before["script.txt"] = snapshot(tmp_path)["script.txt"]
+        result = run(krx, tmp_path, "sim", "--nvram", store, "script.txt")
+        message = one_line(result)
+        assert f'line 4: "{line}": {wrong}' in message, message
+        assert message.rstrip().endswith("nothing was run"), message
+        assert result.stdout == "", "not even the boot ran"
+        assert snapshot(tmp_path) == before, line
+    # The largest value of a type is taken whole.
+    (tmp_path / "script.txt").write_text("open\ncallback FORM_OPEN 2003 u8 255\n")
+    result = run(krx, tmp_path, "sim", "script.txt")
+    assert result.returncode == 0, result.stderr
+    assert "Value 255," in result.stdout
+
+
+def test_an_incomplete_record_or_a_mistyped_argument_is_named(krx, tmp_path):
+    (tmp_path / "file").write_text("x")
+    before = snapshot(tmp_path)
+    empty = one_line(run(krx, tmp_path, "record", "encode", "-", "-o", "x.bin", stdin="{}\n"))
+    assert "gives none of the record's" in empty and "--allow-short" in empty
+    sweep = one_line(run(krx, tmp_path, "sweep", "--entry", "nosuch"))
+    assert '--entry "nosuch" is in no entry point\'s name ("start, first boot"' in sweep
+    regular = one_line(run(krx, tmp_path, "settings", "list", "--efivars", "file"))
+    assert "--efivars file is a file, not a folder" in regular
+    missing = one_line(run(krx, tmp_path, "settings", "list", "--efivars", "nothere"))
+    assert "--efivars nothere: no such folder" in missing
+    assert snapshot(tmp_path) == before, "no x.bin, nothing changed"
+    version = run(krx, tmp_path, "--version")
+    assert version.returncode == 0 and version.stdout.startswith("krx "), version
+    # Asked for, the short image is what the JSON gives.
+    short = run(krx, tmp_path, "record", "encode", "--allow-short", "-", "-o", "x.bin",
+                stdin=json.dumps({"Reserved0": "0000"}))
+    assert short.returncode == 0, short.stderr
+    assert (tmp_path / "x.bin").read_bytes() == b"\0\0"
