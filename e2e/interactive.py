@@ -12,6 +12,7 @@ Esc, F9 (defaults), F10 (save); the browser takes +/- on none of the page's ques
 this console. Ctrl-] or Ctrl-C ends at once. The terminal must be at least 80 columns by 25
 rows, the console mode the page is drawn in."""
 import argparse
+import contextlib
 import json
 import os
 import select
@@ -102,8 +103,8 @@ def report(machine):
     print(f"logs: {machine.debug_log}, {machine.serial_log}")
 
 
-def fail(message):
-    print(f"run-page: {message}", file=sys.stderr)
+def fail(message, program="run-page"):
+    print(f"{program}: {message}", file=sys.stderr)
     sys.exit(2)
 
 
@@ -130,17 +131,39 @@ def board_for_firmware(description, path, work):
     return name, (copy,)
 
 
+def prepare_board(name, check=lambda: None):
+    """Reads the board `name` (check runs once its file is read) and builds the firmware
+    images with it. Returns the name the board simulator is told, QEMU's -cpu option, the
+    work folder and the built images; raises BoardError or BuildError."""
+    path = boards.board_path(name)
+    description = boards.read_board_file(name)
+    check()
+    cpu = boards.cpu_option(name)
+    work = os.path.join(images.build_dir(), "e2e")
+    os.makedirs(work, exist_ok=True)
+    board, extra_boards = board_for_firmware(description, path, work)
+    built = images.build_images(extra_boards=extra_boards)
+    return board, cpu, work, built
+
+
+@contextlib.contextmanager
+def raw_terminal(terminal):
+    """The terminal in raw mode while the machine runs, and as it was afterwards (for input
+    that is no terminal, as it is)."""
+    saved = termios.tcgetattr(terminal) if os.isatty(terminal) else None
+    try:
+        if saved is not None:
+            tty.setraw(terminal)
+        yield
+    finally:
+        if saved is not None:
+            termios.tcsetattr(terminal, termios.TCSADRAIN, saved)
+
+
 def main():
     arguments = parse_arguments()
     try:
-        path = boards.board_path(arguments.board)
-        description = boards.read_board_file(arguments.board)
-        check_terminal()
-        cpu = boards.cpu_option(arguments.board)
-        work = os.path.join(images.build_dir(), "e2e")
-        os.makedirs(work, exist_ok=True)
-        board, extra_boards = board_for_firmware(description, path, work)
-        built = images.build_images(extra_boards=extra_boards)
+        board, cpu, work, built = prepare_board(arguments.board, check_terminal)
     except (boards.BoardError, images.BuildError) as error:
         fail(str(error))
     disk = images.make_boot_disk(built, os.path.join(work, "boot.img"))
@@ -171,32 +194,28 @@ def main():
                           time_limit=arguments.time_limit, name="interactive", on_output=show)
     print(f"booting board {board} in OVMF ({store}) ...", file=sys.stderr, flush=True)
     terminal = sys.stdin.fileno()
-    saved = termios.tcgetattr(terminal) if os.isatty(terminal) else None
     try:
-        if saved is not None:
-            tty.setraw(terminal)
-        machine.start()
-        if arguments.firmware_volume:
-            firmware_volume.enter_front_page(machine)
-        while machine.running():
-            ready, _, _ = select.select([terminal], [], [], 0.2)
-            if not ready:
-                continue
-            data = os.read(terminal, 64)
-            if not data or any(key in data for key in QUIT):
-                break
-            if data == b"\x1b":
-                # Give the rest of an escape sequence a moment to arrive.
-                more, _, _ = select.select([terminal], [], [], 0.05)
-                if more:
-                    data += os.read(terminal, 64)
-            for key in keys_from(data):
-                machine.press(key, settle=False)
-            time.sleep(0.01)
+        with raw_terminal(terminal):
+            machine.start()
+            if arguments.firmware_volume:
+                firmware_volume.enter_front_page(machine)
+            while machine.running():
+                ready, _, _ = select.select([terminal], [], [], 0.2)
+                if not ready:
+                    continue
+                data = os.read(terminal, 64)
+                if not data or any(key in data for key in QUIT):
+                    break
+                if data == b"\x1b":
+                    # Give the rest of an escape sequence a moment to arrive.
+                    more, _, _ = select.select([terminal], [], [], 0.05)
+                    if more:
+                        data += os.read(terminal, 64)
+                for key in keys_from(data):
+                    machine.press(key, settle=False)
+                time.sleep(0.01)
     finally:
         machine.kill()
-        if saved is not None:
-            termios.tcsetattr(terminal, termios.TCSADRAIN, saved)
         # The report goes on a clean screen, below nothing the firmware drew.
         sys.stdout.write("\x1b[0m\x1b[?25h\x1b[2J\x1b[H")
         sys.stdout.flush()

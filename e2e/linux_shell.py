@@ -14,16 +14,16 @@ import os
 import select
 import subprocess
 import sys
-import termios
-import tty
 
 import boards
 import firmware_volume
 import images
 import linuxguest
 from hostsim import krx_tool
-from interactive import QUIT, board_for_firmware, fail, report
+from interactive import QUIT, fail, prepare_board, raw_terminal, report
 from machine import Machine, fresh_variable_store
+
+PROGRAM = "run-linux"
 
 
 def parse_arguments():
@@ -37,6 +37,11 @@ def parse_arguments():
     parser.add_argument("--time-limit", type=int, default=3600,
                         help="seconds after which the machine is ended (default %(default)s)")
     return parser.parse_args()
+
+
+def check_terminal():
+    if not os.isatty(sys.stdin.fileno()):
+        fail("needs a terminal for the guest's console", PROGRAM)
 
 
 def relay(machine, terminal):
@@ -55,21 +60,12 @@ def relay(machine, terminal):
 def main():
     arguments = parse_arguments()
     try:
-        path = boards.board_path(arguments.board)
-        description = boards.read_board_file(arguments.board)
-        cpu = boards.cpu_option(arguments.board)
-    except boards.BoardError as error:
-        fail(str(error))
-    if not os.isatty(sys.stdin.fileno()):
-        fail("needs a terminal for the guest's console")
-    work = os.path.join(images.build_dir(), "e2e")
-    os.makedirs(work, exist_ok=True)
-    board, extra_boards = board_for_firmware(description, path, work)
-    print("building the firmware images and the Linux guest ...", flush=True)
-    images.build_images(extra_boards=extra_boards)
-    firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
-    guest = linuxguest.Guest()
-    initrd = guest.initrd(os.path.join(work, "linux-shell-initrd.gz"))
+        board, cpu, work, _ = prepare_board(arguments.board, check_terminal)
+        firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
+        guest = linuxguest.Guest()
+        initrd = guest.initrd(os.path.join(work, "linux-shell-initrd.gz"))
+    except (boards.BoardError, images.BuildError, linuxguest.GuestError) as error:
+        fail(str(error), PROGRAM)
     variables = os.path.join(work, f"{board}-linux-vars.fd")
     if arguments.fresh or not os.path.exists(variables):
         fresh_variable_store(variables)
@@ -83,14 +79,12 @@ def main():
                       options=[*firmware_volume.BOOT_OPTIONS, *guest.qemu_options(initrd)],
                       serial_input=True)
     terminal = sys.stdin.fileno()
-    saved = termios.tcgetattr(terminal)
     try:
-        tty.setraw(terminal)
-        machine.start()
-        relay(machine, terminal)
+        with raw_terminal(terminal):
+            machine.start()
+            relay(machine, terminal)
     finally:
         machine.kill()
-        termios.tcsetattr(terminal, termios.TCSADRAIN, saved)
         sys.stdout.write("\x1b[0m\x1b[?25h\n")
         sys.stdout.flush()
     print(f"KRX_SETUP in {variables}, where it differs from the driver's defaults:")

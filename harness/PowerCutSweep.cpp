@@ -57,17 +57,6 @@ std::string VariableDifferences(const VARIABLE_STORE &Now, const VARIABLE_STORE 
   return Text;
 }
 
-std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown) {
-  std::string Text;
-  for (size_t I = 0; I < Items.size() && I < Shown; I++) {
-    Text += (I == 0 ? "" : ", ") + Items[I];
-  }
-  if (Items.size() > Shown) {
-    Text += " and " + std::to_string(Items.size() - Shown) + " more";
-  }
-  return Text;
-}
-
 // A machine after a boot: the store as the power left it and what the start returned.
 struct BOOT_RESULT {
   EFI_STATUS Status = EFI_SUCCESS;

@@ -190,4 +190,16 @@ std::optional<UINT64> ParseNumber(std::string_view Text) {
   return Value;
 }
 
+std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown,
+                      std::string_view Separator) {
+  std::string Text;
+  for (size_t I = 0; I < Items.size() && I < Shown; I++) {
+    Text += (I == 0 ? "" : std::string(Separator)) + Items[I];
+  }
+  if (Items.size() > Shown) {
+    Text += " and " + std::to_string(Items.size() - Shown) + " more";
+  }
+  return Text;
+}
+
 }  // namespace sim

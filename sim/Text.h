@@ -32,6 +32,11 @@ std::optional<std::vector<UINT8>> ParseHex(std::string_view Text);
 std::u16string ToUtf16(std::string_view Text);
 std::string ToUtf8(std::u16string_view Text);
 
+// The first Shown items joined by Separator, then " and N more" for the rest: a list that
+// has to stay on one line of a message.
+std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown,
+                      std::string_view Separator = ", ");
+
 // A number written as JSON integer text or as a string "0x..."/decimal; see boards/README.md.
 std::optional<UINT64> ParseNumber(std::string_view Text);
 

@@ -10,6 +10,7 @@
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
 #include "sim/Nvram.h"
+#include "sim/Text.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "tools/RecordJson.h"
@@ -83,19 +84,6 @@ void AddDecode(CLI::App &Record) {
   });
 }
 
-// "A, B, C and 40 more" for a message that has to stay one line.
-std::string FieldList(const std::vector<std::string> &Names) {
-  constexpr size_t SHOWN = 4;
-  std::string List;
-  for (size_t I = 0; I < Names.size() && I < SHOWN; I++) {
-    List += (I == 0 ? "" : ", ") + Names[I];
-  }
-  if (Names.size() > SHOWN) {
-    List += " and " + std::to_string(Names.size() - SHOWN) + " more";
-  }
-  return List;
-}
-
 struct ENCODE_COMMAND {
   std::string Json;
   std::string Output;
@@ -116,8 +104,8 @@ void RunEncode(const ENCODE_COMMAND &Command) {
             ? "gives none of the record's "
             : "leaves out or cuts " + std::to_string(Missing.size()) + " of the record's ";
     Fail("the record " + Count + std::to_string(SETUP_FIELD_COUNT) + " fields (" +
-         FieldList(Missing) + "); --allow-short writes the " + std::to_string(Image.size()) +
-         "-byte image it gives");
+         sim::JoinFirst(Missing, 4) + "); --allow-short writes the " +
+         std::to_string(Image.size()) + "-byte image it gives");
   }
   WriteImage(Command.Output, Image);
 }

@@ -12,6 +12,7 @@
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupDefaults.h"
+#include "sim/Text.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "tools/RecordJson.h"
@@ -124,16 +125,12 @@ std::vector<const krx::SETTING_QUESTION *> ResolveQuestions(const krx::SETTINGS_
     return {};
   }
   if (Found.size() > 1 && !krx::IsOneSetting(Found)) {
-    // The list stays one line: the first few, then how many more.
-    constexpr size_t SHOWN = 4;
-    std::string List;
-    for (size_t I = 0; I < Found.size() && I < SHOWN; I++) {
-      List += (List.empty() ? "" : "; ") + krx::DescribeQuestion(*Found[I]);
+    std::vector<std::string> Descriptions;
+    for (const krx::SETTING_QUESTION *Q : Found) {
+      Descriptions.push_back(krx::DescribeQuestion(*Q));
     }
-    if (Found.size() > SHOWN) {
-      List += "; and " + std::to_string(Found.size() - SHOWN) + " more";
-    }
-    Refusals.push_back("\"" + Name + "\" is ambiguous, name one by its id (Q...): " + List);
+    Refusals.push_back("\"" + Name + "\" is ambiguous, name one by its id (Q...): " +
+                       sim::JoinFirst(Descriptions, 4, "; "));
     return {};
   }
   return Found;
