@@ -15,20 +15,25 @@ struct STORED_SETUP {
                       // failed replacement puts back
   UINTN Size;         // bytes stored; 0 when there is no variable
   UINT32 Attributes;  // the stored value's attributes; 0 when there is no variable
+  BOOLEAN InBackup;   // the value is KRX_SETUP_BACKUP's: KRX_SETUP is not stored
 };
 
 // GetVariable of KRX_SETUP into the DataSize bytes at Data, without its attributes: one read,
 // as a reader that needs no more than the record makes it. Returns what GetVariable returns.
 EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data);
 
-// Reads KRX_SETUP with a size probe and a staging buffer of the stored size. Returns
-// EFI_SUCCESS; EFI_NOT_FOUND only when the probe finds no variable (Data then holds 1020 zero
-// bytes); EFI_VOLUME_CORRUPTED when the variable the probe found is not found by the read;
-// EFI_OUT_OF_RESOURCES; or the status of a failing probe or read (Data is NULL then).
-// The caller releases Data with FreePool.
+// Reads the stored record with a size probe and a staging buffer of the stored size. The
+// record is KRX_SETUP when the probe finds it, and KRX_SETUP_BACKUP with the attributes the
+// store gives it (InBackup) when only the backup is there: a replacement left the user's
+// bytes there alone, and every reader takes them from there until a write takes them back.
+// Returns EFI_SUCCESS; EFI_NOT_FOUND only when the probes find neither (Data then holds 1020
+// zero bytes); EFI_VOLUME_CORRUPTED when a probe answers EFI_SUCCESS to an empty buffer or
+// the variable it found is not found by the read; EFI_OUT_OF_RESOURCES; or the status of a
+// failing probe or read (Data is NULL then). The caller releases Data with FreePool.
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored);
 
-// Writes the BufferSize bytes of Stored->Data as KRX_SETUP with attributes 7. A value stored
+// Writes the BufferSize bytes of Stored->Data as KRX_SETUP with attributes 7; a record read
+// from the backup then deletes the backup. A value stored
 // with other attributes cannot be rewritten in place and is deleted first; before the delete
 // its bytes (Kept) are written whole to KRX_SETUP_BACKUP, which the next start takes back
 // should the power fail before the new value is written. Should the write fail, the kept
@@ -38,13 +43,16 @@ EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored);
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored);
 
 // Run by the start before the record is loaded: a KRX_SETUP_BACKUP left by a replacement the
-// power cut short is written back as KRX_SETUP (attributes 7) when KRX_SETUP is missing, and
-// is then deleted; next to a stored KRX_SETUP it is stale and only deleted. Returns
-// EFI_SUCCESS (also when there is no backup); or the status of a failing read of the backup,
-// size probe of KRX_SETUP or write back (the backup stays then).
-EFI_STATUS RecoverSetupVariable(VOID);
+// power cut short is written back as KRX_SETUP (attributes 7, as many bytes as it holds)
+// when the probe finds no KRX_SETUP, and is then deleted; next to a stored KRX_SETUP it is
+// stale and only deleted. A backup under other attributes than the store writes, or one the
+// firmware refuses as KRX_SETUP (EFI_INVALID_PARAMETER), was not written by the store and is
+// deleted. Every delete passes the attributes read. Nothing else is written: a backup that
+// cannot be read, or whose write back fails otherwise, stays for the load, and so does one
+// beside a KRX_SETUP whose probe fails. It never fails the start; the load says why.
+VOID RecoverSetupVariable(VOID);
 
-// Reads KRX_SETUP and copies the first 1020 bytes into Record. A shorter stored value fills
+// Reads the stored record (ReadStoredSetup's rule) and copies its first 1020 bytes into Record. A shorter stored value fills
 // the leading bytes of Record and zeros the rest; its RecordSize counts no more than the bytes
 // stored (it is the stored length when the value ends before RecordSize does), so that a
 // migration takes only the bytes not stored from the defaults. Returns what ReadStoredSetup

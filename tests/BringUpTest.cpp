@@ -217,7 +217,8 @@ TEST_F(BringUpTest, AnUnreadableRecordIsKeptUnlessDefaultsAreForced) {
       {"staging pool", "AllocatePool", 2, false, EFI_OUT_OF_RESOURCES, 20},
       {"second read", "GetVariable", 4, false, EFI_DEVICE_ERROR, 20},
       {"size probe", "GetVariable", 3, false, EFI_DEVICE_ERROR, 20},
-      {"backup probe", "GetVariable", 2, false, EFI_DEVICE_ERROR, 20},
+      {"stale backup's probe", "GetVariable", 2, false, EFI_SUCCESS, 20},
+      {"stale backup's probe, defaults forced", "GetVariable", 2, true, EFI_SUCCESS, 255},
       {"second read, defaults forced", "GetVariable", 4, true, EFI_SUCCESS, 255},
   };
   for (const auto &C : Cases) {
@@ -455,11 +456,16 @@ TEST_F(BringUpTest, APowerCutAfterAnyWriteLosesNoSetting) {
 
 // What the start does with a backup that a cut replacement left: taken back when KRX_SETUP
 // is missing, deleted as stale beside a stored KRX_SETUP. A backup that cannot be taken back
-// ends the start with nothing written, so that no defaults are stored in its place.
+// now is still the record: the load reads it, and the start's save stores it as KRX_SETUP.
+// A variable under the backup's name that the store did not write (other attributes, or a
+// value the firmware refuses as KRX_SETUP) is deleted with the attributes it has and never
+// keeps the page away.
 TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
+  constexpr UINT8 DEFAULT_TCL = 255;
   const struct {
     const char *Name;
     bool SetupStored;     // KRX_SETUP beside the backup (the user's record with Tcl 21)
+    UINT32 BackupAttributes;
     const char *Service;  // a failing call ...
     size_t N;             // ... counted over this service (GetVariable 2 probes the backup)
     EFI_STATUS Injected;
@@ -467,25 +473,39 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     std::optional<UINT8> TclAfterward;  // nullopt: KRX_SETUP missing afterwards
     bool BackupLeft;
   } Cases[] = {
-      {"backup alone", false, nullptr, 0, 0, EFI_SUCCESS, 20, false},
-      {"stale backup", true, nullptr, 0, 0, EFI_SUCCESS, 21, false},
-      {"backup read fails", false, "GetVariable", 3, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
-       std::nullopt, true},
-      {"backup read finds nothing", false, "GetVariable", 3, EFI_NOT_FOUND, EFI_VOLUME_CORRUPTED,
-       std::nullopt, true},
-      {"KRX_SETUP probe fails", false, "GetVariable", 4, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
-       std::nullopt, true},
-      {"write-back fails", false, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
-       std::nullopt, true},
-      {"backup delete fails", false, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, true},
-      {"stale backup delete fails", true, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
+      {"backup alone", false, 3, nullptr, 0, 0, EFI_SUCCESS, 20, false},
+      {"stale backup", true, 3, nullptr, 0, 0, EFI_SUCCESS, 21, false},
+      {"backup read fails", false, 3, "GetVariable", 3, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, false},
+      {"backup read finds nothing", false, 3, "GetVariable", 3, EFI_NOT_FOUND, EFI_SUCCESS, 20,
+       false},
+      {"KRX_SETUP probe fails", false, 3, "GetVariable", 4, EFI_DEVICE_ERROR, EFI_SUCCESS, 20,
+       false},
+      {"KRX_SETUP probe answers EFI_SUCCESS", false, 3, "GetVariable", 4, EFI_SUCCESS,
+       EFI_SUCCESS, 20, false},
+      {"write-back fails", false, 3, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, false},
+      {"write-back and the save fail", false, 3, "SetVariable", 1, EFI_OUT_OF_RESOURCES,
+       EFI_OUT_OF_RESOURCES, std::nullopt, true},
+      {"write-back refused", false, 3, "SetVariable", 1, EFI_INVALID_PARAMETER, EFI_SUCCESS,
+       DEFAULT_TCL, false},
+      {"backup delete fails", false, 3, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20,
        true},
+      {"stale backup delete fails", true, 3, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
+       true},
+      {"stale backup's probe fails", true, 3, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS,
+       21, true},
+      {"attributes 7 alone", false, 7, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
+      // A time-based authenticated variable is deleted only with its authentication: it
+      // stays, passed over.
+      {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, true},
+      {"attributes 1 beside KRX_SETUP", true, 1, nullptr, 0, 0, EFI_SUCCESS, 21, false},
+      {"attributes 7, its delete fails", false, 7, "SetVariable", 1, EFI_DEVICE_ERROR,
+       EFI_SUCCESS, DEFAULT_TCL, true},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
     Bind(ProcClassF17M70);
-    Platform->Variables().Put(
-        {u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID, 3, StoredRecord(ProcClassF17M70)});
+    Platform->Variables().Put({u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID,
+                               C.BackupAttributes, StoredRecord(ProcClassF17M70)});
     if (C.SetupStored) {
       std::vector<UINT8> Newer = StoredRecord(ProcClassF17M70);
       Newer[TCL] = 21;
@@ -493,6 +513,9 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     }
     if (C.Service != nullptr) {
       Platform->FailService(C.Service, C.N, C.Injected);
+      if (C.Injected == EFI_OUT_OF_RESOURCES) {
+        Platform->FailService(C.Service, C.N + 1, C.Injected);
+      }
     }
     EXPECT_EQ(RunSettingsBringUp(), C.Expected);
     if (C.TclAfterward) {
@@ -502,7 +525,10 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     } else {
       EXPECT_EQ(StoredSetup(), nullptr);
     }
-    EXPECT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    ASSERT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    if (C.BackupLeft) {
+      EXPECT_EQ(StoredBackup()->Attributes, C.BackupAttributes);
+    }
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
   }
 }

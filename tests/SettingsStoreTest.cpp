@@ -133,8 +133,14 @@ TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedThroughTheBackup) {
     }
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
 
+    // In the same boot every reader finds what the next start takes back.
     Platform->ClearFaults();
-    EXPECT_EQ(RecoverSetupVariable(), EFI_SUCCESS);
+    KRX_SETUP_DATA Loaded;
+    ASSERT_EQ(LoadSetupVariable(&Loaded), EFI_SUCCESS);
+    EXPECT_TRUE(std::equal(C.Recovered->begin(), C.Recovered->begin() + KRX_SETUP_DATA_SIZE,
+                           reinterpret_cast<const UINT8 *>(&Loaded)));
+
+    RecoverSetupVariable();
     ASSERT_NE(StoredSetup(), nullptr);
     EXPECT_EQ(StoredSetup()->Data, *C.Recovered);
     EXPECT_EQ(StoredBackup(), nullptr);
