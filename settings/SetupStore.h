@@ -52,11 +52,11 @@ EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored);
 // beside a KRX_SETUP whose probe fails. It never fails the start; the load says why.
 VOID RecoverSetupVariable(VOID);
 
-// Reads the stored record (ReadStoredSetup's rule) and copies its first 1020 bytes into Record. A shorter stored value fills
-// the leading bytes of Record and zeros the rest; its RecordSize counts no more than the bytes
-// stored (it is the stored length when the value ends before RecordSize does), so that a
-// migration takes only the bytes not stored from the defaults. Returns what ReadStoredSetup
-// returns; on failure Record is untouched.
+// Reads the stored record (ReadStoredSetup's rule) and copies its first 1020 bytes into Record. A
+// shorter stored value fills the leading bytes of Record and zeros the rest; its RecordSize counts
+// no more than the bytes stored (it is the stored length when the value ends before RecordSize
+// does), so that a migration takes only the bytes not stored from the defaults. Returns what
+// ReadStoredSetup returns; on failure Record is untouched.
 EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record);
 
 // Writes Record as KRX_SETUP with attributes 7, on every call. An existing value is read

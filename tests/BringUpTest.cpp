@@ -464,7 +464,7 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
   constexpr UINT8 DEFAULT_TCL = 255;
   const struct {
     const char *Name;
-    bool SetupStored;     // KRX_SETUP beside the backup (the user's record with Tcl 21)
+    bool SetupStored;  // KRX_SETUP beside the backup (the user's record with Tcl 21)
     UINT32 BackupAttributes;
     const char *Service;  // a failing call ...
     size_t N;             // ... counted over this service (GetVariable 2 probes the backup)
@@ -480,26 +480,25 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
        false},
       {"KRX_SETUP probe fails", false, 3, "GetVariable", 4, EFI_DEVICE_ERROR, EFI_SUCCESS, 20,
        false},
-      {"KRX_SETUP probe answers EFI_SUCCESS", false, 3, "GetVariable", 4, EFI_SUCCESS,
-       EFI_SUCCESS, 20, false},
+      {"KRX_SETUP probe answers EFI_SUCCESS", false, 3, "GetVariable", 4, EFI_SUCCESS, EFI_SUCCESS,
+       20, false},
       {"write-back fails", false, 3, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, false},
       {"write-back and the save fail", false, 3, "SetVariable", 1, EFI_OUT_OF_RESOURCES,
        EFI_OUT_OF_RESOURCES, std::nullopt, true},
       {"write-back refused", false, 3, "SetVariable", 1, EFI_INVALID_PARAMETER, EFI_SUCCESS,
        DEFAULT_TCL, false},
-      {"backup delete fails", false, 3, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20,
-       true},
+      {"backup delete fails", false, 3, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, true},
       {"stale backup delete fails", true, 3, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
        true},
-      {"stale backup's probe fails", true, 3, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS,
-       21, true},
+      {"stale backup's probe fails", true, 3, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
+       true},
       {"attributes 7 alone", false, 7, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
       // A time-based authenticated variable is deleted only with its authentication: it
       // stays, passed over.
       {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, true},
       {"attributes 1 beside KRX_SETUP", true, 1, nullptr, 0, 0, EFI_SUCCESS, 21, false},
-      {"attributes 7, its delete fails", false, 7, "SetVariable", 1, EFI_DEVICE_ERROR,
-       EFI_SUCCESS, DEFAULT_TCL, true},
+      {"attributes 7, its delete fails", false, 7, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS,
+       DEFAULT_TCL, true},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
