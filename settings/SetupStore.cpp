@@ -128,7 +128,9 @@ EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
       Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {
     EFI_STATUS Status = SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES,
                                          Stored->BufferSize, Stored->Data);
-    if (Status == EFI_SUCCESS && Stored->InBackup) {
+    // EFI_INVALID_PARAMETER refuses the value itself (the name and attributes are the
+    // record's): no KRX_SETUP of that size was ever stored, so the backup is no copy of one.
+    if (Stored->InBackup && (Status == EFI_SUCCESS || Status == EFI_INVALID_PARAMETER)) {
       SetStoreVariable(BACKUP_VARIABLE, Stored->Attributes, 0, NULL);
     }
     return Status;
@@ -161,22 +163,14 @@ VOID RecoverSetupVariable(VOID) {
   if (ReadStoreValue(BACKUP_VARIABLE, &Backup, FALSE) != EFI_SUCCESS) {
     return;
   }
-  UINTN ProbedSize;
-  EFI_STATUS Status = ProbeStoreVariable(SETUP_VARIABLE, &ProbedSize);
-  // Beside a stored KRX_SETUP the backup is stale; under other attributes it is not ours.
-  BOOLEAN Delete =
-      Status == EFI_SUCCESS || Backup.Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES;
-  if (Status == EFI_NOT_FOUND && !Delete) {
-    // Written back as it was stored, so that a value shorter than the record loads as one.
-    // EFI_INVALID_PARAMETER refuses the value itself (the name and attributes are the
-    // record's): no KRX_SETUP of that size was ever stored, so it is no record of ours.
-    Status =
-        SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Backup.Size, Backup.Kept);
-    Delete = Status == EFI_SUCCESS || Status == EFI_INVALID_PARAMETER;
-  }
-  if (Delete) {
+  // Stale only beside a KRX_SETUP that is read whole: a probe alone that finds one may be
+  // wrong, and the backup may be the only copy.
+  STORED_SETUP Setup;
+  if (ReadStoreValue(SETUP_VARIABLE, &Setup, FALSE) == EFI_SUCCESS ||
+      Backup.Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
     SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL);
   }
+  FreePool(Setup.Data);
   FreePool(Backup.Data);
 }
 

@@ -33,23 +33,22 @@ EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data);
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored);
 
 // Writes the BufferSize bytes of Stored->Data as KRX_SETUP with attributes 7; a record read
-// from the backup then deletes the backup. A value stored
-// with other attributes cannot be rewritten in place and is deleted first; before the delete
-// its bytes (Kept) are written whole to KRX_SETUP_BACKUP, which the next start takes back
+// from the backup then deletes the backup (also when the firmware refuses the value,
+// EFI_INVALID_PARAMETER: no KRX_SETUP of its size can exist, so the backup is none of ours). A
+// value stored with other attributes cannot be rewritten in place and is deleted first; before the
+// delete its bytes (Kept) are written whole to KRX_SETUP_BACKUP, which the next start takes back
 // should the power fail before the new value is written. Should the write fail, the kept
 // bytes go back under the attributes they had. Returns the status of the write, or of a
 // failing backup or delete; on failure KRX_SETUP holds the value as read (or, when the
 // restore failed too, KRX_SETUP_BACKUP does).
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored);
 
-// Run by the start before the record is loaded: a KRX_SETUP_BACKUP left by a replacement the
-// power cut short is written back as KRX_SETUP (attributes 7, as many bytes as it holds)
-// when the probe finds no KRX_SETUP, and is then deleted; next to a stored KRX_SETUP it is
-// stale and only deleted. A backup under other attributes than the store writes, or one the
-// firmware refuses as KRX_SETUP (EFI_INVALID_PARAMETER), was not written by the store and is
-// deleted. Every delete passes the attributes read. Nothing else is written: a backup that
-// cannot be read, or whose write back fails otherwise, stays for the load, and so does one
-// beside a KRX_SETUP whose probe fails. It never fails the start; the load says why.
+// Run by the start before the record is loaded. A KRX_SETUP_BACKUP left by a replacement the
+// power cut short is the record while KRX_SETUP is missing: the load reads it and the
+// start's save stores it as KRX_SETUP (two probes, the load's and the save's, must find no
+// KRX_SETUP before it is written). Here the backup is only deleted, with the attributes
+// read: beside a KRX_SETUP that is read whole it is stale, and under other attributes than
+// the store writes it is not the store's. A backup that cannot be read stays for the load.
 VOID RecoverSetupVariable(VOID);
 
 // Reads the stored record (ReadStoredSetup's rule) and copies its first 1020 bytes into Record. A
