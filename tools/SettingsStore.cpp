@@ -69,26 +69,39 @@ std::optional<STORED_SETUP> ReadOvmfSetup(const std::string &Path, std::string &
 // QEMU's image locks: a process using the file holds open-file-description read locks on
 // byte 100 + P for each permission P it takes and on byte 200 + P for each it does not share
 // (P 1 is writing). A machine running on the store would go on writing the file that this
-// write replaces, so its later variables, or this change, would be lost.
-constexpr off_t QEMU_LOCK_BYTES = 100;
-constexpr off_t QEMU_UNSHARED_WRITE_BYTE = 201;
+// write replaces, so its later variables, or this change, would be lost. A write here holds
+// only the byte that refuses other writers, so a lock on the taken bytes is a machine's.
+constexpr off_t QEMU_TAKEN_BYTES = 100;
+constexpr off_t QEMU_UNSHARED_BYTES = 200;
+constexpr off_t QEMU_UNSHARED_WRITE_BYTE = QEMU_UNSHARED_BYTES + 1;
 
-// FALSE with Error set when a machine holds the store file open; else the file is held
-// against a machine starting on it until Descriptor is closed.
-bool HoldAgainstMachines(int Descriptor, const std::string &Path, std::string &Error) {
+// TRUE when another open file description holds a lock on Length bytes from Start.
+bool LockedByOthers(int Descriptor, off_t Start, off_t Length) {
   struct flock Probe {};
   Probe.l_type = F_WRLCK;
   Probe.l_whence = SEEK_SET;
-  Probe.l_start = QEMU_LOCK_BYTES;
-  Probe.l_len = 2 * QEMU_LOCK_BYTES;
+  Probe.l_start = Start;
+  Probe.l_len = Length;
+  return fcntl(Descriptor, F_OFD_GETLK, &Probe) != 0 || Probe.l_type != F_UNLCK;
+}
+
+// FALSE with Error set when a machine or another writer holds the store file open; else the
+// file is held against a machine starting on it until Descriptor is closed.
+bool HoldAgainstMachines(int Descriptor, const std::string &Path, std::string &Error) {
+  if (LockedByOthers(Descriptor, QEMU_TAKEN_BYTES, QEMU_UNSHARED_BYTES - QEMU_TAKEN_BYTES)) {
+    Error = Path + " is in use by a running machine (QEMU's image lock is held); stop it first";
+    return false;
+  }
   struct flock Hold {};
   Hold.l_type = F_RDLCK;
   Hold.l_whence = SEEK_SET;
   Hold.l_start = QEMU_UNSHARED_WRITE_BYTE;
   Hold.l_len = 1;
-  if (fcntl(Descriptor, F_OFD_GETLK, &Probe) != 0 || Probe.l_type != F_UNLCK ||
+  if (LockedByOthers(Descriptor, QEMU_UNSHARED_BYTES, QEMU_TAKEN_BYTES) ||
       fcntl(Descriptor, F_OFD_SETLK, &Hold) != 0) {
-    Error = Path + " is in use by a running machine (QEMU's image lock is held); stop it first";
+    Error = Path +
+            " is being written by another program (another krx, or a tool that takes QEMU's "
+            "image lock against writers); try again when it ends";
     return false;
   }
   return true;
