@@ -168,7 +168,11 @@ VOID RecoverSetupVariable(VOID) {
   STORED_SETUP Setup;
   if (ReadStoreValue(SETUP_VARIABLE, &Setup, FALSE) == EFI_SUCCESS ||
       Backup.Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
-    SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL);
+    // Attributes the firmware refuses in any call (non-volatile without boot-services
+    // access) are deleted with none.
+    if (EFI_ERROR(SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL))) {
+      SetStoreVariable(BACKUP_VARIABLE, 0, 0, NULL);
+    }
   }
   FreePool(Setup.Data);
   FreePool(Backup.Data);

@@ -489,17 +489,16 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
       {"the save from the backup refused", false, 3, "SetVariable", 1, EFI_INVALID_PARAMETER,
        EFI_INVALID_PARAMETER, std::nullopt, false},
       {"backup delete fails", false, 3, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, true},
-      {"stale backup delete fails", true, 3, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
-       true},
+      {"stale backup's deletes fail", true, 3, "SetVariable", 1, EFI_OUT_OF_RESOURCES, EFI_SUCCESS,
+       21, true},
       {"stale backup's probe fails", true, 3, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
        true},
       {"attributes 7 alone", false, 7, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
-      // A time-based authenticated variable is deleted only with its authentication: it
-      // stays, passed over.
-      {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, true},
+      // Refused with its own attributes (no authentication is given), deleted with none.
+      {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
       {"attributes 1 beside KRX_SETUP", true, 1, nullptr, 0, 0, EFI_SUCCESS, 21, false},
-      {"attributes 7, its delete fails", false, 7, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS,
-       DEFAULT_TCL, true},
+      {"attributes 7, its deletes fail", false, 7, "SetVariable", 1, EFI_OUT_OF_RESOURCES,
+       EFI_SUCCESS, DEFAULT_TCL, true},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -513,6 +512,7 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     }
     if (C.Service != nullptr) {
       Platform->FailService(C.Service, C.N, C.Injected);
+      // EFI_OUT_OF_RESOURCES fails the next call to the service too.
       if (C.Injected == EFI_OUT_OF_RESOURCES) {
         Platform->FailService(C.Service, C.N + 1, C.Injected);
       }
