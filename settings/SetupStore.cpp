@@ -123,6 +123,15 @@ EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
   // Firmware rewrites a value of the same attributes in place and retires the old copy only
   // once the new one is written: nothing more is needed.
+  // A record read as missing is written only where a second probe finds none either: a
+  // probe that missed a stored value must not bring a fresh record over it.
+  if (Stored->Size == 0) {
+    UINTN ProbedSize;
+    EFI_STATUS Status = ProbeStoreVariable(SETUP_VARIABLE, &ProbedSize);
+    if (Status != EFI_NOT_FOUND) {
+      return EFI_ERROR(Status) ? Status : EFI_VOLUME_CORRUPTED;
+    }
+  }
   // Where only the backup holds the record, the new value takes the place of both.
   if (Stored->Size == 0 || Stored->InBackup ||
       Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {

@@ -32,7 +32,9 @@ EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data);
 // failing probe or read (Data is NULL then). The caller releases Data with FreePool.
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored);
 
-// Writes the BufferSize bytes of Stored->Data as KRX_SETUP with attributes 7; a record read
+// Writes the BufferSize bytes of Stored->Data as KRX_SETUP with attributes 7; where the read
+// found no record, only when a second size probe finds no KRX_SETUP either (else
+// EFI_VOLUME_CORRUPTED, or the probe's status, and nothing is written); a record read
 // from the backup then deletes the backup (also when the firmware refuses the value,
 // EFI_INVALID_PARAMETER: no KRX_SETUP of its size can exist, so the backup is none of ours). A
 // value stored with other attributes cannot be rewritten in place and is deleted first; before the
