@@ -194,6 +194,12 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   if (Existing != nullptr && Attributes != 0 && Kept != Existing->Attributes) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
+  // A time-based authenticated variable changes only by a signed payload, which no caller
+  // here gives: OVMF deletes it neither under its attributes nor under none.
+  if (Existing != nullptr &&
+      (Existing->Attributes & EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS) != 0) {
+    return P.EndCall(T, EFI_SECURITY_VIOLATION);
+  }
   // A zero size without appending, or no access attribute, deletes the variable.
   if ((DataSize == 0 && !Append) ||
       (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0) {

@@ -494,8 +494,9 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
       {"stale backup's probe fails", true, 3, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
        true},
       {"attributes 7 alone", false, 7, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
-      // Refused with its own attributes (no authentication is given), deleted with none.
-      {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
+      // A time-based authenticated variable is deleted only by a signed payload: it stays,
+      // passed over.
+      {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, true},
       {"attributes 1 beside KRX_SETUP", true, 1, nullptr, 0, 0, EFI_SUCCESS, 21, false},
       {"attributes 7, its deletes fail", false, 7, "SetVariable", 1, EFI_OUT_OF_RESOURCES,
        EFI_SUCCESS, DEFAULT_TCL, true},
