@@ -176,7 +176,8 @@ const OVMF_VARIABLE_RECORD *FindLive(const OVMF_VARIABLE_STORE &Store,
     if (Record.State == VAR_ADDED) {
       return &Record;
     }
-    if (Record.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION) && InTransition == nullptr) {
+    // Of several copies in delete transition OVMF reads the last one.
+    if (Record.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION)) {
       InTransition = &Record;
     }
   }

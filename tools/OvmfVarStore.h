@@ -47,9 +47,9 @@ struct OVMF_VARIABLE_STORE {
 std::optional<OVMF_VARIABLE_STORE> ParseOvmfVariableStore(std::vector<uint8_t> Image,
                                                           std::string &Error);
 
-// The copy of a variable the firmware would read: the one in state VAR_ADDED, else one whose
-// update was interrupted (VAR_IN_DELETED_TRANSITION); nullptr when there is none. Names are
-// equal only when the whole stored name is Name and its terminator.
+// The copy of a variable the firmware would read: the one in state VAR_ADDED, else the last
+// one whose update was interrupted (VAR_IN_DELETED_TRANSITION); nullptr when there is none. Names
+// are equal only when the whole stored name is Name and its terminator.
 const OVMF_VARIABLE_RECORD *FindOvmfVariable(const OVMF_VARIABLE_STORE &Store,
                                              std::u16string_view Name, const EFI_GUID &Guid);
 
