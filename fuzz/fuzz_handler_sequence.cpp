@@ -151,20 +151,6 @@ STORE_STATE ReadStore(sim::PLATFORM &P) {
   return StateIn(P.Variables());
 }
 
-// The record a start finds in Store: KRX_SETUP, or the backup the store wrote (its
-// attributes) when KRX_SETUP is gone.
-std::optional<BYTES> RecordOrBackupIn(const sim::VARIABLE_STORE &Store) {
-  if (std::optional<BYTES> Record = StateIn(Store).Data) {
-    return Record;
-  }
-  if (const sim::VARIABLE *Backup =
-          Store.Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID);
-      Backup != nullptr && Backup->Attributes == KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
-    return Backup->Data;
-  }
-  return std::nullopt;
-}
-
 bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
   return A.Data == B.Data && (!A.Data || A.Attributes == B.Attributes);
 }
@@ -547,13 +533,13 @@ struct SESSION {
       // then the candidate from before it does not come back either.
       const BYTES Now = sim::StoredSetup(*Next->P).value_or(BYTES());
       const bool Taken = Hit && Change->What != sim::AFTER_PROBE::AnswerMissing;
-      const std::optional<BYTES> Found = RecordOrBackupIn(Durable);
+      const std::optional<BYTES> Found = sim::FoundRecordIn(Durable);
       const bool ClassChanged = Found && ProcessorClassIn(*Found) != 0 &&
                                 ProcessorClassIn(*Found) != ProcessorClassIn(Now);
       bool Checked = false;
       bool Kept = false;
       for (const sim::VARIABLE_STORE &Candidate : Candidates) {
-        const std::optional<BYTES> Stored = RecordOrBackupIn(Candidate);
+        const std::optional<BYTES> Stored = sim::FoundRecordIn(Candidate);
         if (!Stored || Taken || ClassChanged || DefaultsForced(Machine, Candidate) ||
             (ProcessorClassIn(*Stored) != 0 &&
              ProcessorClassIn(*Stored) != ProcessorClassIn(Now))) {
@@ -640,7 +626,7 @@ void RunInput(INPUT &In) {
   SESSION S;
   S.Adopt(PrepareStart(In));
   const sim::BOARD Machine = MachineOf(S.P());
-  const std::optional<BYTES> Found = RecordOrBackupIn(S.P().Variables());
+  const std::optional<BYTES> Found = sim::FoundRecordIn(S.P().Variables());
   const bool Forced = DefaultsForced(Machine, S.P().Variables());
   if (S.D->Start() != EFI_SUCCESS || S.D->Access == nullptr) {
     // Nothing the store holds keeps the page away for more than one start, but for a known

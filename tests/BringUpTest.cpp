@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/BringUp.h"
+#include "harness/DriverHarness.h"
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
@@ -570,15 +571,9 @@ TEST_F(BringUpTest, EveryAnswerToEveryReadKeepsTheUsersBytes) {
         StoreSetup(Record, *L.SetupAttributes);
       }
     };
-    // The record where a start finds it: KRX_SETUP, or else the store's own backup.
     auto FoundTcl = [&]() -> std::optional<UINT8> {
-      if (StoredSetup() != nullptr) {
-        return StoredSetup()->Data[TCL];
-      }
-      if (StoredBackup() != nullptr && StoredBackup()->Attributes == 3) {
-        return StoredBackup()->Data[TCL];
-      }
-      return std::nullopt;
+      const std::optional<std::vector<UINT8>> Found = sim::FoundRecordIn(Platform->Variables());
+      return Found ? std::optional<UINT8>((*Found)[TCL]) : std::nullopt;
     };
     SetUp();
     ASSERT_EQ(RunSettingsBringUp(), EFI_SUCCESS) << L.Name;
