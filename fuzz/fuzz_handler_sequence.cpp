@@ -120,6 +120,7 @@ constexpr NAMED_VARIABLE PROBED_VARIABLES[] = {
 };
 
 constexpr size_t ECO_MODE = offsetof(KRX_SETUP_DATA, EcoMode);
+constexpr size_t RECORD_SIZE = offsetof(KRX_SETUP_DATA, RecordSize);
 constexpr size_t ECO_TOP_BYTE = offsetof(KRX_SETUP_DATA, EcoModeCapability) + 3;
 
 // The record a first start stores on each page board, the base of the stored values.
@@ -292,6 +293,8 @@ struct SESSION {
   sim::HII_DATABASE *Database = nullptr;
   // The probe change armed on this platform, while it has not hit.
   std::optional<PROBE_CHANGE> Armed;
+  // The last GetVariable call of this platform armed to answer falsely.
+  size_t FalseAnswersUntil = 0;
 
   sim::PLATFORM &P() { return *D->P; }
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access() { return D->Access; }
@@ -307,6 +310,7 @@ struct SESSION {
   void Adopt(std::unique_ptr<sim::STARTED_DRIVER> Next) {
     Require(D == nullptr || P().BadFreeCount() == 0);
     D = std::move(Next);
+    FalseAnswersUntil = 0;
     Browser = P().FindModule<sim::FORM_BROWSER>();
     Database = P().FindModule<sim::HII_DATABASE>();
   }
@@ -342,12 +346,15 @@ struct SESSION {
     EFI_STRING Results = nullptr;
     const EFI_STATUS Status = Access()->ExtractConfig(Access(), Text, &Progress, &Results);
     // A record that is stored but answered missing is not served, as defaults or otherwise,
-    // unless a read of it after that answer served the stored bytes.
+    // unless a read of it after that answer served the stored bytes (a value shorter than the
+    // record with RecordSize counting no more of them).
     if (HitAnsweredMissing(Pending, KRX_SETUP_VARIABLE_NAME) && Status == EFI_SUCCESS) {
       const std::optional<BYTES> Stored = ReadStore(P()).Data;
       Require(Stored.has_value());
-      const size_t Compared = std::min(Stored->size(), KRX_SETUP_DATA_SIZE);
-      Require(std::memcmp(D->Private->SetupBuffer, Stored->data(), Compared) == 0);
+      for (size_t I = 0; I < std::min(Stored->size(), KRX_SETUP_DATA_SIZE); I++) {
+        Require(D->Private->SetupBuffer[I] == (*Stored)[I] ||
+                (I >= RECORD_SIZE && I < RECORD_SIZE + sizeof(UINT32)));
+      }
     }
     if (Text == nullptr) {
       Require(Progress == nullptr);
@@ -459,11 +466,18 @@ struct SESSION {
   }
 
   // One of the next few GetVariable calls answers falsely; now and then a second one too.
+  // One double failure at a time: false "missing" answers to both probes of one save cannot
+  // be told from a missing record.
   void AnswerFalsely(INPUT &In) {
     const size_t Next = P().Count("GetVariable") + 1;
-    P().FailService("GetVariable", Next + In.U8() % 4, Pick(In, FALSE_ANSWERS));
+    if (Next <= FalseAnswersUntil) {
+      return;
+    }
+    FalseAnswersUntil = Next + In.U8() % 4;
+    P().FailService("GetVariable", FalseAnswersUntil, Pick(In, FALSE_ANSWERS));
     if ((In.U8() & 3) == 0) {
-      P().FailService("GetVariable", Next + 4 + In.U8() % 4, Pick(In, SECOND_FALSE_ANSWERS));
+      FalseAnswersUntil += 4 + In.U8() % 4;
+      P().FailService("GetVariable", FalseAnswersUntil, Pick(In, SECOND_FALSE_ANSWERS));
     }
   }
 
