@@ -121,8 +121,6 @@ EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
 }
 
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
-  // Firmware rewrites a value of the same attributes in place and retires the old copy only
-  // once the new one is written: nothing more is needed.
   // A record read as missing is written only where a second probe finds none either: a
   // probe that missed a stored value must not bring a fresh record over it.
   if (Stored->Size == 0) {
@@ -132,7 +130,9 @@ EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
       return EFI_ERROR(Status) ? Status : EFI_VOLUME_CORRUPTED;
     }
   }
-  // Where only the backup holds the record, the new value takes the place of both.
+  // Firmware rewrites a value of the same attributes in place and retires the old copy only
+  // once the new one is written: nothing more is needed. Where only the backup holds the
+  // record, the new value takes the place of both.
   if (Stored->Size == 0 || Stored->InBackup ||
       Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {
     EFI_STATUS Status = SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES,
@@ -153,8 +153,8 @@ EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
   if (!EFI_ERROR(Status)) {
     Status = SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
                               Stored->Data);
-    // With the old value not back either, the backup is the only copy: the next start takes
-    // it back.
+    // With the old value not back either, the backup is the only copy: every reader takes
+    // the record from it until a save or the next start stores it again.
     if (EFI_ERROR(Status) && EFI_ERROR(SetStoreVariable(SETUP_VARIABLE, Stored->Attributes,
                                                         Stored->Size, Stored->Kept))) {
       return Status;
