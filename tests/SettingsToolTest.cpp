@@ -665,22 +665,44 @@ TEST_F(SettingsToolTest, OvmfStoreLockedByAMachineOrAnotherWriterIsRefusedAndThe
 // Replacing a file with another link would leave that link with the old record, and two
 // sets through two links would each lose the other's change: such a file is refused, and
 // every link keeps its bytes.
-TEST_P(SettingsOnEachStore, StoreFileWithAnotherHardLinkIsRefused) {
-  if (GetParam() == STORE::Efivars) {
-    GTEST_SKIP() << "efivarfs makes no hard links";
+TEST_F(SettingsToolTest, StoreFileWithAnotherHardLinkIsRefused) {
+  for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    const char *Name = Kind == STORE::OvmfVars ? "vars.fd" : "nvram.json";
+    SCOPED_TRACE(Name);
+    std::string Store = MakeStore(Kind, Started);
+    const fs::path Other = Dir / "elsewhere" / Name;
+    fs::create_directories(Other.parent_path());
+    fs::remove(Other);
+    fs::create_hard_link(Dir / Name, Other);
+    std::vector<uint8_t> Before = Bytes(Name);
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+    EXPECT_NE(Err.find("has 2 hard links, and replacing it would leave the others with the old"),
+              std::string::npos)
+        << Err;
+    EXPECT_EQ(Bytes(Name), Before);
+    EXPECT_EQ(Bytes((fs::path("elsewhere") / Name).string()), Before);
+    EXPECT_EQ(fs::hard_link_count(Dir / Name), 2u);
   }
-  std::string Store = MakeStore(GetParam(), Started);
-  const char *Name = GetParam() == STORE::OvmfVars ? "vars.fd" : "nvram.json";
-  fs::create_directories(Dir / "elsewhere");
-  fs::create_hard_link(Dir / Name, Dir / "elsewhere" / Name);
-  std::vector<uint8_t> Before = Bytes(Name);
-  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
-  EXPECT_NE(Err.find("has 2 hard links, and replacing it would leave the others with the old"),
-            std::string::npos)
-      << Err;
-  EXPECT_EQ(Bytes(Name), Before);
-  EXPECT_EQ(Bytes((fs::path("elsewhere") / Name).string()), Before);
-  EXPECT_EQ(fs::hard_link_count(Dir / Name), 2u);
+}
+
+// A FIFO or a folder where a store file should be is refused at once: opening a FIFO to
+// read would wait for a writer for ever.
+TEST_F(SettingsToolTest, StoreFileThatIsAFifoOrAFolderIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(Dir / "folder");
+  for (const char *Entry : {"fifo", "folder"}) {
+    for (const char *Option : {"--ovmf-vars", "--nvram"}) {
+      SCOPED_TRACE(std::string(Entry) + " " + Option);
+      std::string Command = "timeout 20 " + std::string(KRX_TOOL) + " settings get " + Option +
+                            " " + Path(Entry) + " Overclock > " + Path("out.txt") + " 2> " +
+                            Path("err.txt");
+      int Status = std::system(Command.c_str());
+      ASSERT_TRUE(WIFEXITED(Status));
+      EXPECT_EQ(WEXITSTATUS(Status), 2) << Read("err.txt");
+      EXPECT_NE(Read("err.txt").find(std::string("cannot read ") + Path(Entry)), std::string::npos)
+          << Read("err.txt");
+    }
+  }
 }
 
 // UEFIExtract, an independent reader of firmware volumes, finds the volume and its checksum
