@@ -247,6 +247,18 @@ TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWa
   }
 }
 
+// Setting values already stored writes nothing, so it succeeds on a read-only mount too.
+TEST_F(EfivarfsStoreTest, SetOfTheStoredValuesWritesNothing) {
+  EFIVARFS Kernel = MountedStore();
+  Kernel.ReadOnly = true;
+  auto Before = Kernel.Bytes(SETUP_FILE);
+  EXPECT_EQ(Settings(Kernel, "set Overclock=Auto"), 0) << Err;
+  EXPECT_NE(Out.find("nothing changes; the efivarfs folder"), std::string::npos) << Out;
+  EXPECT_TRUE(Kernel.WriteSizes.empty());
+  EXPECT_EQ(Kernel.Bytes(SETUP_FILE), Before);
+  EXPECT_TRUE(Kernel.Files[SETUP_FILE].Immutable);
+}
+
 // list and get read files that cannot be seeked and read size 0, and see what set wrote.
 TEST_F(EfivarfsStoreTest, ReadsTakeTheWholeFileWithoutItsSize) {
   EFIVARFS Kernel = MountedStore();
