@@ -207,6 +207,17 @@ TEST_F(OvmfVarStoreTest, CopiesAndCompactionsThatFitExactlyAreWritten) {
   const size_t FillerHeader = sizeof(AUTHENTICATED_VARIABLE_HEADER) + Whole(u"Filler").size() * 2;
   ASSERT_EQ(Room % 4, 0u);
   ASSERT_EQ(SetupRecord % 4, 0u);
+  {
+    // Room for two copies: the second is appended after the first, which stays retired.
+    OVMF_VARIABLE_STORE Store = Fresh;
+    Update(Store, u"Filler", OTHER_GUID,
+           std::vector<uint8_t>(Room - 2 * SetupRecord - FillerHeader, 0x5A));
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+    ASSERT_EQ(Store.Records.size(), 3u);
+    EXPECT_EQ(Store.Records[1].State, VAR_ADDED & VAR_IN_DELETED_TRANSITION & VAR_DELETED);
+    EXPECT_EQ(Store.FreeBegin, Store.StoreEnd);
+  }
   for (size_t Over : {0, 4}) {
     SCOPED_TRACE(Over);
     OVMF_VARIABLE_STORE Store = Fresh;
@@ -231,6 +242,25 @@ TEST_F(OvmfVarStoreTest, CopiesAndCompactionsThatFitExactlyAreWritten) {
     EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[0]).size(),
               Room - SetupRecord - FillerHeader);
   }
+}
+
+// A copy whose update a power cut interrupted (in deleted transition, no added copy after it)
+// is the variable's copy: a reclaim keeps it and makes it an added copy again.
+TEST_F(OvmfVarStoreTest, ReclaimKeepsAnInterruptedCopyAsTheLiveOne) {
+  OVMF_VARIABLE_STORE Store = Parsed(Empty);
+  Update(Store, u"Other", OTHER_GUID, {9, 9, 9});
+  std::vector<uint8_t> Image = Store.Image;
+  Image[Store.Records[0].Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] =
+      VAR_ADDED & VAR_IN_DELETED_TRANSITION;
+  Store = Parsed(Image);
+  while (Store.StoreEnd - Store.FreeBegin >= 1100) {
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+  }
+  Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+  ASSERT_EQ(Store.Records.size(), 2u);
+  EXPECT_EQ(Store.Records[0].Name, Whole(u"Other"));
+  EXPECT_EQ(Store.Records[0].State, VAR_ADDED);
+  EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[0]), (std::vector<uint8_t>{9, 9, 9}));
 }
 
 TEST_F(OvmfVarStoreTest, VariableLargerThanTheStoreIsRefusedAndNothingChanges) {
