@@ -12,8 +12,7 @@ inline constexpr EFI_GUID KRX_CMOS_FAIL_FLAG_GUID = {
 
 // Runs once per start, after the processor gate. Returns EFI_SUCCESS when KRX_SETUP holds
 // this boot's record, EFI_OUT_OF_RESOURCES when the working record cannot be allocated, or
-// the status of a failing recovery of the backup (RecoverSetupVariable), load of a record
-// that exists (unless defaults are forced) or save.
+// the status of a failing load of a record that exists (unless defaults are forced) or save.
 EFI_STATUS RunSettingsBringUp(VOID);
 
 // Brings a record whose RecordSize n is below 568 up to the current layout: bytes n..567

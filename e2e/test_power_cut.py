@@ -18,10 +18,9 @@ import shutil
 import pytest
 
 import varstore
-from conftest import Emulator
 from powercut import ADDED, HEADER, RETIRED, CutPoint, Watch, cut_at, watch_from_report
 from reports import store_report
-from hostsim import decode_record, encode_record
+from started_store import first_start_store, with_field
 from page_tables import SETUP_ATTRIBUTES, clock_count_text
 from scenarios import (TCL_TEXT, TCL_VALUE, driver_status, finished_run, open_dram_timing,
                        open_main_page)
@@ -39,15 +38,6 @@ SAVE_TIME, MIGRATION_TIME = 0.12, 0.24
 SEED = int(os.environ.get("KRX_CUT_SEED", random.randrange(1 << 32)))
 # Every sequence retires a copy of KRX_SETUP, writes a new one's header and adds it.
 LEAST_CHANGES = {RETIRED, HEADER, ADDED}
-
-
-def with_field(record, name, value):
-    """Record with one field changed, by its name in `krx record decode`; bytes beyond the
-    1020-byte record stay as they were."""
-    fields = decode_record(record)
-    fields[name] = value
-    image = encode_record(fields)
-    return image + record[len(image):]
 
 
 def with_size(record, size):
@@ -76,16 +66,8 @@ class Records:
 @pytest.fixture(scope="module")
 def started_store(boot_disk, tmp_path_factory):
     """A store after one start on an empty one, and the records built from its KRX_SETUP."""
-    emulator = Emulator(boot_disk, str(tmp_path_factory.mktemp("started")))
-    path = emulator.variable_store("started")
-    machine, _ = emulator.boot(BOARD, "start", path, name="started")
-    try:
-        lines = finished_run(machine, timeout=120)
-    finally:
-        emulator.close()
-    assert driver_status(lines) == "EFI_SUCCESS"
-    store = varstore.read_store(path)
-    return path, Records(store.data(store.live_setup()))
+    path, record = first_start_store(boot_disk, str(tmp_path_factory.mktemp("started")), BOARD)
+    return path, Records(record)
 
 
 def prepare_store(emulator, started_path, data, attributes=None):

@@ -137,3 +137,27 @@ def patch_setup(path, data=None, attributes=None):
         struct.pack_into("<I", image, record.offset + ATTRIBUTES_OFFSET, attributes)
     with open(path, "r+b") as file:
         file.write(image)
+
+
+def set_state(path, record, state):
+    """Programs a record's state byte, as the firmware's own steps do."""
+    with open(path, "r+b") as file:
+        file.seek(record.offset + STATE_OFFSET)
+        file.write(bytes([state]))
+
+
+def append_variable(path, name, guid, attributes, data, state=VAR_ADDED):
+    """Adds a record after the last one, as the firmware appends a variable (an image edit:
+    the firmware's own size and attribute checks are not made, so it can hold what no
+    SetVariable would store)."""
+    store = read_store(path)
+    name_bytes = (name + "\0").encode("utf-16-le")
+    header = struct.pack("<HBBIQ16sIII16s", START_ID, state, 0, attributes, 0, bytes(16), 0,
+                         len(name_bytes), len(data), guid.bytes_le)
+    record = header + name_bytes + bytes(data)
+    record += b"\xff" * (-len(record) % 4)
+    if store.free_begin + len(record) > store.store_end:
+        raise ValueError(f"{path} has no room for {name}")
+    with open(path, "r+b") as file:
+        file.seek(store.free_begin)
+        file.write(record)

@@ -5,7 +5,10 @@
 // that vanish, shrink or are answered as missing between the size probe and the read, short
 // stored values and plain reboots. The input first sets up the start: the board, the stored
 // value (bytes, length and attributes), CMOSfailflag, PCD values and the size the delivering
-// ExportPackageLists reports. All driver state is cleared before and after every input.
+// ExportPackageLists reports, and a planted KRX_SETUP_BACKUP (attributes, length and the
+// class of its record from the input). Operations may also answer the next reads of the
+// variables falsely, once or twice: missing for a stored one, stored for a missing one, or an
+// error. All driver state is cleared before and after every input.
 //
 // The oracle is the save rule: after a save the stored record differs from the one before
 // exactly in the bytes its response addresses (the top byte of EcoModeCapability may follow
@@ -70,6 +73,17 @@ T Pick(INPUT &In, const T (&Table)[N]) {
 
 constexpr UINTN PCD_TOKENS[] = {204, 227, 658, 452, 883, 646, 830, 143, 405, 314, 1061, 1009};
 constexpr UINT32 ATTRIBUTES[] = {7, 7, 3, 6, 2};
+// A backup the store wrote (3), and variables under its name that it did not write.
+constexpr UINT32 BACKUP_ATTRIBUTES[] = {3, 3, 3, 7, 1, 0x27};
+constexpr size_t BACKUP_SIZES[] = {KRX_SETUP_DATA_SIZE, KRX_SETUP_DATA_SIZE, 400, 1500, 34000};
+// What a variable read may answer that does not match the store; a read that claims success
+// without reading cannot be told from one that read, and is left out.
+constexpr EFI_STATUS FALSE_ANSWERS[] = {EFI_NOT_FOUND, EFI_BUFFER_TOO_SMALL, EFI_DEVICE_ERROR,
+                                        EFI_OUT_OF_RESOURCES};
+// The second of a double failure: two false "missing" answers to both probes of a save
+// cannot be told from a missing record.
+constexpr EFI_STATUS SECOND_FALSE_ANSWERS[] = {EFI_BUFFER_TOO_SMALL, EFI_DEVICE_ERROR,
+                                               EFI_OUT_OF_RESOURCES};
 constexpr EFI_QUESTION_ID QUESTIONS[] = {KRX_QUESTION_ID_VTT_CONTROL,
                                          KRX_QUESTION_ID_VDDIO_CONTROL,
                                          KRX_QUESTION_ID_VDDIO_VALUE,
@@ -135,18 +149,6 @@ STORE_STATE StateIn(const sim::VARIABLE_STORE &Store) {
 
 STORE_STATE ReadStore(sim::PLATFORM &P) {
   return StateIn(P.Variables());
-}
-
-// The record a start finds in Store: KRX_SETUP, or the backup it recovers when KRX_SETUP is gone.
-std::optional<BYTES> RecordOrBackupIn(const sim::VARIABLE_STORE &Store) {
-  if (std::optional<BYTES> Record = StateIn(Store).Data) {
-    return Record;
-  }
-  if (const sim::VARIABLE *Backup =
-          Store.Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID)) {
-    return Backup->Data;
-  }
-  return std::nullopt;
 }
 
 bool SameStore(const STORE_STATE &A, const STORE_STATE &B) {
@@ -339,8 +341,14 @@ struct SESSION {
     EFI_STRING Progress = nullptr;
     EFI_STRING Results = nullptr;
     const EFI_STATUS Status = Access()->ExtractConfig(Access(), Text, &Progress, &Results);
-    // A record that is stored but cannot be read is not served, as defaults or otherwise.
-    Require(!HitAnsweredMissing(Pending, KRX_SETUP_VARIABLE_NAME) || Status != EFI_SUCCESS);
+    // A record that is stored but answered missing is not served, as defaults or otherwise,
+    // unless a read of it after that answer served the stored bytes.
+    if (HitAnsweredMissing(Pending, KRX_SETUP_VARIABLE_NAME) && Status == EFI_SUCCESS) {
+      const std::optional<BYTES> Stored = ReadStore(P()).Data;
+      Require(Stored.has_value());
+      const size_t Compared = std::min(Stored->size(), KRX_SETUP_DATA_SIZE);
+      Require(std::memcmp(D->Private->SetupBuffer, Stored->data(), Compared) == 0);
+    }
     if (Text == nullptr) {
       Require(Progress == nullptr);
     } else {
@@ -450,6 +458,15 @@ struct SESSION {
     Armed = Change;
   }
 
+  // One of the next few GetVariable calls answers falsely; now and then a second one too.
+  void AnswerFalsely(INPUT &In) {
+    const size_t Next = P().Count("GetVariable") + 1;
+    P().FailService("GetVariable", Next + In.U8() % 4, Pick(In, FALSE_ANSWERS));
+    if ((In.U8() & 3) == 0) {
+      P().FailService("GetVariable", Next + 4 + In.U8() % 4, Pick(In, SECOND_FALSE_ANSWERS));
+    }
+  }
+
   void StoreShortValue(INPUT &In) {
     if (sim::VARIABLE *V = P().Variables().Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
       V->Data.resize(Pick(In, SHORT_SIZES));
@@ -516,13 +533,13 @@ struct SESSION {
       // then the candidate from before it does not come back either.
       const BYTES Now = sim::StoredSetup(*Next->P).value_or(BYTES());
       const bool Taken = Hit && Change->What != sim::AFTER_PROBE::AnswerMissing;
-      const std::optional<BYTES> Found = RecordOrBackupIn(Durable);
+      const std::optional<BYTES> Found = sim::FoundRecordIn(Durable);
       const bool ClassChanged = Found && ProcessorClassIn(*Found) != 0 &&
                                 ProcessorClassIn(*Found) != ProcessorClassIn(Now);
       bool Checked = false;
       bool Kept = false;
       for (const sim::VARIABLE_STORE &Candidate : Candidates) {
-        const std::optional<BYTES> Stored = StateIn(Candidate).Data;
+        const std::optional<BYTES> Stored = sim::FoundRecordIn(Candidate);
         if (!Stored || Taken || ClassChanged || DefaultsForced(Machine, Candidate) ||
             (ProcessorClassIn(*Stored) != 0 &&
              ProcessorClassIn(*Stored) != ProcessorClassIn(Now))) {
@@ -573,6 +590,15 @@ std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
     }
   }
   const UINT32 Attributes = (Flags & 4) != 0 ? Pick(In, ATTRIBUTES) : 7;
+  // The record of a board of another class, or of this one, at a length from the table; made
+  // before this start's platform, since a first-boot record takes a platform of its own.
+  std::optional<sim::VARIABLE> Backup;
+  if ((Flags & 32) != 0) {
+    BYTES Data = FirstBootRecord(In.U8() % sim::PageBoards().size());
+    Data.resize(Pick(In, BACKUP_SIZES), In.U8());
+    Backup = sim::VARIABLE{KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID,
+                           Pick(In, BACKUP_ATTRIBUTES), Data};
+  }
   auto D = std::make_unique<sim::STARTED_DRIVER>(B);
   if (Stored) {
     D->P->Variables().Put({KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID, Attributes, *Stored});
@@ -589,6 +615,9 @@ std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
       Db->OverstateDeliveredSize(In.U8());
     }
   }
+  if (Backup) {
+    D->P->Variables().Put(*Backup);
+  }
   return D;
 }
 
@@ -596,13 +625,35 @@ std::unique_ptr<sim::STARTED_DRIVER> PrepareStart(INPUT &In) {
 void RunInput(INPUT &In) {
   SESSION S;
   S.Adopt(PrepareStart(In));
+  const sim::BOARD Machine = MachineOf(S.P());
+  const std::optional<BYTES> Found = sim::FoundRecordIn(S.P().Variables());
+  const bool Forced = DefaultsForced(Machine, S.P().Variables());
   if (S.D->Start() != EFI_SUCCESS || S.D->Access == nullptr) {
+    // Nothing the store holds keeps the page away for more than one start, but for a known
+    // case: a time-based authenticated variable under the backup's name, which no delete
+    // without its signed payload removes, blocks the backup that replacing a KRX_SETUP
+    // under other attributes than 7 needs.
+    const sim::VARIABLE *Backup =
+        S.P().Variables().Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID);
+    const STORE_STATE Setup = ReadStore(S.P());
+    const bool Blocked =
+        Backup != nullptr &&
+        (Backup->Attributes & EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS) != 0 &&
+        Setup.Data && Setup.Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES;
+    Require(Blocked || StartOutcome(Machine, S.P().Variables()).Status == EFI_SUCCESS);
     return;
+  }
+  // The record where the start found it keeps its settings, unless defaults are forced or it
+  // was derived for another processor class.
+  const BYTES Now = sim::StoredSetup(S.P()).value_or(BYTES());
+  if (Found && !Forced &&
+      (ProcessorClassIn(*Found) == 0 || ProcessorClassIn(*Found) == ProcessorClassIn(Now))) {
+    Require(krx::LostSettings(*Found, Now).empty());
   }
   for (unsigned Step = 0; Step < 64 && !In.Empty(); Step++) {
     const sim::VARIABLE_STORE StoreBefore = S.P().Variables();
     const bool Pending = S.P().ProbeChangePending();
-    const UINT8 Op = In.U8() % 13;
+    const UINT8 Op = In.U8() % 14;
     switch (Op) {
       case 0:
         S.Extract(In);
@@ -658,8 +709,11 @@ void RunInput(INPUT &In) {
         }
         continue;
       }
-      default:
+      case 12:
         S.StoreShortValue(In);
+        break;
+      default:
+        S.AnswerFalsely(In);
         break;
     }
     // A change that hit a probe changed the store as the input's own changes do.

@@ -70,6 +70,18 @@ std::optional<std::vector<UINT8>> StoredSetup(const PLATFORM &P) {
   return V->Data;
 }
 
+std::optional<std::vector<UINT8>> FoundRecordIn(const VARIABLE_STORE &Store) {
+  if (const VARIABLE *V = Store.Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID)) {
+    return V->Data;
+  }
+  const VARIABLE *Backup =
+      Store.Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID);
+  if (Backup != nullptr && Backup->Attributes == KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
+    return Backup->Data;
+  }
+  return std::nullopt;
+}
+
 void PutStoredSetup(PLATFORM &P, const std::vector<UINT8> &Data) {
   if (Data.empty()) {
     P.Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);

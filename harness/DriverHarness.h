@@ -39,6 +39,10 @@ std::unique_ptr<STARTED_DRIVER> NextBoot(const PLATFORM &P);
 
 // KRX_SETUP as stored now; nullopt when absent.
 std::optional<std::vector<UINT8>> StoredSetup(const PLATFORM &P);
+// The record where a start finds it in Store: KRX_SETUP, or else the backup the store wrote
+// (its attributes), which holds the user's bytes alone after a replacement that failed
+// twice; nullopt when there is neither.
+std::optional<std::vector<UINT8>> FoundRecordIn(const VARIABLE_STORE &Store);
 // Replaces KRX_SETUP (attributes 7); an empty value removes it, as SetVariable would.
 void PutStoredSetup(PLATFORM &P, const std::vector<UINT8> &Data);
 

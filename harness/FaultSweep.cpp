@@ -185,6 +185,29 @@ size_t LastCall(const std::vector<JOURNAL_ENTRY> &Journal, const std::string &Se
 
 // A platform before the start: KRX_SETUP as Stored gives it, under Attributes; Also then
 // sets up the rest (a force-defaults source).
+std::optional<BYTES> FoundRecord(const PLATFORM &P) {
+  return FoundRecordIn(P.Variables());
+}
+
+// KRX_SETUP moved into the store's backup, as a replacement whose write and restore both
+// failed leaves it.
+void MoveRecordToBackup(PLATFORM &P) {
+  if (std::optional<BYTES> Stored = StoredSetup(P)) {
+    P.Variables().Put({KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID,
+                       KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES, *Stored});
+    PutStoredSetup(P, {});
+  }
+}
+
+// Puts a variable under the backup's name: the store's own (attributes 3), or one it did not
+// write.
+std::function<void(PLATFORM &)> PlantBackup(std::function<BYTES()> Data, UINT32 Attributes) {
+  return [Data, Attributes](PLATFORM &P) {
+    P.Variables().Put(
+        {KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID, Attributes, Data()});
+  };
+}
+
 std::function<void(SWEEP_FIXTURE &)> BeforeStart(const char *BoardName,
                                                  std::function<BYTES()> Stored,
                                                  UINT32 Attributes = KRX_SETUP_VARIABLE_ATTRIBUTES,
@@ -505,6 +528,24 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
                                }),
                                RULE::KeepsStored));
 
+  // The backup: the record alone in it, stale beside the record, and a variable under its
+  // name that the store did not write.
+  Entries.push_back(
+      StartEntry("start, the record in the backup alone",
+                 Stored([] { return BYTES(); }, KRX_SETUP_VARIABLE_ATTRIBUTES,
+                        PlantBackup(EarlierBootRecord, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES)),
+                 RULE::KeepsStored));
+  Entries.push_back(
+      StartEntry("start, stale backup beside the record",
+                 Stored(EarlierBootRecord, KRX_SETUP_VARIABLE_ATTRIBUTES,
+                        PlantBackup(OlderLayoutRecord, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES)),
+                 RULE::KeepsStored));
+  Entries.push_back(
+      StartEntry("start, attributes 7 under the backup's name",
+                 Stored([] { return BYTES(); }, KRX_SETUP_VARIABLE_ATTRIBUTES,
+                        PlantBackup(EarlierBootRecord, KRX_SETUP_VARIABLE_ATTRIBUTES)),
+                 RULE::Rebuilds));
+
   Entries.push_back(ExtractEntry("ExtractConfig, no request", nullptr));
   Entries.push_back(ExtractEntry("ExtractConfig, bare header", Header));
   Entries.push_back(ExtractEntry("ExtractConfig, block elements", [](const SWEEP_FIXTURE &F) {
@@ -513,11 +554,23 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
   Entries.push_back(ExtractEntry("ExtractConfig, other store", [](const SWEEP_FIXTURE &) {
     return std::u16string(u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00");
   }));
+  {
+    // A save whose write and restore both failed left the record in the backup alone.
+    SWEEP_ENTRY E = ExtractEntry("ExtractConfig, the record in the backup alone", Header);
+    E.Setup = AfterStart(HANDLER_BOARD, false, [](SWEEP_FIXTURE &F) {
+      MoveRecordToBackup(*F.Driver->P);
+      F.Text = Header(F);
+    });
+    Entries.push_back(E);
+  }
 
-  for (UINT32 Attributes : {KRX_SETUP_VARIABLE_ATTRIBUTES, FOREIGN_ATTRIBUTES}) {
+  // 0: the record in the backup alone.
+  for (UINT32 Attributes : {KRX_SETUP_VARIABLE_ATTRIBUTES, FOREIGN_ATTRIBUTES, 0u}) {
     SWEEP_ENTRY E;
     E.Name = "RouteConfig, changed Tcl";
-    if (Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
+    if (Attributes == 0) {
+      E.Name += ", the record in the backup alone";
+    } else if (Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
       E.Name += ", attributes " + std::to_string(Attributes);
     }
     E.Setup = AfterStart(
@@ -527,7 +580,11 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
           if (Browser == nullptr || !Browser->IsOpen()) {
             return;
           }
-          PutStoredWith(*F.Driver->P, StoredSetup(*F.Driver->P).value_or(BYTES()), Attributes);
+          if (Attributes == 0) {
+            MoveRecordToBackup(*F.Driver->P);
+          } else {
+            PutStoredWith(*F.Driver->P, StoredSetup(*F.Driver->P).value_or(BYTES()), Attributes);
+          }
           Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemOverclockDdr4)] = 1;
           Browser->EditBuffer()[offsetof(KRX_SETUP_DATA, MemTimingTclDdr4)] = 18;
           F.Text = Browser->ConfigResp();
@@ -611,7 +668,7 @@ SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry) {
     SWEEP_FIXTURE F;
     Entry.Setup(F);
     PLATFORM &P = *F.Driver->P;
-    F.StoredBefore = StoredSetup(P);
+    F.StoredBefore = FoundRecord(P);
     F.BrowserBefore = BrowserCopy(P);
     F.FormsBefore = FormsOf(F);
     F.PoolBefore = PoolSnapshot(P);
@@ -663,8 +720,8 @@ SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry) {
     if (Entry.Alternatives) {
       Alternatives = Entry.Alternatives(F);
     }
-    Run.Store = ClassifyStore(StoredSetup(P), F.StoredBefore,
-                              FailedCall == 0 ? StoredSetup(P) : NewStored, Alternatives, Run);
+    Run.Store = ClassifyStore(FoundRecord(P), F.StoredBefore,
+                              FailedCall == 0 ? FoundRecord(P) : NewStored, Alternatives, Run);
     Run.Browser =
         Compare(BrowserCopy(P), F.BrowserBefore, FailedCall == 0 ? BrowserCopy(P) : NewBrowser);
     Run.Forms = Compare(FormsOf(F), F.FormsBefore, FailedCall == 0 ? FormsOf(F) : NewForms);
@@ -677,7 +734,7 @@ SWEEP_REPORT RunSweep(const SWEEP_ENTRY &Entry) {
       BYTES Browser;
       BYTES Forms;
     };
-    return OUTCOME{Run, StoredSetup(P), BrowserCopy(P), FormsOf(F)};
+    return OUTCOME{Run, FoundRecord(P), BrowserCopy(P), FormsOf(F)};
   };
 
   std::vector<JOURNAL_ENTRY> Baseline;

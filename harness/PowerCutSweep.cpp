@@ -145,7 +145,7 @@ void CheckNextStart(const BOOT_RESULT &Next, const CUT_REFERENCES &Refs, const s
     Problem("the store after the next start differs: " +
             VariableDifferences(Next.Store, Refs.NewStart.Store));
   }
-  const std::optional<BYTES> OldStored = SetupBytesIn(Refs.Before);
+  const std::optional<BYTES> OldStored = FoundRecordIn(Refs.Before);
   if (Now && OldStored && Refs.Entry.CutRule == SWEEP_CUT_RULE::KeepsStored) {
     const std::vector<std::string> Lost = krx::LostSettings(*OldStored, *Now);
     if (!Lost.empty()) {

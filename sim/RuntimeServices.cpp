@@ -198,6 +198,12 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   if (Existing != nullptr && Attributes != 0 && Kept != Existing->Attributes) {
     return P.EndCall(T, EFI_INVALID_PARAMETER);
   }
+  // A time-based authenticated variable changes only by a signed payload, which no caller
+  // here gives: OVMF deletes it neither under its attributes nor under none.
+  if (Existing != nullptr &&
+      (Existing->Attributes & EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS) != 0) {
+    return P.EndCall(T, EFI_SECURITY_VIOLATION);
+  }
   // Appending nothing changes nothing, and creates nothing.
   if (Append && DataSize == 0) {
     return P.EndCall(T, EFI_SUCCESS, "unchanged");

@@ -174,6 +174,24 @@ TEST_F(OvmfVarStoreTest, InterruptedUpdateLeavesTheOldCopyReadableUntilTheNewOne
   EXPECT_EQ(Interrupted.Records[0].State, VAR_ADDED & VAR_IN_DELETED_TRANSITION & VAR_DELETED);
 }
 
+// Two copies in delete transition and none added (a damaged store): OVMF reads the last one
+// (e2e/test_backup_variable.py), and so does the walk; a delete retires both.
+TEST_F(OvmfVarStoreTest, OfTwoCopiesInDeleteTransitionTheLastIsReadAndADeleteRetiresBoth) {
+  constexpr UINT8 IN_TRANSITION = VAR_ADDED & VAR_IN_DELETED_TRANSITION;
+  OVMF_VARIABLE_STORE Store =
+      Appended(Appended(Parsed(Empty),
+                        RawRecord(IN_TRANSITION, Whole(SETUP), KRX_SETUP_VARIABLE_GUID, Record(1))),
+               RawRecord(IN_TRANSITION, Whole(SETUP), KRX_SETUP_VARIABLE_GUID, Record(2)));
+  const OVMF_VARIABLE_RECORD *Found = krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID);
+  ASSERT_EQ(Found, &Store.Records[1]);
+  EXPECT_EQ(krx::OvmfVariableData(Store, *Found), Record(2));
+
+  krx::DeleteOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID);
+  EXPECT_EQ(krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID), nullptr);
+  std::string Error;
+  EXPECT_TRUE(krx::ParseOvmfVariableStore(Store.Image, Error)) << Error;
+}
+
 TEST_F(OvmfVarStoreTest, FullStoreIsCompactedKeepingEveryLiveVariable) {
   OVMF_VARIABLE_STORE Store = Parsed(Empty);
   Update(Store, u"Other", OTHER_GUID, {9, 9, 9});

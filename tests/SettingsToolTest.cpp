@@ -678,6 +678,66 @@ std::string StoreName(const ::testing::TestParamInfo<STORE> &Info) {
   return kNames[static_cast<int>(Info.param)];
 }
 
+// Where a replacement left the record in KRX_SETUP_BACKUP alone, the tool reads it there, as
+// the next start does, and a set stores it as KRX_SETUP through the driver's save, the backup
+// deleted; a variable under the backup's name that the driver did not write (attributes 7)
+// is no record. Efivarfs never shows the backup: it has no runtime access.
+TEST_F(SettingsToolTest, ARecordInTheBackupAloneIsReadAndStoredWhereTheNextStartFindsIt) {
+  std::vector<uint8_t> Record = Started;
+  Record[TCL_OFFSET] = 20;
+  Record[OVERCLOCK_OFFSET] = 1;
+  for (const STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    for (const UINT32 Attributes : {3u, 7u}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(Kind)) + ", attributes " +
+                   std::to_string(Attributes));
+      std::string Store;
+      if (Kind == STORE::OvmfVars) {
+        std::string Error;
+        auto Vars = krx::ParseOvmfVariableStore(EmptyOvmfStore(), Error);
+        ASSERT_TRUE(Vars) << Error;
+        ASSERT_TRUE(krx::UpdateOvmfVariable(*Vars, KRX_SETUP_BACKUP_VARIABLE_NAME,
+                                            KRX_SETUP_BACKUP_VARIABLE_GUID, Attributes, Record,
+                                            Error));
+        Write("vars.fd", Vars->Image);
+        Store = "--ovmf-vars " + Path("vars.fd");
+      } else {
+        ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0) << Err;
+        nlohmann::json Vars = Json("nvram.json");
+        for (auto &Variable : Vars["variables"]) {
+          if (Variable["name"] == "KRX_SETUP") {
+            Variable = {{"name", "KRX_SETUP_BACKUP"},
+                        {"guid", sim::GuidText(KRX_SETUP_BACKUP_VARIABLE_GUID)},
+                        {"attributes", Attributes},
+                        {"data", sim::HexText(Record)}};
+          }
+        }
+        std::string Text = Vars.dump();
+        Write("nvram.json", std::vector<uint8_t>(Text.begin(), Text.end()));
+        Store = "--nvram " + Path("nvram.json");
+      }
+      if (Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
+        EXPECT_EQ(Krx("settings get " + Store + " Tcl"), 2);
+        EXPECT_NE(Err.find("holds no KRX_SETUP"), std::string::npos) << Err;
+        continue;
+      }
+      ASSERT_EQ(Krx("settings get " + Store + " Tcl"), 0) << Err;
+      EXPECT_EQ(Out, "one-of Q168 \"Tcl\" = 14h Clk (MemTimingTclDdr4 20)\n");
+      ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
+      EXPECT_EQ(Out, "MemTimingTclDdr4: 20 -> 10\n");
+      std::string Error;
+      auto Vars = krx::ReadSettingsVariables(StoreOf(Kind), Error, krx::SystemStoreCalls());
+      ASSERT_TRUE(Vars) << Error;
+      const sim::VARIABLE *Setup = Vars->Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+      ASSERT_NE(Setup, nullptr);
+      EXPECT_EQ(Setup->Attributes, KRX_SETUP_VARIABLE_ATTRIBUTES);
+      EXPECT_EQ(Setup->Data[TCL_OFFSET], 10);
+      EXPECT_EQ(Setup->Data[OVERCLOCK_OFFSET], 1);
+      EXPECT_EQ(Vars->Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID),
+                nullptr);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SettingsOnEachStore,
                          ::testing::Values(STORE::Efivars, STORE::OvmfVars, STORE::Nvram),
                          StoreName);

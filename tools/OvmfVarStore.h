@@ -47,9 +47,9 @@ struct OVMF_VARIABLE_STORE {
 std::optional<OVMF_VARIABLE_STORE> ParseOvmfVariableStore(std::vector<uint8_t> Image,
                                                           std::string &Error);
 
-// The copy of a variable the firmware would read: the one in state VAR_ADDED, else one whose
-// update was interrupted (VAR_IN_DELETED_TRANSITION); nullptr when there is none. Names are
-// equal only when the whole stored name is Name and its terminator.
+// The copy of a variable the firmware would read: the one in state VAR_ADDED, else the last
+// one whose update was interrupted (VAR_IN_DELETED_TRANSITION); nullptr when there is none. Names
+// are equal only when the whole stored name is Name and its terminator.
 const OVMF_VARIABLE_RECORD *FindOvmfVariable(const OVMF_VARIABLE_STORE &Store,
                                              std::u16string_view Name, const EFI_GUID &Guid);
 
@@ -65,5 +65,9 @@ std::vector<uint8_t> OvmfVariableData(const OVMF_VARIABLE_STORE &Store,
 // compacted store has no room.
 bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID &Guid,
                         UINT32 Attributes, const std::vector<uint8_t> &Data, std::string &Error);
+
+// Retires every copy of a variable the firmware could take for the live one, as the
+// firmware's delete does; a store without the variable is left as it was.
+void DeleteOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID &Guid);
 
 }  // namespace krx
