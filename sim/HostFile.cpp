@@ -71,7 +71,8 @@ bool WriteAll(HOST_FILE_CALLS &Calls, int Fd, std::string_view Bytes) {
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadHostFile(const std::string &Path, std::string &Error) {
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO under the name would wait for a writer for ever.
+  const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (Fd < 0) {
     Error = Cause("read", Path, errno);
     return std::nullopt;

@@ -459,6 +459,13 @@ std::string PLATFORM::NoteSizeProbe(std::u16string_view Name, const EFI_GUID &Gu
       PendingChange.reset();
       return "[shrinks to " + std::to_string(Size) + " bytes after the probe]";
     }
+    case AFTER_PROBE::Grow: {
+      VARIABLE *V = Store.Find(Name, Guid);
+      const size_t Size = std::max(PendingChange->ShrinkTo, V->Data.size());
+      V->Data.resize(Size, 0xA5);
+      PendingChange.reset();
+      return "[grows to " + std::to_string(Size) + " bytes after the probe]";
+    }
     case AFTER_PROBE::AnswerMissing:
       PendingChange->Probed = true;
       return "[the read after the probe answers EFI_NOT_FOUND]";

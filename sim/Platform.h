@@ -53,6 +53,7 @@ enum class AFTER_PROBE {
   Vanish,         // removed: the read, and every later call, finds no variable
   AnswerMissing,  // still stored, but the read answers EFI_NOT_FOUND (an inconsistent store)
   Shrink,         // cut short: the read succeeds with fewer bytes than the probe reported
+  Grow,           // lengthened (with 0xA5 bytes): a read of the probed size is too small
 };
 
 // TRUE when A and B hold the same variables (name and GUID) with the same attributes and
@@ -175,8 +176,8 @@ class PLATFORM {
 
   // ---- Variable answers ----
   // The next size probe of the variable Name (a GetVariable answering EFI_BUFFER_TOO_SMALL),
-  // under any GUID, is followed by What; ShrinkTo is the length Shrink leaves. One change is
-  // armed at a time; arming another replaces it.
+  // under any GUID, is followed by What; ShrinkTo is the length Shrink or Grow leaves. One change
+  // is armed at a time; arming another replaces it.
   void ChangeAfterProbe(std::u16string Name, AFTER_PROBE What, size_t ShrinkTo = 0);
   // TRUE while the armed change has not yet taken effect.
   bool ProbeChangePending() const { return PendingChange.has_value(); }

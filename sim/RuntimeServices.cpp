@@ -21,6 +21,10 @@ constexpr UINT32 SETTABLE_ATTRIBUTES =
 // stores them.
 constexpr size_t LARGEST_NAME_AND_DATA = 33732;
 
+bool FitsOneVariable(const std::u16string &Name, size_t DataSize) {
+  return (Name.size() + 1) * sizeof(CHAR16) + DataSize <= LARGEST_NAME_AND_DATA;
+}
+
 // The firmware's own variables that no caller may write (the read-only global variables).
 constexpr const char16_t *READ_ONLY_GLOBAL_VARIABLES[] = {
     u"LangCodes",  u"PlatformLangCodes", u"OsIndicationsSupported", u"BootOptionSupport",
@@ -164,7 +168,7 @@ EFI_STATUS CheckSetRequest(const std::optional<std::u16string> &Name, const EFI_
   if ((Attributes & EFI_VARIABLE_HARDWARE_ERROR_RECORD) != 0) {
     return EFI_INVALID_PARAMETER;
   }
-  if ((Name->size() + 1) * sizeof(CHAR16) + DataSize > LARGEST_NAME_AND_DATA) {
+  if (!FitsOneVariable(*Name, DataSize)) {
     return EFI_INVALID_PARAMETER;
   }
   if (IsReadOnly(*Name, *VendorGuid)) {
@@ -200,8 +204,12 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
       (Existing->Attributes & EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS) != 0) {
     return P.EndCall(T, EFI_SECURITY_VIOLATION);
   }
-  // A zero size without appending, or no access attribute, deletes the variable.
-  if ((DataSize == 0 && !Append) ||
+  // Appending nothing changes nothing, and creates nothing.
+  if (Append && DataSize == 0) {
+    return P.EndCall(T, EFI_SUCCESS, "unchanged");
+  }
+  // A zero size, or no access attribute, deletes the variable.
+  if (DataSize == 0 ||
       (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0) {
     if (Existing == nullptr) {
       return P.EndCall(T, EFI_NOT_FOUND);
@@ -214,7 +222,7 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   std::vector<UINT8> Value(Bytes, Bytes + DataSize);
   if (Append && Existing != nullptr) {
     Value.insert(Value.begin(), Existing->Data.begin(), Existing->Data.end());
-    if ((Name->size() + 1) * sizeof(CHAR16) + Value.size() > LARGEST_NAME_AND_DATA) {
+    if (!FitsOneVariable(*Name, Value.size())) {
       return P.EndCall(T, EFI_INVALID_PARAMETER);
     }
   }

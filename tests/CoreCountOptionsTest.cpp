@@ -469,6 +469,10 @@ TEST_F(FormSplice, MalformedOrUnmatchedListsLeaveTheFormUnchanged) {
   BYTES ShortList = List({Good});
   std::memset(&ShortList[16], 0, 4);
   ShortList[16] = 12;
+  // The list ends 2 bytes before its last package does, inside what was exported.
+  BYTES LastPastList = List({Package(EFI_HII_PACKAGE_STRINGS, {1, 2, 3, 4}), Good});
+  const uint32_t Shortened = uint32_t(LastPastList.size() - 4 - 2);
+  std::memcpy(&LastPastList[16], &Shortened, 4);
 
   struct CASE {
     const char *Name;
@@ -490,6 +494,7 @@ TEST_F(FormSplice, MalformedOrUnmatchedListsLeaveTheFormUnchanged) {
       {"package past the list", LongPackage},
       {"list longer than the export", LongList},
       {"list shorter than its header", ShortList},
+      {"last package past the list's end", LastPastList},
   };
   for (const CASE &C : Cases) {
     gUpdated.reset();

@@ -14,6 +14,9 @@
 // - a read-only mount gives EROFS to opening for writing and to changing the flag;
 // - O_CREAT makes an empty, immutable file with no variable behind it, which stays when its
 //   first write fails.
+// A test may also make the kernel misbehave where a store must not trust it: a write() that
+// takes only part of its bytes (and stores that part), reads interrupted by a signal (EINTR),
+// and a firmware that fails a write after garbling the stored value in place.
 // Open flags whose effect on efivarfs was not measured (O_TRUNC, O_APPEND) are refused with
 // EINVAL, so that the store comes to depend on none of them. The folder itself is a real one,
 // for the store's lock.
@@ -101,6 +104,10 @@ class EFIVARFS : public krx::STORE_FILE_CALLS {
     if (Files.count(It->second.Name) == 0) {
       return Fail(ENOENT);
     }
+    if (InterruptedReads > 0) {
+      InterruptedReads--;
+      return Fail(EINTR);
+    }
     std::vector<uint8_t> All = this->Bytes(It->second.Name);
     size_t Offset = std::min(It->second.Offset, All.size());
     size_t Count = std::min(Size, All.size() - Offset);
@@ -115,6 +122,7 @@ class EFIVARFS : public krx::STORE_FILE_CALLS {
       return Fail(EBADF);
     }
     WriteSizes.push_back(Size);
+    Size = std::min(Size, TakesAtMost);
     if (Files.count(It->second.Name) == 0) {
       return Fail(ENOENT);
     }
@@ -130,6 +138,8 @@ class EFIVARFS : public krx::STORE_FILE_CALLS {
     if (FirmwareError != 0) {
       if (FirmwareLosesTheVariable) {
         Files.erase(It->second.Name);
+      } else if (FirmwareGarbles && !File.Data.empty()) {
+        File.Data.back() ^= 0xFF;
       }
       return Fail(FirmwareError);
     }
@@ -213,7 +223,10 @@ class EFIVARFS : public krx::STORE_FILE_CALLS {
   size_t FreeBytes = size_t{64} * 1024;
   int FirmwareError = 0;  // the firmware's answer to every SetVariable, as the kernel gives it
   bool FirmwareLosesTheVariable = false;  // and the variable is gone with it
+  bool FirmwareGarbles = false;  // or the stored value is changed in place, its length kept
   bool SettingTheFlagFails = false;
+  size_t TakesAtMost = SIZE_MAX;  // a write() stores and takes no more bytes than this
+  int InterruptedReads = 0;       // the next so many read()s fail with EINTR
   // The size of each write() made.
   std::vector<size_t> WriteSizes;
 

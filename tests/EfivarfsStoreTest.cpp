@@ -4,10 +4,14 @@
 // failure is one line and exit status 2, and leaves the variable as it was, its immutable
 // flag set again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -51,7 +55,7 @@ class EfivarfsStoreTest : public ::testing::Test {
   }
 
   // krx settings with the arguments on Kernel, in this process; its exit status.
-  int Settings(EFIVARFS &Kernel, const std::string &Arguments) {
+  int Settings(krx::STORE_FILE_CALLS &Kernel, const std::string &Arguments) {
     CLI::App App;
     AddSettingsCommand(App, Kernel);
     ::testing::internal::CaptureStdout();
@@ -75,7 +79,7 @@ class EfivarfsStoreTest : public ::testing::Test {
 };
 
 // What KRX_SETUP holds after the command.
-enum class LEFT : uint8_t { AsItWas, Changed, Gone };
+enum class LEFT : uint8_t { AsItWas, Changed, Gone, Neither };
 
 TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWas) {
   struct CASE {
@@ -86,7 +90,10 @@ TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWa
     bool DeleteOtherFirst = false;  // the boot entry deleted before the set
     int FirmwareError = 0;
     bool FirmwareLosesTheVariable = false;
+    bool FirmwareGarbles = false;
     bool SettingTheFlagFails = false;
+    size_t TakesAtMost = SIZE_MAX;
+    int InterruptedReads = 0;
     UINT32 StoredAttributes = KRX_SETUP_VARIABLE_ATTRIBUTES;
     bool NoSetup = false;
     int Status = 2;
@@ -132,6 +139,22 @@ TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWa
                  "KRX_SETUP is gone from the firmware's store (the driver's next start stores "
                  "its defaults)"},
        .Left = LEFT::Gone},
+      {.Name = "firmware fails and leaves another value of the same length",
+       .FirmwareError = EIO,
+       .FirmwareGarbles = true,
+       .Parts = {"cannot write ", SETUP_FILE,
+                 ": Input/output error: the firmware could not write its variable store; "
+                 "KRX_SETUP now holds neither the old record nor the new one"},
+       .Left = LEFT::Neither},
+      {.Name = "the kernel takes part of the write",
+       .TakesAtMost = WHOLE_WRITE - 1,
+       .Parts = {"cannot write ", SETUP_FILE, ": the kernel took 1023 of its 1024 bytes",
+                 "KRX_SETUP now holds neither the old record nor the new one"},
+       .Left = LEFT::Neither},
+      {.Name = "reads interrupted by signals",
+       .InterruptedReads = 3,
+       .Status = 0,
+       .Left = LEFT::Changed},
       {.Name = "flag cannot be set again",
        .SettingTheFlagFails = true,
        .Parts = {"wrote ", SETUP_FILE, " but could not set its immutable flag again"},
@@ -164,6 +187,9 @@ TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWa
     }
     Kernel.FirmwareError = Case.FirmwareError;
     Kernel.FirmwareLosesTheVariable = Case.FirmwareLosesTheVariable;
+    Kernel.FirmwareGarbles = Case.FirmwareGarbles;
+    Kernel.TakesAtMost = Case.TakesAtMost;
+    Kernel.InterruptedReads = Case.InterruptedReads;
     Kernel.SettingTheFlagFails = Case.SettingTheFlagFails;
     auto OthersBefore = Kernel.Files;
     OthersBefore.erase(SETUP_FILE);
@@ -210,11 +236,27 @@ TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWa
       case LEFT::Gone:
         EXPECT_EQ(Kernel.Files.count(SETUP_FILE), 0u);
         break;
+      case LEFT::Neither:
+        ASSERT_EQ(Kernel.Files.count(SETUP_FILE), 1u);
+        EXPECT_NE(Kernel.Bytes(SETUP_FILE), Before);
+        break;
     }
     if (Case.Left != LEFT::Gone && Kernel.Files.count(SETUP_FILE) == 1) {
       EXPECT_EQ(Kernel.Files[SETUP_FILE].Immutable, !Case.SettingTheFlagFails);
     }
   }
+}
+
+// Setting values already stored writes nothing, so it succeeds on a read-only mount too.
+TEST_F(EfivarfsStoreTest, SetOfTheStoredValuesWritesNothing) {
+  EFIVARFS Kernel = MountedStore();
+  Kernel.ReadOnly = true;
+  auto Before = Kernel.Bytes(SETUP_FILE);
+  EXPECT_EQ(Settings(Kernel, "set Overclock=Auto"), 0) << Err;
+  EXPECT_NE(Out.find("nothing changes; the efivarfs folder"), std::string::npos) << Out;
+  EXPECT_TRUE(Kernel.WriteSizes.empty());
+  EXPECT_EQ(Kernel.Bytes(SETUP_FILE), Before);
+  EXPECT_TRUE(Kernel.Files[SETUP_FILE].Immutable);
 }
 
 // list and get read files that cannot be seeked and read size 0, and see what set wrote.
@@ -262,6 +304,49 @@ TEST_F(EfivarfsStoreTest, WritesThatWouldDeleteOrCreateAreRefused) {
       EXPECT_TRUE(Kernel.Files[SETUP_FILE].Immutable);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What no variable's file is, in a plain folder read through the system's calls: a FIFO
+// (opening it to read would wait for a writer for ever), a folder, and files too short for
+// the attribute word. Each is refused with one line, at once.
+TEST_F(EfivarfsStoreTest, EntriesThatAreNoVariableAreRefusedWithoutWaiting) {
+  struct CASE {
+    const char *Name;
+    std::function<void(const fs::path &)> Make;
+    const char *Message;
+  };
+  auto Short = [](size_t Length) {
+    return [Length](const fs::path &Entry) {
+      std::ofstream(Entry, std::ios::binary) << std::string(Length, '\x07');
+    };
+  };
+  const CASE Cases[] = {
+      {"FIFO", [](const fs::path &Entry) { ASSERT_EQ(mkfifo(Entry.c_str(), 0600), 0); },
+       "is not a regular file; refused"},
+      {"folder", [](const fs::path &Entry) { fs::create_directory(Entry); },
+       "is not a regular file; refused"},
+      {"1 byte", Short(1), "is shorter than its attribute word"},
+      {"2 bytes", Short(2), "is shorter than its attribute word"},
+      {"3 bytes", Short(3), "is shorter than its attribute word"},
+  };
+  // A read that waits kills the test rather than hanging it.
+  alarm(30);
+  for (const CASE &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const fs::path Entry = Folder / SETUP_FILE;
+    fs::remove_all(Entry);
+    Case.Make(Entry);
+    for (const char *Command : {"get Overclock", "set Overclock=Enabled"}) {
+      EXPECT_EQ(Settings(krx::SystemStoreCalls(), Command), 2) << Command;
+      EXPECT_NE(Err.find(Case.Message), std::string::npos) << Err;
+      EXPECT_EQ(Err.find('\n'), Err.size() - 1) << Err;
+    }
+  }
+  alarm(0);
 }
 
 }  // namespace

@@ -86,6 +86,28 @@ std::vector<uint8_t> FromHex(std::string_view Hex) {
   return Bytes;
 }
 
+// The volume header's checksum made to hold again after a change to the header.
+void Rechecksum(std::vector<uint8_t> &Image) {
+  EFI_FIRMWARE_VOLUME_HEADER Volume;
+  std::memcpy(&Volume, Image.data(), sizeof(Volume));
+  Volume.Checksum = 0;
+  std::memcpy(Image.data(), &Volume, sizeof(Volume));
+  UINT16 Sum = 0;
+  for (size_t I = 0; I < Volume.HeaderLength; I += 2) {
+    Sum = static_cast<UINT16>(Sum + (Image[I] | (Image[I + 1] << 8)));
+  }
+  Volume.Checksum = static_cast<UINT16>(0x10000 - Sum);
+  std::memcpy(Image.data(), &Volume, sizeof(Volume));
+}
+
+template <typename T>
+void Change(std::vector<uint8_t> &Image, size_t Offset, const std::function<void(T &)> &Edit) {
+  T Value;
+  std::memcpy(&Value, Image.data() + Offset, sizeof(T));
+  Edit(Value);
+  std::memcpy(Image.data() + Offset, &Value, sizeof(T));
+}
+
 class OvmfVarStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -191,6 +213,72 @@ TEST_F(OvmfVarStoreTest, FullStoreIsCompactedKeepingEveryLiveVariable) {
   EXPECT_TRUE(std::equal(Store.Image.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd),
                          Store.Image.end(),
                          Empty.begin() + static_cast<std::ptrdiff_t>(Store.StoreEnd)));
+}
+
+// A new copy that fills the free space to the last byte is appended, and a reclaim whose
+// result fills the whole store is made; four bytes more and neither fits.
+TEST_F(OvmfVarStoreTest, CopiesAndCompactionsThatFitExactlyAreWritten) {
+  const OVMF_VARIABLE_STORE Fresh = Parsed(Empty);
+  const size_t Room = Fresh.StoreEnd - Fresh.FreeBegin;
+  const size_t SetupRecord =
+      sizeof(AUTHENTICATED_VARIABLE_HEADER) + Whole(SETUP).size() * 2 + KRX_SETUP_DATA_SIZE;
+  const size_t FillerHeader = sizeof(AUTHENTICATED_VARIABLE_HEADER) + Whole(u"Filler").size() * 2;
+  ASSERT_EQ(Room % 4, 0u);
+  ASSERT_EQ(SetupRecord % 4, 0u);
+  {
+    // Room for two copies: the second is appended after the first, which stays retired.
+    OVMF_VARIABLE_STORE Store = Fresh;
+    Update(Store, u"Filler", OTHER_GUID,
+           std::vector<uint8_t>(Room - 2 * SetupRecord - FillerHeader, 0x5A));
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+    ASSERT_EQ(Store.Records.size(), 3u);
+    EXPECT_EQ(Store.Records[1].State, VAR_ADDED & VAR_IN_DELETED_TRANSITION & VAR_DELETED);
+    EXPECT_EQ(Store.FreeBegin, Store.StoreEnd);
+  }
+  for (size_t Over : {0, 4}) {
+    SCOPED_TRACE(Over);
+    OVMF_VARIABLE_STORE Store = Fresh;
+    Update(Store, u"Filler", OTHER_GUID,
+           std::vector<uint8_t>(Room - SetupRecord - FillerHeader + Over, 0x5A));
+    std::string Error;
+    const bool First =
+        krx::UpdateOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID, 7, Record(1), Error);
+    EXPECT_EQ(First, Over == 0) << Error;
+    if (Over != 0) {
+      EXPECT_NE(Error.find("no room"), std::string::npos) << Error;
+      continue;
+    }
+    EXPECT_EQ(Store.FreeBegin, Store.StoreEnd);
+    ASSERT_TRUE(krx::UpdateOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID, 7, Record(2), Error))
+        << Error;
+    ASSERT_EQ(Store.Records.size(), 2u);
+    EXPECT_EQ(Store.FreeBegin, Store.StoreEnd);
+    EXPECT_EQ(
+        krx::OvmfVariableData(Store, *krx::FindOvmfVariable(Store, SETUP, KRX_SETUP_VARIABLE_GUID)),
+        Record(2));
+    EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[0]).size(),
+              Room - SetupRecord - FillerHeader);
+  }
+}
+
+// A copy whose update a power cut interrupted (in deleted transition, no added copy after it)
+// is the variable's copy: a reclaim keeps it and makes it an added copy again.
+TEST_F(OvmfVarStoreTest, ReclaimKeepsAnInterruptedCopyAsTheLiveOne) {
+  OVMF_VARIABLE_STORE Store = Parsed(Empty);
+  Update(Store, u"Other", OTHER_GUID, {9, 9, 9});
+  std::vector<uint8_t> Image = Store.Image;
+  Image[Store.Records[0].Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] =
+      VAR_ADDED & VAR_IN_DELETED_TRANSITION;
+  Store = Parsed(Image);
+  while (Store.StoreEnd - Store.FreeBegin >= 1100) {
+    Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(1));
+  }
+  Update(Store, SETUP, KRX_SETUP_VARIABLE_GUID, Record(2));
+  ASSERT_EQ(Store.Records.size(), 2u);
+  EXPECT_EQ(Store.Records[0].Name, Whole(u"Other"));
+  EXPECT_EQ(Store.Records[0].State, VAR_ADDED);
+  EXPECT_EQ(krx::OvmfVariableData(Store, Store.Records[0]), (std::vector<uint8_t>{9, 9, 9}));
 }
 
 TEST_F(OvmfVarStoreTest, VariableLargerThanTheStoreIsRefusedAndNothingChanges) {
@@ -299,7 +387,34 @@ TEST_F(OvmfVarStoreTest, DamagedImagesAreRefused) {
       {"no firmware volume header",
        [](auto &I) { I[offsetof(EFI_FIRMWARE_VOLUME_HEADER, Signature)] = 'X'; }},
       {"checksum", [](auto &I) { I[offsetof(EFI_FIRMWARE_VOLUME_HEADER, Attributes)] ^= 1; }},
+      // The last word of the header counts as much as the first.
+      {"checksum", [&](auto &I) { I[Store - 1] ^= 1; }},
       {"lengths do not fit", [](auto &I) { I.resize(I.size() / 2); }},
+      {"lengths do not fit",
+       [](auto &I) {
+         Change<EFI_FIRMWARE_VOLUME_HEADER>(I, 0, [&](auto &V) { V.FvLength = I.size() + 1; });
+         Rechecksum(I);
+       }},
+      {"erases to zeros",
+       [](auto &I) {
+         Change<EFI_FIRMWARE_VOLUME_HEADER>(I, 0, [](auto &V) { V.Attributes &= ~0x800u; });
+         Rechecksum(I);
+       }},
+      {"the variable store's size does not fit",
+       [&](auto &I) {
+         Change<VARIABLE_STORE_HEADER>(
+             I, Store, [&](auto &H) { H.Size = static_cast<UINT32>(I.size() - Store + 1); });
+       }},
+      // A record one byte longer than the room left in the store.
+      {"reaches past the variable store",
+       [&](auto &I) {
+         const size_t End = Parsed(I).StoreEnd;
+         std::vector<uint8_t> Bytes = RawRecord(VAR_ADDED, u"A", OTHER_GUID, {});
+         Change<AUTHENTICATED_VARIABLE_HEADER>(Bytes, 0, [&](auto &H) {
+           H.DataSize = static_cast<UINT32>(End - FirstRecord - sizeof(H) - H.NameSize + 1);
+         });
+         std::copy(Bytes.begin(), Bytes.end(), I.begin() + FirstRecord);
+       }},
       {"not an authenticated", [&](auto &I) { I[Store] ^= 1; }},
       {"not formatted and healthy",
        [&](auto &I) { I[Store + offsetof(VARIABLE_STORE_HEADER, State)] = 0xFF; }},

@@ -4,6 +4,7 @@
 // writes stopped after each of their system calls, as a power cut or a kill stops them.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -530,6 +531,104 @@ TEST_P(SettingsOnEachStore, WriteStoppedOrFailingAtEachCallKeepsOneWholeRecord) 
   EXPECT_GE(Total, 3u);
 }
 
+// The system's calls, with the temporary file's calls failing as a case says, and the mode
+// the temporary file has from its creation on.
+class FAULTY_TEMPORARY_CALLS : public krx::STORE_FILE_CALLS {
+ public:
+  int Open(const char *Path, int Flags, mode_t Mode) override {
+    int Descriptor = HOST_FILE_CALLS::Open(Path, Flags, Mode);
+    if (Descriptor >= 0 && std::string(Path).find(".tmp") != std::string::npos) {
+      Temporary = Descriptor;
+      struct stat Info {};
+      fstat(Descriptor, &Info);
+      CreatedMode = Info.st_mode & 07777;
+    }
+    return Descriptor;
+  }
+  ssize_t Write(int Descriptor, const void *Bytes, size_t Size) override {
+    return Fails(Descriptor, WriteErrno) ? -1 : HOST_FILE_CALLS::Write(Descriptor, Bytes, Size);
+  }
+  int Fsync(int Descriptor) override {
+    return Fails(Descriptor, FsyncErrno) ? -1 : HOST_FILE_CALLS::Fsync(Descriptor);
+  }
+  int Close(int Descriptor) override {
+    // The descriptor is released whatever close() answers, as the kernel does.
+    int Status = HOST_FILE_CALLS::Close(Descriptor);
+    return Fails(Descriptor, CloseErrno) ? -1 : Status;
+  }
+  int Rename(const char *From, const char *To) override {
+    Renamed = true;
+    if (RenameErrno != 0) {
+      errno = RenameErrno;
+      return -1;
+    }
+    return HOST_FILE_CALLS::Rename(From, To);
+  }
+
+  int WriteErrno = 0;
+  int FsyncErrno = 0;
+  int CloseErrno = 0;
+  int RenameErrno = 0;
+  mode_t CreatedMode = 0;
+  bool Renamed = false;
+
+ private:
+  bool Fails(int Descriptor, int Errno) const {
+    if (Descriptor != Temporary || Errno == 0) {
+      return false;
+    }
+    errno = Errno;
+    return true;
+  }
+  int Temporary = -1;
+};
+
+// A failing call of the temporary file fails the write before the rename, leaves the old
+// record and no temporary file, and the error names the failure that happened first, not a
+// later one. The temporary file of a 0600 store is no more open than 0600 from its creation,
+// whatever the umask.
+TEST_F(SettingsToolTest, FailingTemporaryFileCallsFailTheWriteWithTheirCause) {
+  struct CASE {
+    const char *Name;
+    int WriteErrno;
+    int FsyncErrno;
+    int CloseErrno;
+    int RenameErrno;
+    const char *Cause;
+    bool Renamed;
+  };
+  const CASE Cases[] = {
+      {"close fails", 0, 0, EIO, 0, "Input/output error", false},
+      {"write and close fail", ENOSPC, 0, EIO, 0, "No space left on device", false},
+      {"sync and close fail", 0, EDQUOT, EIO, 0, "Disk quota exceeded", false},
+      {"rename fails", 0, 0, 0, EXDEV, "Invalid cross-device link", true},
+  };
+  std::vector<uint8_t> New = Started;
+  New[OVERCLOCK_OFFSET] = 1;
+  const mode_t Umask = umask(0);
+  for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    for (const CASE &Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Name) + (Kind == STORE::OvmfVars ? " OVMF" : " nvram"));
+      MakeStore(Kind, Started);
+      const char *Name = Kind == STORE::OvmfVars ? "vars.fd" : "nvram.json";
+      ASSERT_EQ(chmod(Path(Name).c_str(), 0600), 0);
+      auto Before = Files();
+      FAULTY_TEMPORARY_CALLS Calls;
+      Calls.WriteErrno = Case.WriteErrno;
+      Calls.FsyncErrno = Case.FsyncErrno;
+      Calls.CloseErrno = Case.CloseErrno;
+      Calls.RenameErrno = Case.RenameErrno;
+      std::string Error;
+      EXPECT_FALSE(krx::WriteSetupVariable(StoreOf(Kind), New, Error, Calls));
+      EXPECT_NE(Error.find(Case.Cause), std::string::npos) << Error;
+      EXPECT_EQ(Calls.Renamed, Case.Renamed);
+      EXPECT_EQ(Calls.CreatedMode & 077, 0u) << std::oct << Calls.CreatedMode;
+      EXPECT_EQ(Files(), Before);
+    }
+  }
+  umask(Umask);
+}
+
 // A store file reached through a symbolic link is replaced at the link's target, in the
 // target's folder, with the target's owner and mode; the link stays. In an efivarfs folder a
 // KRX_SETUP entry that is a link is refused, and the file it points to is left alone.
@@ -725,22 +824,77 @@ TEST_F(SettingsToolTest, OvmfStoreLockedByAMachineOrAnotherWriterIsRefusedAndThe
 // Replacing a file with another link would leave that link with the old record, and two
 // sets through two links would each lose the other's change: such a file is refused, and
 // every link keeps its bytes.
-TEST_P(SettingsOnEachStore, StoreFileWithAnotherHardLinkIsRefused) {
-  if (GetParam() == STORE::Efivars) {
-    GTEST_SKIP() << "efivarfs makes no hard links";
+TEST_F(SettingsToolTest, StoreFileWithAnotherHardLinkIsRefused) {
+  for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    const char *Name = Kind == STORE::OvmfVars ? "vars.fd" : "nvram.json";
+    SCOPED_TRACE(Name);
+    std::string Store = MakeStore(Kind, Started);
+    const fs::path Other = Dir / "elsewhere" / Name;
+    fs::create_directories(Other.parent_path());
+    fs::remove(Other);
+    fs::create_hard_link(Dir / Name, Other);
+    std::vector<uint8_t> Before = Bytes(Name);
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+    EXPECT_NE(Err.find("has 2 hard links, and replacing it would leave the others with the old"),
+              std::string::npos)
+        << Err;
+    EXPECT_EQ(Bytes(Name), Before);
+    EXPECT_EQ(Bytes((fs::path("elsewhere") / Name).string()), Before);
+    EXPECT_EQ(fs::hard_link_count(Dir / Name), 2u);
   }
-  std::string Store = MakeStore(GetParam(), Started);
-  const char *Name = GetParam() == STORE::OvmfVars ? "vars.fd" : "nvram.json";
-  fs::create_directories(Dir / "elsewhere");
-  fs::create_hard_link(Dir / Name, Dir / "elsewhere" / Name);
-  std::vector<uint8_t> Before = Bytes(Name);
-  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
-  EXPECT_NE(Err.find("has 2 hard links, and replacing it would leave the others with the old"),
-            std::string::npos)
-      << Err;
-  EXPECT_EQ(Bytes(Name), Before);
-  EXPECT_EQ(Bytes((fs::path("elsewhere") / Name).string()), Before);
-  EXPECT_EQ(fs::hard_link_count(Dir / Name), 2u);
+}
+
+// The hold is on the folder of the store's target: a command through a symbolic link and
+// one on the target itself wait for each other.
+TEST_F(SettingsToolTest, StoreThroughALinkIsHeldWhereItsTargetIs) {
+  for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    const char *Name = Kind == STORE::OvmfVars ? "vars.fd" : "nvram.json";
+    SCOPED_TRACE(Name);
+    MakeStore(Kind, Started);
+    const fs::path Target = Dir / "target" / Name;
+    fs::create_directories(Target.parent_path());
+    fs::rename(Dir / Name, Target);
+    fs::create_directories(Dir / "links");
+    fs::create_symlink(Target, Dir / "links" / Name);
+    krx::SETTINGS_STORE Linked{Kind == STORE::OvmfVars ? krx::SETTINGS_STORE_KIND::OvmfVars
+                                                       : krx::SETTINGS_STORE_KIND::Nvram,
+                               (Dir / "links" / Name).string()};
+    std::string Error;
+    std::optional<krx::SETTINGS_STORE_LOCK> Hold = krx::LockSettingsStore(Linked, Error);
+    ASSERT_TRUE(Hold) << Error;
+    auto TryHold = [](const fs::path &Folder) {
+      int Descriptor = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+      bool Taken = flock(Descriptor, LOCK_EX | LOCK_NB) == 0;
+      close(Descriptor);
+      return Taken;
+    };
+    EXPECT_FALSE(TryHold(Target.parent_path()));
+    EXPECT_TRUE(TryHold(Dir / "links"));
+    Hold.reset();
+    EXPECT_TRUE(TryHold(Target.parent_path()));
+    fs::remove(Dir / "links" / Name);
+    fs::rename(Target, Dir / Name);
+  }
+}
+
+// A FIFO or a folder where a store file should be is refused at once: opening a FIFO to
+// read would wait for a writer for ever.
+TEST_F(SettingsToolTest, StoreFileThatIsAFifoOrAFolderIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(Dir / "folder");
+  for (const char *Entry : {"fifo", "folder"}) {
+    for (const char *Option : {"--ovmf-vars", "--nvram"}) {
+      SCOPED_TRACE(std::string(Entry) + " " + Option);
+      std::string Command = "timeout 20 " + std::string(KRX_TOOL) + " settings get " + Option +
+                            " " + Path(Entry) + " Overclock > " + Path("out.txt") + " 2> " +
+                            Path("err.txt");
+      int Status = std::system(Command.c_str());
+      ASSERT_TRUE(WIFEXITED(Status));
+      EXPECT_EQ(WEXITSTATUS(Status), 2) << Read("err.txt");
+      EXPECT_NE(Read("err.txt").find(std::string("cannot read ") + Path(Entry)), std::string::npos)
+          << Read("err.txt");
+    }
+  }
 }
 
 // UEFIExtract, an independent reader of firmware volumes, finds the volume and its checksum

@@ -310,7 +310,7 @@ TEST_F(SimPlatform, PowerCutKeepsTheStoreAsTheCutLeftIt) {
 }
 
 // Between a size probe and the read after it the variable vanishes, is answered as missing
-// though still stored, or shrinks; a probe of another variable leaves the change armed.
+// though still stored, shrinks or grows; a probe of another variable leaves the change armed.
 TEST_F(SimPlatform, VariableChangesBetweenProbeAndRead) {
   struct CASE {
     sim::AFTER_PROBE What;
@@ -322,12 +322,13 @@ TEST_F(SimPlatform, VariableChangesBetweenProbeAndRead) {
       {sim::AFTER_PROBE::Vanish, EFI_NOT_FOUND, 8, false},
       {sim::AFTER_PROBE::AnswerMissing, EFI_NOT_FOUND, 8, true},
       {sim::AFTER_PROBE::Shrink, EFI_SUCCESS, 3, true},
+      {sim::AFTER_PROBE::Grow, EFI_BUFFER_TOO_SMALL, 9, true},
   };
   for (const CASE &C : CASES) {
     SCOPED_TRACE(static_cast<int>(C.What));
     ASSERT_EQ(Set(u"KRX_SETUP", {1, 2, 3, 4, 5}), EFI_SUCCESS);
     ASSERT_EQ(Set(u"B", {1, 2}), EFI_SUCCESS);
-    P->ChangeAfterProbe(u"KRX_SETUP", C.What, 3);
+    P->ChangeAfterProbe(u"KRX_SETUP", C.What, C.What == sim::AFTER_PROBE::Grow ? 9 : 3);
     EFI_GUID Guid = VENDOR;
     UINTN Size = 0;
     EXPECT_EQ(Rt()->GetVariable(const_cast<CHAR16 *>(u"B"), &Guid, nullptr, &Size, nullptr),
@@ -346,15 +347,17 @@ TEST_F(SimPlatform, VariableChangesBetweenProbeAndRead) {
     EXPECT_EQ(P->Variables().Find(u"KRX_SETUP", VENDOR) != nullptr, C.StillStored);
     // The change happens once.
     if (C.StillStored) {
-      Size = sizeof(Buffer);
+      UINT8 Larger[16] = {};
+      Size = sizeof(Larger);
       EXPECT_EQ(
-          Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, nullptr, &Size, Buffer),
+          Rt()->GetVariable(const_cast<CHAR16 *>(u"KRX_SETUP"), &Guid, nullptr, &Size, Larger),
           EFI_SUCCESS);
     }
   }
-  // Neither change writes: no power cut counts it. The writes are the first two and the
-  // vanished KRX_SETUP's return; the others store the bytes already there, which changes nothing.
-  EXPECT_EQ(P->VariableWrites(), 3u);
+  // No change writes: no power cut counts it. The writes are the first two, the vanished
+  // KRX_SETUP's return and the shrunk one's; the others store the bytes already there, which
+  // changes nothing.
+  EXPECT_EQ(P->VariableWrites(), 4u);
 }
 
 TEST_F(SimPlatform, StartClearsDriverWideState) {

@@ -12,6 +12,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SetupRecordTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordJsonTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStoreTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupStoreEdgesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AvailabilityTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BringUpEdgesTest.cpp

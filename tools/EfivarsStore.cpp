@@ -96,11 +96,12 @@ class CLOSING_DESCRIPTOR {
   int Descriptor;
 };
 
-// The variable's file opened without following a link; -1 with Error set, and errno left as
-// the open left it, when it is missing, a link or no regular file.
+// The variable's file opened without following a link, and without waiting (a FIFO under
+// the name would wait for a writer for ever); -1 with Error set, and errno left as the open
+// left it, when it is missing, a link or no regular file.
 int OpenVariableFile(STORE_FILE_CALLS &Calls, const std::string &Folder, const std::string &Path,
                      int Flags, std::string &Error) {
-  int Descriptor = Calls.Open(Path.c_str(), Flags | O_NOFOLLOW | O_CLOEXEC, 0);
+  int Descriptor = Calls.Open(Path.c_str(), Flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
   if (Descriptor < 0) {
     const int Errno = errno;
     if (Errno == ENOENT) {

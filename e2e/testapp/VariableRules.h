@@ -68,6 +68,7 @@ inline constexpr VARIABLE_RULE VARIABLE_RULES[] = {
   {"set-create-append",            0,        CallSet, NV_BS_RT | APPEND,     STORED,         true,  false, EFI_SUCCESS,            0,       0,         NV_BS_RT, STORED},
   {"set-append",                   NV_BS_RT, CallSet, NV_BS_RT | APPEND,     STORED,         true,  false, EFI_SUCCESS,            0,       0,         NV_BS_RT, 2 * STORED},
   {"set-append-size-0",            NV_BS_RT, CallSet, NV_BS_RT | APPEND,     0,              false, false, EFI_SUCCESS,            0,       0,         NV_BS_RT, STORED},
+  {"set-create-append-size-0",     0,        CallSet, NV_BS_RT | APPEND,     0,              false, false, EFI_SUCCESS,            0,       0,         0,        0},
   {"set-rewrite-shorter",          NV_BS_RT, CallSet, NV_BS_RT,              STORED / 2,     true,  false, EFI_SUCCESS,            0,       0,         NV_BS_RT, STORED / 2},
   {"set-rewrite-same",             NV_BS_RT, CallSet, NV_BS_RT,              STORED,         true,  false, EFI_SUCCESS,            0,       0,         NV_BS_RT, STORED},
   {"set-rewrite-more-attributes",  NV_BS,    CallSet, NV_BS_RT,              STORED,         true,  false, EFI_INVALID_PARAMETER,  0,       0,         NV_BS,    STORED},
