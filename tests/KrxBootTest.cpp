@@ -143,18 +143,20 @@ TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
 }
 
 // The emulator decides from these facts which boards QEMU can present (no MSR reads, the same
-// class when the package type reads 0), so they must be the classifier's own.
+// class when the package type reads 0) and why a board gets no page, so they must be the
+// classifier's and the start gate's own.
 TEST(KrxBoards, NamedBoardsCarryTheClassifiersView) {
   struct CASE {
     const char *Board;
     UINT32 Family, Model, PackageType, Class, ClassAtPackageType0;
-    bool ReadsMsr;
+    bool ReadsMsr, PageClass;
   };
   constexpr CASE kCases[] = {
-      {"f17m70", 0x17, 0x71, 2, ProcClassF17M70, ProcClassF17M70, false},
-      {"f17m18", 0x17, 0x18, 2, ProcClassF17M18, ProcClassF17M18, true},
-      {"f19m40pkg1", 0x19, 0x44, 1, ProcClassF19M40Pkg1, ProcClassF19M40Pkg0, false},
-      {"f16m00", 0x16, 0x00, 0, 0, 0, false},
+      {"f17m70", 0x17, 0x71, 2, ProcClassF17M70, ProcClassF17M70, false, true},
+      {"f17m18", 0x17, 0x18, 2, ProcClassF17M18, ProcClassF17M18, true, true},
+      {"f19m40pkg1", 0x19, 0x44, 1, ProcClassF19M40Pkg1, ProcClassF19M40Pkg0, false, true},
+      {"f16m00", 0x16, 0x00, 0, 0, 0, false, false},
+      {"f15m60", 0x15, 0x60, 0, ProcClassF15M60, ProcClassF15M60, false, false},
   };
   std::string Names;
   for (const CASE &C : kCases) {
@@ -174,6 +176,8 @@ TEST(KrxBoards, NamedBoardsCarryTheClassifiersView) {
     EXPECT_EQ(Processor["class"], C.Class) << C.Board;
     EXPECT_EQ(Processor["class_at_package_type_0"], C.ClassAtPackageType0) << C.Board;
     EXPECT_EQ(Processor["msrs_read"] == nlohmann::json{"0xC0010292"}, C.ReadsMsr) << C.Board;
+    EXPECT_EQ(Processor["page_class"], C.PageClass) << C.Board;
+    EXPECT_EQ(Processor["gate"], C.PageClass ? "EFI_SUCCESS" : "EFI_UNSUPPORTED") << C.Board;
   }
   EXPECT_EQ(RunKrx("boards --json f99m00").ExitCode, 2);
 }
