@@ -1,16 +1,27 @@
-"""krx as a newcomer meets it, on the host only: the built program run in a folder of its own,
-the way the README's commands run it. Each mistake ends with one line on stderr and exit
-status 2 and leaves the user's files as they were (bytes, mode, no temporary beside them);
-a command that only shows something writes nothing."""
+"""krx and the runners as a newcomer meets them: the built program run in a folder of its own,
+the way the README's commands run it, and scripts/run-page.sh in a terminal of its own. Each
+mistake ends with one line on stderr and exit status 2 and leaves the user's files as they
+were (bytes, mode, no temporary beside them); a command that only shows something writes
+nothing; a run tells by its exit status how it ended."""
+import fcntl
 import json
 import os
+import pty
 import shlex
+import signal
 import stat
+import struct
 import subprocess
+import termios
+import threading
+import time
 
 import pytest
 
 import hostsim
+import runs
+from images import REPO
+from machine import OVMF_CODE
 
 
 @pytest.fixture(scope="module")
@@ -167,3 +178,136 @@ def test_an_incomplete_record_or_a_mistyped_argument_is_named(krx, tmp_path):
                 stdin=json.dumps({"Reserved0": "0000"}))
     assert short.returncode == 0, short.stderr
     assert (tmp_path / "x.bin").read_bytes() == b"\0\0"
+
+
+class Terminal:
+    """scripts/run-page.sh in a terminal of 80x25 of its own, started in folder; keeps all it
+    prints."""
+
+    def __init__(self, folder, *arguments, env=None):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.process = subprocess.Popen(
+            ["bash", os.path.join(REPO, "scripts", "run-page.sh"), *arguments], cwd=folder,
+            stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
+            env=dict(os.environ, **(env or {})))
+        os.close(slave)
+        self.master = master
+        self.output = b""
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    def text(self):
+        return self.output.decode("utf-8", "replace")
+
+    def wait_for(self, text, timeout=600):
+        deadline = time.monotonic() + timeout
+        while text not in self.text():
+            assert self.process.poll() is None, f"ended before {text!r}:\n{self.text()[-2000:]}"
+            assert time.monotonic() < deadline, f"no {text!r}:\n{self.text()[-2000:]}"
+            time.sleep(0.2)
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def finish(self, timeout=600):
+        """The exit status once the run is over, its output read to the end."""
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.end()
+            raise
+        self.reader.join(timeout=10)
+        return status
+
+    def end(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+
+
+@pytest.fixture
+def terminals():
+    started = []
+
+    def start(*arguments, **options):
+        started.append(Terminal(*arguments, **options))
+        return started[-1]
+
+    yield start
+    for terminal in started:
+        terminal.end()
+
+
+def last_line(terminal):
+    return terminal.text().replace("\r", "").rstrip("\n").split("\n")[-1]
+
+
+def test_two_runs_at_once_never_share_a_store_and_an_ended_run_fails(terminals, tmp_path):
+    first = terminals(tmp_path, "--vars", "one.fd")
+    first.wait_for("Tavik Overclocking")
+    held = (tmp_path / "one.fd").read_bytes()
+    # A second run on the same store refuses before it builds or boots anything.
+    second = terminals(tmp_path, "--vars", "one.fd")
+    assert second.finish(timeout=120) == 2
+    assert "one.fd is in use by another run" in last_line(second), second.text()
+    assert "booting" not in second.text()
+    assert (tmp_path / "one.fd").read_bytes() == held
+    # A run on another store has its own socket and logs beside the first's.
+    other = terminals(tmp_path, "--vars", "two.fd")
+    other.wait_for("Tavik Overclocking")
+    for ending, terminal in ((b"\x1d", first), (b"\x03", other)):
+        terminal.type(ending)
+        assert terminal.finish() == 130, terminal.text()
+    logs = [terminal.text().split("logs: ")[1].split(",")[0] for terminal in (first, other)]
+    assert os.path.dirname(logs[0]) != os.path.dirname(logs[1]), logs
+    assert all(os.path.exists(log) for log in logs), logs
+    assert last_line(first) == "run-page: ended by the user"
+    # A machine that something else started on a store keeps it too.
+    qemu = subprocess.Popen(["qemu-system-x86_64", "-S", "-nodefaults", "-display", "none",
+                             "-machine", "q35,accel=tcg", "-drive",
+                             f"if=pflash,format=raw,unit=0,readonly=on,file={OVMF_CODE}",
+                             "-drive", f"if=pflash,format=raw,unit=1,file={tmp_path / 'one.fd'}"],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 30
+        while not runs.machine_holds(str(tmp_path / "one.fd")):
+            assert qemu.poll() is None and time.monotonic() < deadline, "QEMU took no lock"
+            time.sleep(0.1)
+        held = (tmp_path / "one.fd").read_bytes()
+        third = terminals(tmp_path, "--vars", "one.fd")
+        assert third.finish(timeout=120) == 2, third.text()
+        assert "one.fd is in use by a running machine" in last_line(third), third.text()
+        assert (tmp_path / "one.fd").read_bytes() == held
+    finally:
+        qemu.kill()
+        qemu.wait()
+
+
+def test_a_board_without_the_page_names_the_reason_and_fails(terminals, tmp_path):
+    run = terminals(tmp_path, "--board", "f15m60", "--vars", "vars.fd")
+    assert run.finish() == 3, run.text()
+    assert "driver EFI_UNSUPPORTED" in run.text()
+    assert last_line(run) == ("run-page: the driver did not start (EFI_UNSUPPORTED): "
+                              "this processor class gets no page")
+
+
+def test_ctrl_c_in_the_build_ends_with_one_line(terminals, tmp_path):
+    # A build folder of its own, so that the run meets a cold build.
+    run = terminals(tmp_path, "--vars", "vars.fd", env={"KRX_E2E_BUILD_DIR": str(tmp_path)})
+    run.wait_for("building the firmware images")
+    os.killpg(run.process.pid, signal.SIGINT)
+    assert run.finish(timeout=60) == 130, run.text()
+    assert "Traceback" not in run.text(), run.text()
+    assert last_line(run) == "run-page: interrupted"
