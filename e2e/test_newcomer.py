@@ -29,14 +29,16 @@ def krx():
     return hostsim.krx_tool()
 
 
-def run(krx, folder, *arguments, stdin=None, umask=0o022, limit=None):
+def run(krx, folder, *arguments, stdin=None, umask=0o022, limit=None, env=None):
     """krx with the arguments in folder, under umask and a file-size limit in KiB (bash's
-    `ulimit -f`, with the signal it raises left as a shell leaves it)."""
+    `ulimit -f`, with the signal it raises left as a shell leaves it), with env added to the
+    environment."""
     command = shlex.join([krx, *arguments])
     if limit is not None:
         command = f"ulimit -f {limit}; exec {command}"
     return subprocess.run(["bash", "-c", command], cwd=folder, input=stdin, capture_output=True,
-                          text=True, timeout=300, preexec_fn=lambda: os.umask(umask))
+                          text=True, timeout=300, preexec_fn=lambda: os.umask(umask),
+                          env=dict(os.environ, **(env or {})))
 
 
 def one_line(result, status=2):
@@ -178,6 +180,37 @@ def test_an_incomplete_record_or_a_mistyped_argument_is_named(krx, tmp_path):
                 stdin=json.dumps({"Reserved0": "0000"}))
     assert short.returncode == 0, short.stderr
     assert (tmp_path / "x.bin").read_bytes() == b"\0\0"
+
+
+def test_without_a_store_option_the_efivars_folder_is_read_and_diffs_say_how_they_ended(
+        krx, tmp_path):
+    store = make_store(krx, tmp_path)
+    with open(tmp_path / store, encoding="utf-8") as handle:
+        variable = next(v for v in json.load(handle)["variables"] if v["name"] == "KRX_SETUP")
+    (tmp_path / "efivars").mkdir()
+    (tmp_path / "efivars" / f"KRX_SETUP-{variable['guid'].lower()}").write_bytes(
+        variable["attributes"].to_bytes(4, "little") + bytes.fromhex(variable["data"]))
+    fixture = {"KRX_EFIVARS": str(tmp_path / "efivars")}
+    same = run(krx, tmp_path, "settings", "diff", env=fixture)
+    assert (same.returncode, same.stdout) == (0, ""), same.stderr
+    assert run(krx, tmp_path, "settings", "set", "Overclock=Enabled", env=fixture).returncode == 0
+    different = run(krx, tmp_path, "settings", "diff", env=fixture)
+    assert different.returncode == 1, different.stderr
+    assert '"Overclock": 255 -> 1' in different.stdout
+    trouble = one_line(run(krx, tmp_path, "settings", "diff",
+                           env={"KRX_EFIVARS": str(tmp_path / "nothere")}))
+    assert "KRX_EFIVARS=" in trouble and "no such folder" in trouble
+    help_text = run(krx, tmp_path, "settings", "list", "--help").stdout
+    assert "/sys/firmware/efi/efivars" in help_text
+    # krx record diff ends the same three ways.
+    assert run(krx, tmp_path, "record", "defaults", "-o", "a.bin").returncode == 0
+    assert run(krx, tmp_path, "record", "diff", "a.bin", "a.bin").returncode == 0
+    decoded = json.loads(run(krx, tmp_path, "record", "decode", "a.bin").stdout)
+    decoded["MemOverclockDdr4"] = 1
+    assert run(krx, tmp_path, "record", "encode", "-", "-o", "b.bin",
+               stdin=json.dumps(decoded)).returncode == 0
+    assert run(krx, tmp_path, "record", "diff", "a.bin", "b.bin").returncode == 1
+    one_line(run(krx, tmp_path, "record", "diff", "a.bin", "missing.bin"))
 
 
 class Terminal:

@@ -202,7 +202,8 @@ TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
   EXPECT_EQ(Tcl["visible"], true);
   ASSERT_EQ(Krx("settings list --json " + Store), 0) << Err;
   EXPECT_NE(Out.find("\"0Ah Clk\""), std::string::npos);
-  ASSERT_EQ(Krx("settings diff " + Store), 0) << Err;
+  // As diff(1): 1 when they differ.
+  ASSERT_EQ(Krx("settings diff " + Store), 1) << Err;
   EXPECT_EQ(Out,
             "MemOverclockDdr4 \"Overclock\": 255 -> 1 (Enabled )\n"
             "MemTimingTclDdr4 \"Tcl\": 255 -> 10 (0Ah Clk)\n");
@@ -595,14 +596,55 @@ TEST_F(SettingsToolTest, StoresWithoutTheRecordOrWithTwoStoreOptionsAreRefused) 
       {"--nvram " + Path("empty.json"), "holds no KRX_SETUP"},
       {"--nvram " + Path("missing.json"), "does not exist"},
       {"--ovmf-vars " + Path("empty.json"), "too short for a firmware volume header"},
-      {"--efivars " + Path("efivars") + " --nvram " + Path("empty.json"), "exactly one store"},
-      {"", "exactly one store"},
+      {"--efivars " + Path("efivars") + " --nvram " + Path("empty.json"), "one store only"},
   };
   for (const auto &[Store, Expected] : Cases) {
     EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2) << Store;
     EXPECT_NE(Err.find(Expected), std::string::npos) << Err;
   }
   EXPECT_EQ(Bytes("vars.fd"), Empty);
+}
+
+// Sets an environment variable for the krx runs of one test.
+class SCOPED_ENVIRONMENT {
+ public:
+  SCOPED_ENVIRONMENT(const char *Name, const std::string &Value) : Name(Name) {
+    ::setenv(Name, Value.c_str(), 1);
+  }
+  ~SCOPED_ENVIRONMENT() { ::unsetenv(Name); }
+  SCOPED_ENVIRONMENT(const SCOPED_ENVIRONMENT &) = delete;
+  SCOPED_ENVIRONMENT &operator=(const SCOPED_ENVIRONMENT &) = delete;
+
+ private:
+  const char *Name;
+};
+
+// With no store option krx works on the system's efivarfs folder, as efivar and efibootmgr
+// do; KRX_EFIVARS stands in for it here, with a fixture folder.
+TEST_F(SettingsToolTest, WithoutAStoreOptionTheEfivarsFolderIsTheStore) {
+  std::string Efivars = MakeStore(STORE::Efivars, Started);
+  ASSERT_EQ(Krx("settings get " + Efivars + " Overclock"), 0) << Err;
+  std::string Named = Out;
+  SCOPED_ENVIRONMENT Folder("KRX_EFIVARS", Path("efivars"));
+  ASSERT_EQ(Krx("settings get Overclock"), 0) << Err;
+  EXPECT_EQ(Out, Named);
+  ASSERT_EQ(Krx("settings set Overclock=Enabled"), 0) << Err;
+  EXPECT_EQ(Krx("settings diff"), 1) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4 \"Overclock\": 255 -> 1 (Enabled )\n");
+  std::vector<uint8_t> Stored = Bytes(std::string("efivars/") + EFIVARS_FILE);
+  EXPECT_EQ(Stored[sizeof(UINT32) + OVERCLOCK_OFFSET], 1);
+  // A store option wins over the default.
+  MakeStore(STORE::Nvram, Started);
+  EXPECT_EQ(Krx("settings diff --nvram " + Path("nvram.json")), 0) << Err;
+  EXPECT_EQ(Out, "");
+  ASSERT_EQ(Krx("settings --help"), 0);
+  ASSERT_EQ(Krx("settings list --help"), 0);
+  EXPECT_NE(Out.find("/sys/firmware/efi/efivars"), std::string::npos) << Out;
+  // Trouble is 2, as diff(1) has it.
+  SCOPED_ENVIRONMENT Missing("KRX_EFIVARS", Path("nothere"));
+  EXPECT_EQ(Krx("settings diff"), 2);
+  EXPECT_NE(Err.find("KRX_EFIVARS=" + Path("nothere") + ": no such folder"), std::string::npos)
+      << Err;
 }
 
 // A damaged record header behind KRX_SETUP hides the boot entry after it: every command

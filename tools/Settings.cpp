@@ -1,13 +1,18 @@
 // krx settings: KRX_SETUP read and changed outside the setup browser, question by question,
 // with the checks the browser makes: only values a question offers, only questions the page
 // shows and lets the user change for the record as stored.
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <utility>
 
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
@@ -45,10 +50,40 @@ struct SETTINGS_COMMAND {
   throw CLI::RuntimeError(2);
 }
 
+// Where efivar and efibootmgr read the running system's variables, the store used when no
+// option names one; the environment variable names another folder instead (a copy to try
+// the tool on).
+constexpr const char *SYSTEM_EFIVARS = "/sys/firmware/efi/efivars";
+constexpr const char *EFIVARS_VARIABLE = "KRX_EFIVARS";
+
+// The efivarfs folder a command without a store option works on, and how it was chosen for
+// messages; an empty folder where there is none.
+std::pair<std::string, std::string> DefaultEfivars() {
+  if (const char *Folder = std::getenv(EFIVARS_VARIABLE); Folder != nullptr && *Folder != '\0') {
+    return {Folder, std::string(EFIVARS_VARIABLE) + "=" + Folder};
+  }
+  struct statfs Mounted {};
+  if (::statfs(SYSTEM_EFIVARS, &Mounted) == 0 && Mounted.f_type == EFIVARFS_MAGIC) {
+    return {SYSTEM_EFIVARS, SYSTEM_EFIVARS};
+  }
+  return {};
+}
+
 krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
   std::vector<krx::SETTINGS_STORE> Given;
-  if (!Options.Efivars.empty()) {
-    Given.push_back({krx::SETTINGS_STORE_KIND::Efivars, Options.Efivars});
+  std::string Efivars = Options.Efivars;
+  std::string Named = "--efivars " + Efivars;
+  if (Options.Efivars.empty() && Options.OvmfVars.empty() && Options.Nvram.empty()) {
+    std::tie(Efivars, Named) = DefaultEfivars();
+    if (Efivars.empty()) {
+      FailCommand(COMMAND,
+                  "give a store: --efivars DIR, --ovmf-vars FILE or --nvram FILE (no "
+                  "efivarfs is mounted at " +
+                      std::string(SYSTEM_EFIVARS) + ")");
+    }
+  }
+  if (!Efivars.empty()) {
+    Given.push_back({krx::SETTINGS_STORE_KIND::Efivars, Efivars});
   }
   if (!Options.OvmfVars.empty()) {
     Given.push_back({krx::SETTINGS_STORE_KIND::OvmfVars, Options.OvmfVars});
@@ -57,18 +92,16 @@ krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
     Given.push_back({krx::SETTINGS_STORE_KIND::Nvram, Options.Nvram});
   }
   if (Given.size() != 1) {
-    FailCommand(COMMAND, "give exactly one store: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
+    FailCommand(COMMAND, "give one store only: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
   }
   // A mistyped folder is named as such, before the variable's file inside it is looked for.
   struct stat Folder {};
-  if (!Options.Efivars.empty() && ::stat(Options.Efivars.c_str(), &Folder) != 0) {
-    FailCommand(COMMAND,
-                "--efivars " + Options.Efivars + ": no such folder (" + std::strerror(errno) + ")");
+  if (!Efivars.empty() && ::stat(Efivars.c_str(), &Folder) != 0) {
+    FailCommand(COMMAND, Named + ": no such folder (" + std::strerror(errno) + ")");
   }
-  if (!Options.Efivars.empty() && !S_ISDIR(Folder.st_mode)) {
-    FailCommand(COMMAND, "--efivars " + Options.Efivars +
-                             " is a file, not a folder (an efivarfs folder such as "
-                             "/sys/firmware/efi/efivars)");
+  if (!Efivars.empty() && !S_ISDIR(Folder.st_mode)) {
+    FailCommand(COMMAND, Named + " is a file, not a folder (an efivarfs folder such as " +
+                             SYSTEM_EFIVARS + ")");
   }
   return Given.front();
 }
@@ -381,6 +414,11 @@ void RunDiff(const SETTINGS_COMMAND &Command) {
   if (Command.Json) {
     std::cout << List.dump(2) << "\n";
   }
+  // As diff(1): 1 when settings differ (2 is trouble).
+  if (!List.empty()) {
+    std::cout.flush();
+    throw CLI::RuntimeError(1);
+  }
 }
 
 CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
@@ -389,7 +427,9 @@ CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
   Command->Calls = &Calls;
   auto *Sub = Settings.add_subcommand(Name, Help);
   Sub->add_option("--efivars", Command->Store.Efivars,
-                  "A Linux efivarfs folder (/sys/firmware/efi/efivars)");
+                  std::string("A Linux efivarfs folder; with no store option, ") + SYSTEM_EFIVARS +
+                      " where efivarfs is mounted there, or the folder $" + EFIVARS_VARIABLE +
+                      " names");
   Sub->add_option("--ovmf-vars", Command->Store.OvmfVars,
                   "An OVMF variable store file (a machine's copy of OVMF_VARS_4M.fd)");
   Sub->add_option("--nvram", Command->Store.Nvram, "The host simulator's variable file");
@@ -420,7 +460,9 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
   Set->add_flag("--force", Command->Force, "Also change hidden or grayed-out questions");
   Set->callback([Command] { RunSet(*Command); });
 
-  AddSub(*Settings, "diff", "The stored settings that differ from the driver's defaults", Calls,
-         Command)
+  AddSub(*Settings, "diff",
+         "The stored settings that differ from the driver's defaults (exit status, as diff(1): "
+         "0 none, 1 some, 2 trouble)",
+         Calls, Command)
       ->callback([Command] { RunDiff(*Command); });
 }
