@@ -174,7 +174,7 @@ def run_page(arguments):
         machine = Machine(run.folder, disk, run.store, run.cpu,
                           {"opt/krx/board": run.board, "opt/krx/mode": mode},
                           time_limit=arguments.time_limit, name="interactive", on_output=show)
-    print(f"booting board {run.board} in OVMF ({run.store}) ...",
+    print(f"booting board {run.board} in OVMF ({kept} mode, store {run.store}) ...",
           file=sys.stderr, flush=True)
     terminal = sys.stdin.fileno()
     try:

@@ -647,6 +647,26 @@ TEST_F(SettingsToolTest, WithoutAStoreOptionTheEfivarsFolderIsTheStore) {
       << Err;
 }
 
+// Root may replace a file its owner made read-only, but the owner said no: refused unless
+// --force, and then the mode stays.
+TEST_F(SettingsToolTest, StoreFileMarkedReadOnlyIsWrittenOnlyWithForce) {
+  for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    std::string Store = MakeStore(Kind, Started);
+    fs::permissions(StoreOf(Kind).Path,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto Before = Files();
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+    EXPECT_NE(Err.find("is read-only (mode 0444): make it writable, or --force"), std::string::npos)
+        << Err;
+    EXPECT_EQ(Files(), Before);
+    EXPECT_EQ(Krx("settings set --force " + Store + " Overclock=Enabled"), 0) << Err;
+    EXPECT_NE(Files(), Before);
+    EXPECT_EQ(fs::status(StoreOf(Kind).Path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(StoreOf(Kind).Path, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
 // A damaged record header behind KRX_SETUP hides the boot entry after it: every command
 // refuses the store with one line and the file stays as it was, rather than a rewrite that
 // leaves the hidden records out.

@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -104,6 +105,21 @@ krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
                              SYSTEM_EFIVARS + ")");
   }
   return Given.front();
+}
+
+// A store file its owner marked read-only (no write permission for anyone) is not replaced,
+// though root could, unless --force says so.
+void RefuseReadOnlyFile(const krx::SETTINGS_STORE &Store, bool Force) {
+  struct stat File {};
+  if (Store.Kind == krx::SETTINGS_STORE_KIND::Efivars || Force ||
+      ::stat(Store.Path.c_str(), &File) != 0 ||
+      (File.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+    return;
+  }
+  char Mode[8];
+  std::snprintf(Mode, sizeof(Mode), "%04o", File.st_mode & 07777U);
+  FailCommand(COMMAND, Store.Path + " is read-only (mode " + Mode +
+                           "): make it writable, or --force writes it anyway");
 }
 
 // The stored record, refused unless it is what the driver writes: 1020 bytes, attributes 7.
@@ -296,6 +312,7 @@ void WriteQuestionValue(std::vector<uint8_t> &Record, const krx::SETTING_QUESTIO
 // this one changes the record before or after it, never in between.
 void RunSet(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  RefuseReadOnlyFile(Store, Command.Force);
   std::string Error;
   std::optional<krx::SETTINGS_STORE_LOCK> Hold = krx::LockSettingsStore(Store, Error);
   if (!Hold) {
@@ -457,7 +474,8 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
                      "Change questions (exit 2, nothing written, when any change is refused)",
                      Calls, Command);
   Set->add_option("ASSIGNMENT", Command->Arguments, "NAME=VALUE")->required();
-  Set->add_flag("--force", Command->Force, "Also change hidden or grayed-out questions");
+  Set->add_flag("--force", Command->Force,
+                "Also change hidden or grayed-out questions, and a store file marked read-only");
   Set->callback([Command] { RunSet(*Command); });
 
   AddSub(*Settings, "diff",
