@@ -111,8 +111,11 @@ def from_caller(path):
 
 
 def board_from_caller(arguments):
-    """--board as the user meant it: a board file's path is the caller's."""
-    if arguments.board not in boards.builtin_names() and any(c in arguments.board for c in "/."):
+    """--board as the user meant it: a built-in name in any case, a board file's path the
+    caller's."""
+    if arguments.board.lower() in boards.builtin_names():
+        arguments.board = arguments.board.lower()
+    elif any(c in arguments.board for c in "/."):
         arguments.board = from_caller(arguments.board)
     return arguments
 

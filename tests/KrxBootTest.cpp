@@ -142,6 +142,25 @@ TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
   EXPECT_EQ(List[0]["class"], "ProcClassF17M70");
 }
 
+// Board names are written in lower case; typed in another case they name the same board,
+// and a near miss is answered with the names it may mean.
+TEST(KrxBoards, NamesAreTakenInAnyCaseAndANearMissIsSuggested) {
+  RUN_RESULT Upper = RunKrx("boot --board F17M70");
+  EXPECT_EQ(Upper.ExitCode, 0) << Upper.Output;
+  EXPECT_EQ(Upper.Output.rfind("board: f17m70\n", 0), 0u) << Upper.Output;
+  const std::pair<const char *, const char *> Cases[] = {
+      {"f17m7", "(did you mean f17m70? see krx boards)"},
+      {"f18m70", "(did you mean f17m70? see krx boards)"},
+      {"f19m40", "(did you mean f19m40pkg0 or f19m40pkg1 or f19m40pkg2? see krx boards)"},
+      {"zzz", "\"zzz\" (see krx boards)"},
+  };
+  for (const auto &[Name, Hint] : Cases) {
+    RUN_RESULT R = RunKrx(std::string("boot --board ") + Name);
+    EXPECT_EQ(R.ExitCode, 2) << Name;
+    EXPECT_NE(R.Output.find(Hint), std::string::npos) << R.Output;
+  }
+}
+
 // The emulator decides from these facts which boards QEMU can present (no MSR reads, the same
 // class when the package type reads 0) and why a board gets no page, so they must be the
 // classifier's and the start gate's own.

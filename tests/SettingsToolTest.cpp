@@ -605,6 +605,35 @@ TEST_F(SettingsToolTest, StoresWithoutTheRecordOrWithTwoStoreOptionsAreRefused) 
   EXPECT_EQ(Bytes("vars.fd"), Empty);
 }
 
+// What a user mistypes: a part of a prompt or a near miss gets the prompts it may mean, a
+// word that begins one option's text alone is that option, and a long list of options is
+// printed one a line.
+TEST_F(SettingsToolTest, MistypedNamesAreSuggestedAndTheBeginningOfAnOptionIsTaken) {
+  std::string Store = MakeStore(STORE::Nvram, Started);
+  const std::pair<std::string, std::string> Suggested[] = {
+      {"ECO", "did you mean \"ECO Mode\"?"},
+      {"Overclok", "did you mean \"Overclock\"?"},
+      {"Tcll", "did you mean \"Tcl\" or \"Tcwl\"?"},
+  };
+  for (const auto &[Name, Hint] : Suggested) {
+    EXPECT_EQ(Krx("settings get " + Store + " " + Name), 2) << Name;
+    EXPECT_NE(Err.find(Hint), std::string::npos) << Err;
+  }
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled Tcl=33h"), 2);
+  std::vector<std::string> Lines;
+  for (size_t At = 0, End; (End = Err.find('\n', At)) != std::string::npos; At = End + 1) {
+    Lines.push_back(Err.substr(At, End - At));
+  }
+  ASSERT_EQ(Lines.size(), 28u) << Err;
+  EXPECT_TRUE(Lines[0].ends_with("\"33h\" is not one of its 27 options:")) << Lines[0];
+  EXPECT_EQ(Lines[1], "  \"Auto\" (255)");
+  EXPECT_EQ(Lines[14], "  \"14h Clk\" (20)");
+  ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled Tcl=14h"), 0) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4: 255 -> 1\nMemTimingTclDdr4: 255 -> 20\n");
+  // A beginning several options share names none.
+  EXPECT_EQ(Krx("settings set " + Store + " Tcl=1"), 2);
+}
+
 // Sets an environment variable for the krx runs of one test.
 class SCOPED_ENVIRONMENT {
  public:

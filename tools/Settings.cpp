@@ -150,6 +150,27 @@ krx::SETTINGS_PAGE ReadPage(const std::vector<uint8_t> &Record) {
   return Page;
 }
 
+// ", did you mean A or B?" for a refusal line; empty without candidates.
+std::string Suggestion(const std::vector<std::string> &Candidates) {
+  std::vector<std::string> Quoted;
+  for (const std::string &Candidate : Candidates) {
+    Quoted.push_back("\"" + Candidate + "\"");
+  }
+  return Quoted.empty() ? ""
+                        : "; did you mean " + sim::JoinFirst(Quoted, Quoted.size(), " or ") + "?";
+}
+
+// The prompts of the page's questions, shown or hidden, nearest to a NAME that names none.
+std::vector<std::string> NearestPrompts(const krx::SETTINGS_PAGE &Page, const std::string &Name) {
+  std::vector<std::string> Prompts;
+  for (const krx::SETTING_QUESTION &Q : Page.Questions) {
+    if (!Q.Prompt.empty()) {
+      Prompts.push_back(Q.Prompt);
+    }
+  }
+  return sim::NearestNames(Name, Prompts);
+}
+
 // The questions NAME names: one, or the rows of one setting (see IsOneSetting); empty with
 // the reason added to Refusals.
 std::vector<const krx::SETTING_QUESTION *> ResolveQuestions(const krx::SETTINGS_PAGE &Page,
@@ -169,8 +190,8 @@ std::vector<const krx::SETTING_QUESTION *> ResolveQuestions(const krx::SETTINGS_
       return {};
     }
     Refusals.push_back("\"" + Name +
-                       "\" names no question of the page and no field a question "
-                       "stores");
+                       "\" names no question of the page and no field a question stores" +
+                       Suggestion(NearestPrompts(Page, Name)));
     return {};
   }
   if (Found.size() > 1 && !krx::IsOneSetting(Found)) {
