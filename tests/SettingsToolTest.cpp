@@ -179,10 +179,19 @@ class SettingsOnEachStore : public SettingsToolTest, public ::testing::WithParam
 
 TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
   std::string Store = MakeStore(GetParam(), Started);
-  ASSERT_EQ(Krx("settings get " + Store + " Overclock tcl"), 0) << Err;
+  ASSERT_EQ(Krx("settings get " + Store + " Overclock 'ECO Mode'"), 0) << Err;
   EXPECT_EQ(Out,
             "one-of Q165 \"Overclock\" = Auto (MemOverclockDdr4 255)\n"
-            "one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]\n");
+            "  takes one of its options: \"Auto\" (255), \"Enabled \" (1)\n"
+            "one-of Q2003 \"ECO Mode\" = Disable (EcoMode 0)\n"
+            "  takes one of its options: \"Disable\" (0), \"Eco-Mode (65W)\" (2)\n");
+  ASSERT_EQ(Krx("settings get " + Store + " tcl"), 0) << Err;
+  EXPECT_EQ(Out.substr(0, Out.find("\"9 Clk\"")),
+            "one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]\n"
+            "  takes one of its 27 options:\n"
+            "    \"Auto\" (255)\n"
+            "    \"8 Clk\" (8)\n"
+            "    ");
   ASSERT_EQ(Krx("settings list " + Store), 0) << Err;
   EXPECT_NE(Out.find("Form 28 \"DRAM Timing Configuration\"\n  one-of Q165 \"Overclock\""),
             std::string::npos)
@@ -209,6 +218,31 @@ TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
             "MemTimingTclDdr4 \"Tcl\": 255 -> 10 (0Ah Clk)\n");
   ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
   EXPECT_EQ(Out.rfind("nothing changes", 0), 0u) << Out;
+}
+
+TEST_P(SettingsOnEachStore, DryRunWritesNothingAndResetGoesBackToTheDefaults) {
+  std::string Store = MakeStore(GetParam(), Started);
+  auto Before = Files();
+  ASSERT_EQ(Krx("settings set --dry-run " + Store + " Overclock=Enabled"), 0) << Err;
+  EXPECT_EQ(Out.rfind("MemOverclockDdr4: 255 -> 1\ndry run: nothing written", 0), 0u) << Out;
+  EXPECT_EQ(Files(), Before);
+  ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled 'Tcl=14h' 'ECO Mode=2'"), 0) << Err;
+  // One named: only it goes back.
+  ASSERT_EQ(Krx("settings reset " + Store + " 'ECO Mode'"), 0) << Err;
+  EXPECT_EQ(Out, "EcoMode: 2 -> 0\n");
+  ASSERT_EQ(Krx("settings reset --dry-run " + Store), 0) << Err;
+  auto Changed = Files();
+  // All of them: Tcl while the switch still shows it, then the switch.
+  ASSERT_EQ(Krx("settings reset " + Store), 0) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4: 1 -> 255\nMemTimingTclDdr4: 20 -> 255\n");
+  EXPECT_NE(Files(), Changed);
+  EXPECT_EQ(Krx("settings diff " + Store), 0) << Out;
+  ASSERT_EQ(Krx("settings list " + Store), 0) << Err;
+  std::string Shown = Out;
+  ASSERT_EQ(Krx("settings list --all " + Store), 0) << Err;
+  EXPECT_EQ(Shown.find("[hidden]"), std::string::npos);
+  EXPECT_NE(Out.find("one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]"),
+            std::string::npos);
 }
 
 TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
@@ -272,11 +306,16 @@ TEST_P(SettingsOnEachStore, APromptOfAControlAndItsValueNamesOneSettingInEverySt
     std::vector<std::string> Lines;  // a part of each stdout (status 0) or stderr line
   };
   const CASE Cases[] = {
-      {0, "get 'VDDP Voltage Control'", 0, {"one-of Q243 \"VDDP Voltage Control\" = Auto"}},
+      {0,
+       "get 'VDDP Voltage Control'",
+       0,
+       {"one-of Q243 \"VDDP Voltage Control\" = Auto",
+        "  takes one of its options: \"Auto\" (0), \"Manual\" (1)"}},
       {1,
        "get 'vddp voltage control'",
        0,
-       {"one-of Q243 \"VDDP Voltage Control\" = Manual", "numeric Q244 \"VDDP Voltage Control\""}},
+       {"one-of Q243 \"VDDP Voltage Control\" = Manual", "  takes one of its options",
+        "numeric Q244 \"VDDP Voltage Control\"", "  takes a number from "}},
       {0, "set 'VDDP Voltage Control=Manual'", 0, {"VddpVoltageCtl: 0 -> 1"}},
       {1, "set 'VDDP Voltage Control=Auto'", 0, {"VddpVoltageCtl: 1 -> 0"}},
       {1, "set 'VDDP Voltage Control=800'", 0, {"VddpVoltage: "}},

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -41,6 +43,8 @@ struct SETTINGS_COMMAND {
   std::vector<std::string> Arguments;
   bool Json = false;
   bool Force = false;
+  bool DryRun = false;
+  bool All = false;
 };
 
 // Refusals print one line each and end the command with status 2 before anything is written.
@@ -266,13 +270,24 @@ std::string QuestionLine(const krx::SETTING_QUESTION &Q) {
   return Line;
 }
 
+// What a question takes, for people, as set parses it.
+std::string ValuesTaken(const krx::SETTING_QUESTION &Q) {
+  if (Q.Kind == "numeric") {
+    return "a number from " + std::to_string(Q.Minimum) + " to " + std::to_string(Q.Maximum);
+  }
+  if (Q.Kind == "checkbox") {
+    return "on or off (1 or 0)";
+  }
+  return "one of its " + krx::OfferedValues(Q);
+}
+
 void RunList(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
   krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls));
   nlohmann::json Forms = nlohmann::json::array();
   EFI_FORM_ID Form = 0;
   for (const krx::SETTING_QUESTION &Q : Page.Questions) {
-    if (!Q.Visible) {
+    if (!Q.Visible && !Command.All) {
       continue;
     }
     if (Forms.empty() || Q.FormId != Form) {
@@ -312,7 +327,11 @@ void RunGet(const SETTINGS_COMMAND &Command) {
     if (Command.Json) {
       List.push_back(QuestionJson(*Q));
     } else {
-      std::cout << QuestionLine(*Q) << "\n";
+      std::string Taken = ValuesTaken(*Q);
+      for (size_t At = Taken.find('\n'); At != std::string::npos; At = Taken.find('\n', At + 3)) {
+        Taken.insert(At + 1, "  ");
+      }
+      std::cout << QuestionLine(*Q) << "\n  takes " << Taken << "\n";
     }
   }
   if (Command.Json) {
@@ -395,7 +414,8 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     Refuse(Refusals);
   }
   std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
-  if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error, *Command.Calls)) {
+  if (!Changes.empty() && !Command.DryRun &&
+      !krx::WriteSetupVariable(Store, Record, Error, *Command.Calls)) {
     FailCommand(COMMAND, Error);
   }
   if (Command.Json) {
@@ -403,7 +423,9 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     for (const krx::RECORD_DIFFERENCE &Change : Changes) {
       List.push_back({{"field", Change.Field}, {"from", Change.A}, {"to", Change.B}});
     }
-    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}}.dump(2) << "\n";
+    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}, {"written", !Command.DryRun}}
+                     .dump(2)
+              << "\n";
     return;
   }
   for (const std::string &Line : Lines) {
@@ -414,7 +436,35 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   }
   if (Changes.empty()) {
     std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
+  } else if (Command.DryRun) {
+    std::cout << "dry run: nothing written; the " << krx::DescribeStore(Store)
+              << " is left as it was\n";
   }
+}
+
+// The driver's defaults applied to the stored record.
+std::vector<uint8_t> DefaultRecordFor(const std::vector<uint8_t> &Stored) {
+  KRX_SETUP_DATA Defaults;
+  std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
+  LoadSetupDefaults(&Defaults);
+  const auto *Bytes = reinterpret_cast<const uint8_t *>(&Defaults);
+  return {Bytes, Bytes + sizeof(Defaults)};
+}
+
+// The fields of the stored record that differ from the defaults, each with the question that
+// lets a user change it; see RunDiff.
+std::vector<std::pair<krx::RECORD_DIFFERENCE, const krx::SETTING_QUESTION *>> ChangedSettings(
+    const std::vector<uint8_t> &Stored, const krx::SETTINGS_PAGE &Page) {
+  std::vector<std::pair<krx::RECORD_DIFFERENCE, const krx::SETTING_QUESTION *>> Changed;
+  for (const krx::RECORD_DIFFERENCE &Change :
+       krx::DiffRecordImages(DefaultRecordFor(Stored), Stored)) {
+    std::vector<const krx::SETTING_QUESTION *> Questions =
+        krx::FindSettingQuestions(Page, Change.Field);
+    if (!Questions.empty() && !Questions.front()->ReadOnly && !Questions.front()->Prompt.empty()) {
+      Changed.emplace_back(Change, Questions.front());
+    }
+  }
+  return Changed;
 }
 
 // The stored record against the driver's defaults applied to it, for the fields the page's
@@ -424,20 +474,10 @@ void RunSet(const SETTINGS_COMMAND &Command) {
 void RunDiff(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
   std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls);
-  KRX_SETUP_DATA Defaults;
-  std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
-  LoadSetupDefaults(&Defaults);
-  const auto *Bytes = reinterpret_cast<const uint8_t *>(&Defaults);
-  std::vector<uint8_t> DefaultRecord(Bytes, Bytes + sizeof(Defaults));
   krx::SETTINGS_PAGE Page = ReadPage(Stored);
   nlohmann::json List = nlohmann::json::array();
-  for (const krx::RECORD_DIFFERENCE &Change : krx::DiffRecordImages(DefaultRecord, Stored)) {
-    std::vector<const krx::SETTING_QUESTION *> Questions =
-        krx::FindSettingQuestions(Page, Change.Field);
-    if (Questions.empty() || Questions.front()->ReadOnly || Questions.front()->Prompt.empty()) {
-      continue;
-    }
-    const krx::SETTING_QUESTION &Q = *Questions.front();
+  for (const auto &[Change, Question] : ChangedSettings(Stored, Page)) {
+    const krx::SETTING_QUESTION &Q = *Question;
     List.push_back({{"field", Change.Field},
                     {"question", Q.QuestionId},
                     {"prompt", Q.Prompt},
@@ -459,6 +499,45 @@ void RunDiff(const SETTINGS_COMMAND &Command) {
   }
 }
 
+// Back to the driver's defaults, as F9 does on the page: the questions named, or every
+// setting diff lists, each through set. Questions go in reverse page order, so that the
+// questions a switch shows are reset while it still shows them; a reset of everything also
+// resets those already hidden, as F9 does.
+void RunReset(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  RefuseReadOnlyFile(Store, Command.Force);
+  std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls);
+  std::vector<uint8_t> Defaults = DefaultRecordFor(Stored);
+  krx::SETTINGS_PAGE Page = ReadPage(Stored);
+  std::vector<const krx::SETTING_QUESTION *> Questions;
+  std::vector<std::string> Refusals;
+  for (const std::string &Name : Command.Arguments) {
+    for (const krx::SETTING_QUESTION *Q : ResolveQuestions(Page, Name, Refusals)) {
+      Questions.push_back(Q);
+    }
+  }
+  if (!Refusals.empty()) {
+    Refuse(Refusals);
+  }
+  if (Command.Arguments.empty()) {
+    for (const auto &[Change, Q] : ChangedSettings(Stored, Page)) {
+      Questions.push_back(Q);
+    }
+  }
+  std::sort(Questions.begin(), Questions.end(), std::greater<>());
+  SETTINGS_COMMAND Set = Command;
+  Set.Force = Command.Force || Command.Arguments.empty();
+  Set.Arguments.clear();
+  for (const krx::SETTING_QUESTION *Q : Questions) {
+    UINT64 Value = 0;
+    for (UINT8 I = 0; I < Q->Width; I++) {
+      Value |= static_cast<UINT64>(Defaults[Q->VarOffset + I]) << (8 * I);
+    }
+    Set.Arguments.push_back("Q" + std::to_string(Q->QuestionId) + "=" + std::to_string(Value));
+  }
+  RunSet(Set);
+}
+
 CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
                  krx::STORE_FILE_CALLS &Calls, std::shared_ptr<SETTINGS_COMMAND> &Command) {
   Command = std::make_shared<SETTINGS_COMMAND>();
@@ -475,6 +554,12 @@ CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
   return Sub;
 }
 
+void AddWriteFlags(CLI::App &Sub, SETTINGS_COMMAND &Command) {
+  Sub.add_flag("--force", Command.Force,
+               "Also change hidden or grayed-out questions, and a store file marked read-only");
+  Sub.add_flag("--dry-run", Command.DryRun, "Check and print the changes; write nothing");
+}
+
 }  // namespace
 
 void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
@@ -483,8 +568,10 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
   Settings->require_subcommand(1);
   std::shared_ptr<SETTINGS_COMMAND> Command;
 
-  AddSub(*Settings, "list", "Every question the page shows, with its stored value", Calls, Command)
-      ->callback([Command] { RunList(*Command); });
+  auto *List = AddSub(*Settings, "list", "Every question the page shows, with its stored value",
+                      Calls, Command);
+  List->add_flag("--all", Command->All, "Also list the hidden questions, marked [hidden]");
+  List->callback([Command] { RunList(*Command); });
 
   auto *Get =
       AddSub(*Settings, "get", "Questions by prompt, field name or id (Q168)", Calls, Command);
@@ -495,9 +582,16 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
                      "Change questions (exit 2, nothing written, when any change is refused)",
                      Calls, Command);
   Set->add_option("ASSIGNMENT", Command->Arguments, "NAME=VALUE")->required();
-  Set->add_flag("--force", Command->Force,
-                "Also change hidden or grayed-out questions, and a store file marked read-only");
+  AddWriteFlags(*Set, *Command);
   Set->callback([Command] { RunSet(*Command); });
+
+  auto *Reset = AddSub(*Settings, "reset",
+                       "Set questions back to the driver's defaults, as F9 does on the page: those "
+                       "named, or every setting diff lists",
+                       Calls, Command);
+  Reset->add_option("NAME", Command->Arguments, "Prompt, field name or Q<id>");
+  AddWriteFlags(*Reset, *Command);
+  Reset->callback([Command] { RunReset(*Command); });
 
   AddSub(*Settings, "diff",
          "The stored settings that differ from the driver's defaults (exit status, as diff(1): "

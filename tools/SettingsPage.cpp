@@ -59,7 +59,9 @@ RUN_TIME_QUESTION RunTimeQuestion(const CORE_COUNT_QUESTION &Question,
   return {Question.QuestionId, Strings.Text(Question.Prompt), SetupFieldName(Op)};
 }
 
-// More options than this are listed one a line below the refusal.
+}  // namespace
+
+// More options than this are listed one a line.
 constexpr size_t OPTIONS_ON_ONE_LINE = 8;
 
 std::string OfferedValues(const SETTING_QUESTION &Question) {
@@ -72,8 +74,6 @@ std::string OfferedValues(const SETTING_QUESTION &Question) {
   }
   return List;
 }
-
-}  // namespace
 
 SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
   SETTINGS_PAGE Page;
