@@ -26,7 +26,7 @@ import firmware_volume
 import images
 import runs
 from machine import Machine
-from reports import store_report, token_passes
+from run_report import print_report
 from screen import COLUMNS, ROWS
 
 PROGRAM = "run-page"
@@ -86,21 +86,6 @@ def parse_arguments():
     parser.add_argument("--time-limit", type=int, default=3600,
                         help="seconds after which the machine is ended (default %(default)s)")
     return runs.board_from_caller(parser.parse_args())
-
-
-def report(machine):
-    lines = machine.debug_lines()
-    for line in lines:
-        if line.startswith(("KRX-APP driver ", "KRX-APP page ")):
-            print(line[len("KRX-APP "):])
-    saved = store_report(lines, "exit")
-    if saved is not None and saved.data:
-        print(f"KRX_SETUP: {len(saved.data)} bytes, attributes {saved.attributes}")
-    for number, calls in enumerate(token_passes(lines), 1):
-        writes = [call for call in calls if call[0] in ("bool", "u8", "u16")]
-        print(f"token pass {number}: " +
-              ", ".join(f"{kind} {token:08X}={value}" for kind, _, token, value in writes))
-    print(f"logs: {machine.debug_log}, {machine.serial_log}")
 
 
 def check_terminal():
@@ -189,7 +174,8 @@ def run_page(arguments):
         # The report goes on a clean screen, below nothing the firmware drew.
         sys.stdout.write("\x1b[0m\x1b[?25h\x1b[2J\x1b[H")
         sys.stdout.flush()
-    report(machine)
+    print_report(machine, run.store_before, run.store)
+    runs.discard_images(run.store_before)
     return runs.ending(machine, ended_by_user, arguments, PROGRAM)
 
 

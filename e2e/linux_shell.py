@@ -21,8 +21,9 @@ import firmware_volume
 import linuxguest
 import runs
 from hostsim import krx_tool
-from interactive import raw_terminal, report
+from interactive import raw_terminal
 from machine import Machine
+from run_report import print_report
 
 PROGRAM = "run-linux"
 # Ctrl-] ends the machine; every other byte, Ctrl-C too, is the guest's.
@@ -89,7 +90,8 @@ def run_linux(arguments):
         sys.stdout.flush()
     print(f"KRX_SETUP in {run.store}, where it differs from the driver's defaults:")
     subprocess.run([krx_tool(), "settings", "diff", "--ovmf-vars", run.store], check=False)
-    report(machine)
+    print_report(machine, run.store_before, run.store)
+    runs.discard_images(run.store_before)
     return runs.ending(machine, ended_by_user, arguments, PROGRAM)
 
 

@@ -6,6 +6,7 @@ import dataclasses
 import fcntl
 import json
 import os
+import shutil
 import struct
 import sys
 import tempfile
@@ -131,6 +132,7 @@ class Run:
     store_lock: int  # the descriptor that holds the store until the process ends
     extra_boards: tuple
     built: dict = None
+    store_before: str = None
 
 
 def board_for_firmware(description, path, folder):
@@ -179,6 +181,9 @@ def prepare_run(arguments, store_kind, program, check=lambda: None):
         os.close(build)
     if arguments.fresh or not os.path.exists(store):
         fresh_variable_store(store)
+    # The store as the run found it, for the report of what the run changed.
+    run.store_before = os.path.join(folder, "vars-before.fd")
+    shutil.copyfile(store, run.store_before)
     return run
 
 

@@ -19,6 +19,7 @@ import time
 import pytest
 
 import hostsim
+import run_report
 import runs
 from images import REPO
 from machine import OVMF_CODE
@@ -306,6 +307,19 @@ def test_two_runs_at_once_never_share_a_store_and_an_ended_run_fails(terminals, 
     assert os.path.dirname(logs[0]) != os.path.dirname(logs[1]), logs
     assert all(os.path.exists(log) for log in logs), logs
     assert last_line(first) == "run-page: ended by the user"
+    assert "settings: KRX_SETUP was created" in first.text()
+    # The report names what a run changed by prompt, and each token by its setting.
+    changed = tmp_path / "changed.fd"
+    changed.write_bytes((tmp_path / "one.fd").read_bytes())
+    assert subprocess.run([hostsim.krx_tool(), "settings", "set", "--ovmf-vars", str(changed),
+                           "Overclock=Enabled", "Tcl=14h Clk"]).returncode == 0
+    assert run_report.settings_lines(str(tmp_path / "one.fd"), str(changed)) == [
+        "settings changed:",
+        '  "Overclock" (MemOverclockDdr4): 255 -> 1 (Auto -> Enabled)',
+        '  "Tcl" (MemTimingTclDdr4): 255 -> 20 (Auto -> 14h Clk)']
+    assert run_report.token_lines(["KRX-TOKEN begin", "KRX-TOKEN u8 2 B2D12C4E 20",
+                                   "KRX-TOKEN commit", "KRX-TOKEN end"]) == [
+        "token pass 1: 1 tokens written", '  "Tcl" (MemTimingTclDdr4) = 20 (u8 B2D12C4E)']
     # A machine that something else started on a store keeps it too.
     qemu = subprocess.Popen(["qemu-system-x86_64", "-S", "-nodefaults", "-display", "none",
                              "-machine", "q35,accel=tcg", "-drive",
