@@ -14,7 +14,7 @@ import time
 
 import boards
 import images
-from machine import fresh_variable_store
+from machine import OVMF_VARS, fresh_variable_store
 from reports import app_value
 
 EXIT_STATUSES = ("exit status: 0 the machine powered itself off, 1 it ran past --time-limit, "
@@ -165,6 +165,7 @@ def prepare_run(arguments, store_kind, program, check=lambda: None):
     name = description["name"] if boards.is_builtin(path) else "file-" + description["name"]
     store = (os.path.abspath(from_caller(arguments.vars)) if arguments.vars else
              os.path.join(work, f"{name}-{store_kind}-vars.fd"))
+    check_store_file(store, program)
     try:
         holder = hold_store(store)
     except StoreInUse as error:
@@ -185,6 +186,17 @@ def prepare_run(arguments, store_kind, program, check=lambda: None):
     run.store_before = os.path.join(folder, "vars-before.fd")
     shutil.copyfile(store, run.store_before)
     return run
+
+
+def check_store_file(store, program):
+    """A store the machine can boot on: an OVMF variable store's size, in a folder that is
+    there (a missing store is made there)."""
+    if not os.path.isdir(os.path.dirname(store)):
+        fail(f"no folder {os.path.dirname(store)} for the variable store", program)
+    size = os.path.getsize(OVMF_VARS)
+    if os.path.exists(store) and os.path.getsize(store) != size:
+        fail(f"{store} is no OVMF variable store ({os.path.getsize(store)} bytes, not {size})",
+             program)
 
 
 def add_store_options(parser, kept):

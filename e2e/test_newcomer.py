@@ -342,6 +342,25 @@ def test_two_runs_at_once_never_share_a_store_and_an_ended_run_fails(terminals, 
         qemu.wait()
 
 
+RUNNER_MISTAKES = [
+    # (the arguments, a part of the one line)
+    (["--vars", "bad.fd"], "bad.fd is no OVMF variable store (3 bytes, not "),
+    (["--vars", "nofolder/vars.fd"], "no folder "),
+    (["--board", "F17M7"], 'no built-in board named "F17M7" (did you mean f17m70'),
+]
+
+
+@pytest.mark.parametrize("arguments, wrong", RUNNER_MISTAKES, ids=["store", "folder", "board"])
+def test_a_runner_mistake_is_one_line_before_anything_starts(terminals, tmp_path, arguments,
+                                                             wrong):
+    (tmp_path / "bad.fd").write_text("hi\n")
+    run = terminals(tmp_path, *arguments)
+    assert run.finish(timeout=120) == 2, run.text()
+    assert wrong in last_line(run), run.text()
+    assert "booting" not in run.text() and "building the firmware" not in run.text()
+    assert sorted(os.listdir(tmp_path)) == ["bad.fd"]
+
+
 def test_a_board_without_the_page_names_the_reason_and_fails(terminals, tmp_path):
     run = terminals(tmp_path, "--board", "f15m60", "--vars", "vars.fd")
     assert run.finish() == 3, run.text()
