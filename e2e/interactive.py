@@ -71,7 +71,7 @@ def keys_from(data):
 
 def parse_arguments():
     parser = argparse.ArgumentParser(prog="run-page.sh", description=__doc__.split("\n\n")[0],
-                                     epilog=runs.EXIT_STATUSES)
+                                     epilog=runs.exit_statuses("Ctrl-] or Ctrl-C"))
     parser.add_argument("--board", default=boards.DEFAULT_BOARD,
                         help="built-in board name (sim/boards) or board file, as krx boot "
                              "--board takes (default %(default)s)")

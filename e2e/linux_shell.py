@@ -5,8 +5,8 @@ with an initramfs holding busybox and the static krx (e2e/linuxguest.py), efivar
 at /sys/firmware/efi/efivars. `krx settings list --efivars /sys/firmware/efi/efivars` runs
 there as on the machine being tuned. `poweroff` (or leaving the shell) powers the machine
 off, Ctrl-] ends it at once; Ctrl-C interrupts the guest's command. Then the settings the
-store holds apart from the driver's defaults are printed, with any token pass a firmware save
-wrote.
+store holds apart from the driver's defaults are printed, and those the run changed, with
+any token pass a firmware save wrote.
 
 The variable store is kept per board from run to run (build/firmware/e2e/NAME-linux-vars.fd)
 until --fresh; --vars FILE boots on another one."""
@@ -32,7 +32,7 @@ QUIT = b"\x1d"
 
 def parse_arguments():
     parser = argparse.ArgumentParser(prog="run-linux.sh", description=__doc__.split("\n\n")[0],
-                                     epilog=runs.EXIT_STATUSES)
+                                     epilog=runs.exit_statuses("Ctrl-]", page=False))
     parser.add_argument("--board", default=boards.DEFAULT_BOARD,
                         help="built-in board name (sim/boards) or board file "
                              "(default %(default)s)")

@@ -17,14 +17,21 @@ import images
 from machine import OVMF_VARS, fresh_variable_store
 from reports import app_value
 
-EXIT_STATUSES = ("exit status: 0 the machine powered itself off, 1 it ran past --time-limit, "
-                 "2 a mistake (one line, nothing started), 3 the driver did not start on the "
-                 "board (no page), 130 ended by the user (Ctrl-] or Ctrl-C)")
+# Exit statuses besides 0 (the machine powered itself off) and 2 (a mistake, one line).
 TIMED_OUT = 1
 # The driver did not start on the board, so there is no page.
 NO_PAGE = 3
 # The user ended the run (Ctrl-] or Ctrl-C), as a shell reports a program that SIGINT ended.
 ENDED_BY_USER = 130
+
+
+def exit_statuses(quit_keys, page=True):
+    """The --help epilog: how a run ends, by its exit status."""
+    no_page = f", {NO_PAGE} the driver did not start on the board (no page)" if page else ""
+    return (f"exit status: 0 the machine powered itself off, {TIMED_OUT} it ran past "
+            f"--time-limit, 2 a mistake (one line, nothing started){no_page}, {ENDED_BY_USER} "
+            f"ended by the user ({quit_keys})")
+
 
 # QEMU's image lock: a process using the file holds open-file-description read locks on byte
 # 100 + P for each permission P it takes and on byte 200 + P for each it does not share.
