@@ -1,6 +1,7 @@
 """What one run of the interactive runners (run-page.sh, run-linux.sh) has to itself: a work
 folder for its sockets, logs and disk images, and a hold on its variable store, so that two
-runs at once never boot on the same store or write over each other's files; and how a run
+runs at once never boot on the same store or write over each other's files (their builds of
+the shared build folder wait for each other in images.build_images); and how a run
 ends, with the exit status that says how."""
 import dataclasses
 import fcntl
@@ -79,19 +80,6 @@ def hold_store(path):
     return descriptor
 
 
-def hold_builds(work):
-    """Waits for any other run's build of the shared build folder, then holds it until the
-    returned descriptor is closed."""
-    descriptor = os.open(os.path.join(work, "build.lock"),
-                         os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
-    try:
-        fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
-    except BlockingIOError:
-        print("waiting for another run's build ...", file=sys.stderr, flush=True)
-        fcntl.flock(descriptor, fcntl.LOCK_EX)
-    return descriptor
-
-
 def run_folder(work, name):
     """A new folder of this run's own under work/runs: the machine's QMP socket, debug,
     serial and QEMU logs, and the disk and firmware images it boots."""
@@ -133,11 +121,9 @@ class Run:
     """One run of a runner: the board, its store (held for the run) and the run's own folder."""
     board: str  # the name the board simulator is told
     cpu: str
-    work: str  # the runners' shared folder in the build
     folder: str  # this run's own
     store: str
     store_lock: int  # the descriptor that holds the store until the process ends
-    extra_boards: tuple
     built: dict = None
     store_before: str = None
 
@@ -179,14 +165,11 @@ def prepare_run(arguments, store_kind, program, check=lambda: None):
         fail(str(error), program)
     folder = run_folder(work, program)
     board, extra_boards = board_for_firmware(description, path, folder)
-    run = Run(board, cpu, work, folder, store, holder, extra_boards)
-    build = hold_builds(work)
+    run = Run(board, cpu, folder, store, holder)
     try:
         run.built = images.build_images(extra_boards=extra_boards)
     except images.BuildError as error:
         fail(str(error), program)
-    finally:
-        os.close(build)
     if arguments.fresh or not os.path.exists(store):
         fresh_variable_store(store)
     # The store as the run found it, for the report of what the run changed.
