@@ -19,6 +19,7 @@ import time
 import pytest
 
 import hostsim
+import linuxguest
 import run_report
 import runs
 from images import REPO
@@ -215,14 +216,14 @@ def test_without_a_store_option_the_efivars_folder_is_read_and_diffs_say_how_the
 
 
 class Terminal:
-    """scripts/run-page.sh in a terminal of 80x25 of its own, started in folder; keeps all it
-    prints."""
+    """A runner (scripts/run-page.sh unless told) in a terminal of 80x25 of its own, started
+    in folder; keeps all it prints."""
 
-    def __init__(self, folder, *arguments, env=None):
+    def __init__(self, folder, *arguments, env=None, script="run-page.sh"):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.process = subprocess.Popen(
-            ["bash", os.path.join(REPO, "scripts", "run-page.sh"), *arguments], cwd=folder,
+            ["bash", os.path.join(REPO, "scripts", script), *arguments], cwd=folder,
             stdin=slave, stdout=slave, stderr=slave, start_new_session=True,
             env=dict(os.environ, **(env or {})))
         os.close(slave)
@@ -377,3 +378,19 @@ def test_ctrl_c_in_the_build_ends_with_one_line(terminals, tmp_path):
     assert run.finish(timeout=60) == 130, run.text()
     assert "Traceback" not in run.text(), run.text()
     assert last_line(run) == "run-page: interrupted"
+
+
+def test_ctrl_c_in_the_linux_shell_interrupts_the_guests_command(terminals, tmp_path):
+    shell = terminals(tmp_path, "--vars", "vars.fd", script="run-linux.sh")
+    shell.wait_for(linuxguest.READY_LINE, timeout=1800)
+    shell.wait_for("# ")
+    shell.type(b"sleep 600\r")
+    shell.wait_for("sleep 600")
+    shell.type(b"\x03")
+    # The shell takes a command again long before the sleep would have ended.
+    shell.type(b"echo back-$((40 + 2))\r")
+    shell.wait_for("back-42", timeout=60)
+    # poweroff there ends the machine as a success.
+    shell.type(b"poweroff\r")
+    assert shell.finish() == 0, shell.text()
+    assert "settings: " in shell.text()
