@@ -5,6 +5,7 @@ the shared build folder wait for each other in images.build_images); and how a r
 ends, with the exit status that says how."""
 import dataclasses
 import fcntl
+import hashlib
 import json
 import os
 import shutil
@@ -58,11 +59,20 @@ def machine_holds(path):
     return struct.unpack(FLOCK, answer)[0] != fcntl.F_UNLCK
 
 
+def lock_file(path):
+    """The lock file of the store at path, outside the user's folder: one per store file on
+    this machine and user, whichever clone's runner boots on it."""
+    folder = os.path.join(tempfile.gettempdir(), f"krx-store-locks-{os.getuid()}")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    name = hashlib.sha256(os.path.realpath(path).encode()).hexdigest()[:32]
+    return os.path.join(folder, f"{name}.lock")
+
+
 def hold_store(path):
-    """Holds the store at path for this run until the process ends: its lock file beside it
-    keeps another run off it from before the build to the machine's end, and a machine that
+    """Holds the store at path for this run until the process ends: its lock file keeps
+    another run off it from before the build to the machine's end, and a machine that
     something else started on it is found by QEMU's own lock. Raises StoreInUse."""
-    descriptor = os.open(path + ".lock", os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o644)
+    descriptor = os.open(lock_file(path), os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o600)
     try:
         fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:

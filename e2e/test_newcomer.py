@@ -307,6 +307,8 @@ def test_two_runs_at_once_never_share_a_store_and_an_ended_run_fails(terminals, 
     logs = [terminal.text().split("logs: ")[1].split(",")[0] for terminal in (first, other)]
     assert os.path.dirname(logs[0]) != os.path.dirname(logs[1]), logs
     assert all(os.path.exists(log) for log in logs), logs
+    # The user's folder holds the stores and nothing else of the runs.
+    assert sorted(os.listdir(tmp_path)) == ["one.fd", "two.fd"]
     assert last_line(first) == "run-page: ended by the user"
     assert "settings: KRX_SETUP was created" in first.text()
     # The report names what a run changed by prompt, and each token by its setting.
