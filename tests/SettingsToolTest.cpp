@@ -658,6 +658,10 @@ TEST_F(SettingsToolTest, MistypedNamesAreSuggestedAndTheBeginningOfAnOptionIsTak
     EXPECT_EQ(Krx("settings get " + Store + " " + Name), 2) << Name;
     EXPECT_NE(Err.find(Hint), std::string::npos) << Err;
   }
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=enbled"), 2);
+  EXPECT_NE(Err.find("\"enbled\" is not one of its options (did you mean \"Enabled\"?): "),
+            std::string::npos)
+      << Err;
   EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled Tcl=33h"), 2);
   std::vector<std::string> Lines;
   for (size_t At = 0, End; (End = Err.find('\n', At)) != std::string::npos; At = End + 1) {

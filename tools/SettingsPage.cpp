@@ -215,7 +215,19 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
   if (Beginning == 1) {
     return Begun->Value;
   }
-  Error = "not one of its " + OfferedValues(Question);
+  std::string Offered = OfferedValues(Question);
+  std::vector<std::string> Texts;
+  for (const SETTING_OPTION &Option : Question.Options) {
+    Texts.push_back(Trimmed(Option.Text));
+  }
+  std::vector<std::string> Nearest =
+      Number ? std::vector<std::string>{} : sim::NearestNames(Wanted, Texts);
+  if (!Nearest.empty()) {
+    Offered.insert(
+        Offered.find(':'),
+        " (did you mean \"" + sim::JoinFirst(Nearest, Nearest.size(), "\" or \"") + "\"?)");
+  }
+  Error = "not one of its " + Offered;
   return std::nullopt;
 }
 
