@@ -1,6 +1,7 @@
 """The boards the emulator can present, as the host simulator's krx tool reads them
 (sim/boards/*.json or any board file): the processor QEMU must present for a board, from
 what the driver's own classifier makes of the board's processor (`krx boards --json`)."""
+import difflib
 import json
 import os
 import subprocess
@@ -23,10 +24,14 @@ def builtin_names():
 def board_path(name):
     """The file of a built-in board name, else the board file at the path NAME, as krx boot
     --board takes them (a name without "/" or "." is never a path)."""
-    if name in builtin_names():
-        return os.path.join(BOARD_DIR, f"{name}.json")
+    # Board names are written in lower case; a name typed in any case is the same board.
+    if name.lower() in builtin_names():
+        return os.path.join(BOARD_DIR, f"{name.lower()}.json")
     if "/" not in name and "." not in name:
-        raise BoardError(f'no built-in board named "{name}" (known: {", ".join(builtin_names())})')
+        nearest = difflib.get_close_matches(name.lower(), builtin_names(), n=3)
+        hint = f"did you mean {' or '.join(nearest)}? " if nearest else ""
+        raise BoardError(f'no built-in board named "{name}" ({hint}known: '
+                         f'{", ".join(builtin_names())})')
     if not os.path.isfile(name):
         raise BoardError(f"no board file {name}")
     return name

@@ -1,4 +1,6 @@
 """Builds the firmware images the emulator runs and lays out the boot disk."""
+import contextlib
+import fcntl
 import os
 import subprocess
 import sys
@@ -48,15 +50,31 @@ def build_dir():
     return os.environ.get("KRX_E2E_BUILD_DIR", os.path.join(REPO, "build", "firmware"))
 
 
+@contextlib.contextmanager
+def held_build_folder(directory):
+    """Holds the build folder against every other build of it (a runner, the tests) until the
+    block ends, after waiting for one that holds it."""
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, "build.lock"), "a", encoding="ascii") as lock:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print("waiting for another build of the firmware images ...", file=sys.stderr,
+                  flush=True)
+            fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
 def build_images(directory=None, extra_boards=()):
     """Configures and builds the firmware preset; returns {name: path of NAME.efi}. The board
     simulator's table holds the boards of sim/boards and those of the files extra_boards."""
     directory = directory or build_dir()
-    run_build("building the firmware images",
-              [["cmake", "--preset", "firmware", "-B", directory,
-                "-DKRX_EXTRA_BOARD_FILES=" + ";".join(extra_boards)],
-               ["cmake", "--build", directory, "-j", build_jobs()]],
-              os.path.join(directory, "build.log"))
+    with held_build_folder(directory):
+        run_build("building the firmware images",
+                  [["cmake", "--preset", "firmware", "-B", directory,
+                    "-DKRX_EXTRA_BOARD_FILES=" + ";".join(extra_boards)],
+                   ["cmake", "--build", directory, "-j", build_jobs()]],
+                  os.path.join(directory, "build.log"))
     images = {name: os.path.join(directory, f"{name}.efi") for name in IMAGE_NAMES}
     missing = [path for path in images.values() if not os.path.exists(path)]
     if missing:

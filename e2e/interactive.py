@@ -13,7 +13,6 @@ this console. Ctrl-] or Ctrl-C ends at once. The terminal must be at least 80 co
 rows, the console mode the page is drawn in."""
 import argparse
 import contextlib
-import json
 import os
 import select
 import shutil
@@ -25,10 +24,12 @@ import tty
 import boards
 import firmware_volume
 import images
-from machine import Machine, fresh_variable_store
-from reports import store_report, token_passes
+import runs
+from machine import Machine
+from run_report import print_report
 from screen import COLUMNS, ROWS
 
+PROGRAM = "run-page"
 QUIT = (b"\x1d", b"\x03")
 # Terminal input sequences and the keys they stand for.
 SEQUENCES = {
@@ -69,7 +70,8 @@ def keys_from(data):
 
 
 def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(prog="run-page.sh", description=__doc__.split("\n\n")[0],
+                                     epilog=runs.exit_statuses("Ctrl-] or Ctrl-C"))
     parser.add_argument("--board", default=boards.DEFAULT_BOARD,
                         help="built-in board name (sim/boards) or board file, as krx boot "
                              "--board takes (default %(default)s)")
@@ -80,70 +82,20 @@ def parse_arguments():
                         help="put the board simulator and the driver into OVMF's own DXE volume "
                              "and boot that with no disk: the firmware dispatches both; the "
                              "page is under Device Manager")
-    parser.add_argument("--fresh", action="store_true",
-                        help="start from an empty variable store instead of the one this mode "
-                             "kept from its last run on the board")
+    runs.add_store_options(parser, "this mode kept from its last run on the board")
     parser.add_argument("--time-limit", type=int, default=3600,
                         help="seconds after which the machine is ended (default %(default)s)")
-    return parser.parse_args()
-
-
-def report(machine):
-    lines = machine.debug_lines()
-    for line in lines:
-        if line.startswith(("KRX-APP driver ", "KRX-APP page ")):
-            print(line[len("KRX-APP "):])
-    saved = store_report(lines, "exit")
-    if saved is not None and saved.data:
-        print(f"KRX_SETUP: {len(saved.data)} bytes, attributes {saved.attributes}")
-    for number, calls in enumerate(token_passes(lines), 1):
-        writes = [call for call in calls if call[0] in ("bool", "u8", "u16")]
-        print(f"token pass {number}: " +
-              ", ".join(f"{kind} {token:08X}={value}" for kind, _, token, value in writes))
-    print(f"logs: {machine.debug_log}, {machine.serial_log}")
-
-
-def fail(message, program="run-page"):
-    print(f"{program}: {message}", file=sys.stderr)
-    sys.exit(2)
+    return runs.board_from_caller(parser.parse_args())
 
 
 def check_terminal():
     """The page is drawn in the firmware's 80x25 console mode and read from the keyboard here."""
     if not (os.isatty(sys.stdin.fileno()) and os.isatty(sys.stdout.fileno())):
-        fail(f"needs a terminal of at least {COLUMNS}x{ROWS} for input and output")
+        runs.fail(f"needs a terminal of at least {COLUMNS}x{ROWS} for input and output", PROGRAM)
     size = shutil.get_terminal_size((0, 0))
     if size.columns < COLUMNS or size.lines < ROWS:
-        fail(f"the terminal is {size.columns}x{size.lines}; the page needs at least "
-             f"{COLUMNS}x{ROWS}")
-
-
-def board_for_firmware(description, path, work):
-    """The board name the board simulator is told, and the board files its table must hold
-    besides sim/boards: a board file from elsewhere goes in under its own name, apart from a
-    built-in board it may be a changed copy of."""
-    if boards.is_builtin(path):
-        return description["name"], ()
-    name = "file-" + description["name"]
-    copy = os.path.join(work, "board-file.json")
-    with open(copy, "w", encoding="utf-8") as handle:
-        json.dump(dict(description, name=name), handle)
-    return name, (copy,)
-
-
-def prepare_board(name, check=lambda: None):
-    """Reads the board `name` (check runs once its file is read) and builds the firmware
-    images with it. Returns the name the board simulator is told, QEMU's -cpu option, the
-    work folder and the built images; raises BoardError or BuildError."""
-    path = boards.board_path(name)
-    description = boards.read_board_file(name)
-    check()
-    cpu = boards.cpu_option(name)
-    work = os.path.join(images.build_dir(), "e2e")
-    os.makedirs(work, exist_ok=True)
-    board, extra_boards = board_for_firmware(description, path, work)
-    built = images.build_images(extra_boards=extra_boards)
-    return board, cpu, work, built
+        runs.fail(f"the terminal is {size.columns}x{size.lines}; the page needs at least "
+                  f"{COLUMNS}x{ROWS}", PROGRAM)
 
 
 @contextlib.contextmanager
@@ -160,20 +112,33 @@ def raw_terminal(terminal):
             termios.tcsetattr(terminal, termios.TCSADRAIN, saved)
 
 
-def main():
-    arguments = parse_arguments()
-    try:
-        board, cpu, work, built = prepare_board(arguments.board, check_terminal)
-    except (boards.BoardError, images.BuildError) as error:
-        fail(str(error))
-    disk = images.make_boot_disk(built, os.path.join(work, "boot.img"))
+def relay_keys(machine, terminal):
+    """Passes the terminal's keys to the machine until it stops; True when the user ended the
+    run (Ctrl-], Ctrl-C or the end of input)."""
+    while machine.running():
+        ready, _, _ = select.select([terminal], [], [], 0.2)
+        if not ready:
+            continue
+        data = os.read(terminal, 64)
+        if not data or any(key in data for key in QUIT):
+            return True
+        if data == b"\x1b":
+            # Give the rest of an escape sequence a moment to arrive.
+            more, _, _ = select.select([terminal], [], [], 0.05)
+            if more:
+                data += os.read(terminal, 64)
+        for key in keys_from(data):
+            machine.press(key, settle=False)
+        time.sleep(0.01)
+    return False
+
+
+def run_page(arguments):
     # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
     # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
     mode = "frontpage" if arguments.front_page else "sendform"
-    store = "firmwarevolume" if arguments.firmware_volume else mode
-    variables = os.path.join(work, f"{board}-{store}-vars.fd")
-    if arguments.fresh or not os.path.exists(variables):
-        fresh_variable_store(variables)
+    kept = "firmwarevolume" if arguments.firmware_volume else mode
+    run = runs.prepare_run(arguments, kept, PROGRAM, check_terminal)
     if arguments.front_page:
         # The run's id tells the test application's return from the front page apart from
         # a marker that a run ended inside the front page left in the store.
@@ -183,44 +148,36 @@ def main():
         os.write(sys.stdout.fileno(), data.decode("cp437").encode("utf-8"))
 
     if arguments.firmware_volume:
-        firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
-        power_off = firmware_volume.make_power_off_disk(os.path.join(work, "power-off.img"))
-        machine = Machine(work, power_off, variables, cpu, {"opt/krx/board": board},
+        firmware = firmware_volume.patch_firmware(os.path.join(run.folder, "OVMF_CODE_krx.fd"))
+        disk = firmware_volume.make_power_off_disk(os.path.join(run.folder, "power-off.img"))
+        machine = Machine(run.folder, disk, run.store, run.cpu, {"opt/krx/board": run.board},
                           time_limit=arguments.time_limit, name="interactive", on_output=show,
                           firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
     else:
-        machine = Machine(work, disk, variables, cpu,
-                          {"opt/krx/board": board, "opt/krx/mode": mode},
+        firmware = None
+        disk = images.make_boot_disk(run.built, os.path.join(run.folder, "boot.img"))
+        machine = Machine(run.folder, disk, run.store, run.cpu,
+                          {"opt/krx/board": run.board, "opt/krx/mode": mode},
                           time_limit=arguments.time_limit, name="interactive", on_output=show)
-    print(f"booting board {board} in OVMF ({store}) ...", file=sys.stderr, flush=True)
+    print(f"booting board {run.board} in OVMF ({kept} mode, store {run.store}) ...",
+          file=sys.stderr, flush=True)
     terminal = sys.stdin.fileno()
     try:
         with raw_terminal(terminal):
             machine.start()
             if arguments.firmware_volume:
                 firmware_volume.enter_front_page(machine)
-            while machine.running():
-                ready, _, _ = select.select([terminal], [], [], 0.2)
-                if not ready:
-                    continue
-                data = os.read(terminal, 64)
-                if not data or any(key in data for key in QUIT):
-                    break
-                if data == b"\x1b":
-                    # Give the rest of an escape sequence a moment to arrive.
-                    more, _, _ = select.select([terminal], [], [], 0.05)
-                    if more:
-                        data += os.read(terminal, 64)
-                for key in keys_from(data):
-                    machine.press(key, settle=False)
-                time.sleep(0.01)
+            ended_by_user = relay_keys(machine, terminal)
     finally:
         machine.kill()
+        runs.discard_images(disk, firmware)
         # The report goes on a clean screen, below nothing the firmware drew.
         sys.stdout.write("\x1b[0m\x1b[?25h\x1b[2J\x1b[H")
         sys.stdout.flush()
-    report(machine)
+    print_report(machine, run.store_before, run.store)
+    runs.discard_images(run.store_before)
+    return runs.ending(machine, ended_by_user, arguments, PROGRAM)
 
 
 if __name__ == "__main__":
-    main()
+    runs.main(parse_arguments, run_page, PROGRAM)

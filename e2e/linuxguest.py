@@ -29,6 +29,12 @@ KERNEL_COMMAND_LINE = "console=ttyS0 loglevel=4"
 # are run; the scenario and the shell wait for it.
 READY_LINE = "KRX-GUEST ready"
 COMMANDS = "/guest-commands.sh"
+# The login shell's profile: busybox's poweroff and reboot signal process 1, the init script,
+# which waits for the shell; these go to the firmware at once instead.
+PROFILE = "/etc/profile"
+PROFILE_TEXT = """poweroff() { sync; busybox poweroff -f; }
+reboot() { sync; busybox reboot -f; }
+"""
 
 INIT_SCRIPT = f"""#!/bin/busybox sh
 /bin/busybox --install -s /bin
@@ -43,12 +49,10 @@ if [ -f {COMMANDS} ]; then
   sh {COMMANDS}
 else
   echo "krx is on the PATH: krx settings list --efivars {EFIVARS}; poweroff leaves"
-  # busybox's poweroff and reboot signal process 1, this script: it acts on them, also while
-  # the shell runs, since a trap interrupts wait.
-  trap "sync; poweroff -f" USR2
-  trap "sync; reboot -f" TERM
-  setsid cttyhack sh -l &
-  wait
+  # In the foreground, so that the shell's commands keep SIGINT (a command started with &
+  # from a script ignores it, and Ctrl-C would reach none of them); poweroff and reboot are
+  # the shell's own ({PROFILE}), since this script acts on no signal while the shell runs.
+  setsid cttyhack sh -l
 fi
 sync
 poweroff -f
@@ -172,11 +176,12 @@ def guest_members(busybox, module, tool, commands=None):
             return handle.read()
 
     members = [initramfs.directory(name) for name in
-               ("bin", "dev", "lib", "proc", "sys", "tmp", "root")]
+               ("bin", "dev", "etc", "lib", "proc", "sys", "tmp", "root")]
     members += [initramfs.character_device("dev/console", 5, 1),
                 initramfs.regular("bin/busybox", read(busybox), 0o755),
                 initramfs.regular("bin/krx", read(tool), 0o755),
-                initramfs.regular("init", INIT_SCRIPT.encode(), 0o755)]
+                initramfs.regular("init", INIT_SCRIPT.encode(), 0o755),
+                initramfs.regular(PROFILE.lstrip("/"), PROFILE_TEXT.encode(), 0o644)]
     if module is not None:
         members.append(initramfs.regular("lib/efivarfs.ko", module))
     if commands is not None:

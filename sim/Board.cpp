@@ -1,5 +1,7 @@
 #include "sim/Board.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -346,9 +348,13 @@ const std::vector<std::string> &BuiltinBoardNames() {
   return NAMES;
 }
 
+// Board names are written in lower case; a name typed in any case is the same board.
 std::optional<BOARD> FindBuiltinBoard(std::string_view Name) {
   for (size_t I = 0; I < BUILTIN_BOARD_COUNT; I++) {
-    if (Name == BUILTIN_BOARD_TEXTS[I].Name) {
+    std::string_view Builtin = BUILTIN_BOARD_TEXTS[I].Name;
+    if (std::equal(Name.begin(), Name.end(), Builtin.begin(), Builtin.end(), [](char A, char B) {
+          return std::tolower(static_cast<unsigned char>(A)) == B;
+        })) {
       return ParseBoard(BUILTIN_BOARD_TEXTS[I].Json);
     }
   }
@@ -360,7 +366,11 @@ BOARD LoadBoard(const std::string &NameOrPath) {
     return *Builtin;
   }
   if (NameOrPath.find('/') == std::string::npos && NameOrPath.find('.') == std::string::npos) {
-    throw BOARD_ERROR("no built-in board named \"" + NameOrPath + "\" (see krx boards)");
+    std::vector<std::string> Nearest = NearestNames(NameOrPath, BuiltinBoardNames());
+    throw BOARD_ERROR(
+        "no built-in board named \"" + NameOrPath + "\" (" +
+        (Nearest.empty() ? "" : "did you mean " + JoinFirst(Nearest, 3, " or ") + "? ") +
+        "see krx boards)");
   }
   return LoadBoardFile(NameOrPath);
 }

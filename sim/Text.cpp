@@ -1,7 +1,10 @@
 #include "sim/Text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <numeric>
+#include <utility>
 
 #include "uefi/StatusNames.h"
 
@@ -200,6 +203,62 @@ std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown,
     Text += " and " + std::to_string(Items.size() - Shown) + " more";
   }
   return Text;
+}
+
+namespace {
+
+std::string Lowered(std::string_view Text) {
+  std::string Lower(Text);
+  std::transform(Lower.begin(), Lower.end(), Lower.begin(),
+                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
+  return Lower;
+}
+
+// The letters to insert, delete or replace to make A into B.
+size_t EditDistance(std::string_view A, std::string_view B) {
+  std::vector<size_t> Row(B.size() + 1);
+  std::iota(Row.begin(), Row.end(), 0);
+  for (size_t I = 1; I <= A.size(); I++) {
+    size_t Diagonal = Row[0];
+    Row[0] = I;
+    for (size_t J = 1; J <= B.size(); J++) {
+      size_t Above = Row[J];
+      Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (A[I - 1] == B[J - 1] ? 0 : 1)});
+      Diagonal = Above;
+    }
+  }
+  return Row[B.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> NearestNames(std::string_view Wanted,
+                                      const std::vector<std::string> &Names, size_t Most) {
+  const std::string Lower = Lowered(Wanted);
+  // A third of the letters typed may be wrong, at least one.
+  const size_t Allowed = std::max<size_t>(1, Lower.size() / 3);
+  std::vector<std::pair<size_t, std::string>> Ranked;
+  for (const std::string &Name : Names) {
+    const std::string Candidate = Lowered(Name);
+    if (Lower.empty() || Candidate == Lower) {
+      continue;
+    }
+    size_t Distance =
+        Candidate.find(Lower) != std::string::npos ? 0 : EditDistance(Lower, Candidate) + 1;
+    if (Distance <= Allowed + 1 && std::none_of(Ranked.begin(), Ranked.end(),
+                                                [&](const auto &R) { return R.second == Name; })) {
+      Ranked.emplace_back(Distance, Name);
+    }
+  }
+  std::stable_sort(Ranked.begin(), Ranked.end(),
+                   [](const auto &A, const auto &B) { return A.first < B.first; });
+  std::vector<std::string> Nearest;
+  // Of the near misses only the nearest.
+  for (size_t I = 0; I < Ranked.size() && I < Most && Ranked[I].first == Ranked.front().first;
+       I++) {
+    Nearest.push_back(Ranked[I].second);
+  }
+  return Nearest;
 }
 
 }  // namespace sim

@@ -37,6 +37,12 @@ std::string ToUtf8(std::u16string_view Text);
 std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown,
                       std::string_view Separator = ", ");
 
+// The names of Names a user who typed Wanted most likely meant, nearest first, at most Most:
+// those that hold Wanted as a part, ignoring case, else the nearest of those a few typed
+// letters away.
+std::vector<std::string> NearestNames(std::string_view Wanted,
+                                      const std::vector<std::string> &Names, size_t Most = 3);
+
 // A number written as JSON integer text or as a string "0x..."/decimal; see boards/README.md.
 std::optional<UINT64> ParseNumber(std::string_view Text);
 

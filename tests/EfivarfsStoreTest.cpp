@@ -263,12 +263,12 @@ TEST_F(EfivarfsStoreTest, SetOfTheStoredValuesWritesNothing) {
 TEST_F(EfivarfsStoreTest, ReadsTakeTheWholeFileWithoutItsSize) {
   EFIVARFS Kernel = MountedStore();
   ASSERT_EQ(Settings(Kernel, "get Overclock"), 0) << Err;
-  EXPECT_EQ(Out, "one-of Q165 \"Overclock\" = Auto (MemOverclockDdr4 255)\n");
+  EXPECT_EQ(Out.rfind("one-of Q165 \"Overclock\" = Auto (MemOverclockDdr4 255)\n", 0), 0u) << Out;
   ASSERT_EQ(Settings(Kernel, "list"), 0) << Err;
   EXPECT_NE(Out.find("  one-of Q165 \"Overclock\" = Auto"), std::string::npos) << Out;
   ASSERT_EQ(Settings(Kernel, "set Overclock=Enabled"), 0) << Err;
   ASSERT_EQ(Settings(Kernel, "get Overclock"), 0) << Err;
-  EXPECT_EQ(Out, "one-of Q165 \"Overclock\" = Enabled  (MemOverclockDdr4 1)\n");
+  EXPECT_EQ(Out.rfind("one-of Q165 \"Overclock\" = Enabled  (MemOverclockDdr4 1)\n", 0), 0u) << Out;
 }
 
 // The store's own refusals, before any write: an empty record (efivarfs would delete the

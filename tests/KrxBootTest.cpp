@@ -142,19 +142,40 @@ TEST(KrxBoards, ListsEveryBoardWithTheDefaultFirst) {
   EXPECT_EQ(List[0]["class"], "ProcClassF17M70");
 }
 
+// Board names are written in lower case; typed in another case they name the same board,
+// and a near miss is answered with the names it may mean.
+TEST(KrxBoards, NamesAreTakenInAnyCaseAndANearMissIsSuggested) {
+  RUN_RESULT Upper = RunKrx("boot --board F17M70");
+  EXPECT_EQ(Upper.ExitCode, 0) << Upper.Output;
+  EXPECT_EQ(Upper.Output.rfind("board: f17m70\n", 0), 0u) << Upper.Output;
+  const std::pair<const char *, const char *> Cases[] = {
+      {"f17m7", "(did you mean f17m70? see krx boards)"},
+      {"f18m70", "(did you mean f17m70? see krx boards)"},
+      {"f19m40", "(did you mean f19m40pkg0 or f19m40pkg1 or f19m40pkg2? see krx boards)"},
+      {"zzz", "\"zzz\" (see krx boards)"},
+  };
+  for (const auto &[Name, Hint] : Cases) {
+    RUN_RESULT R = RunKrx(std::string("boot --board ") + Name);
+    EXPECT_EQ(R.ExitCode, 2) << Name;
+    EXPECT_NE(R.Output.find(Hint), std::string::npos) << R.Output;
+  }
+}
+
 // The emulator decides from these facts which boards QEMU can present (no MSR reads, the same
-// class when the package type reads 0), so they must be the classifier's own.
+// class when the package type reads 0) and why a board gets no page, so they must be the
+// classifier's and the start gate's own.
 TEST(KrxBoards, NamedBoardsCarryTheClassifiersView) {
   struct CASE {
     const char *Board;
     UINT32 Family, Model, PackageType, Class, ClassAtPackageType0;
-    bool ReadsMsr;
+    bool ReadsMsr, PageClass;
   };
   constexpr CASE kCases[] = {
-      {"f17m70", 0x17, 0x71, 2, ProcClassF17M70, ProcClassF17M70, false},
-      {"f17m18", 0x17, 0x18, 2, ProcClassF17M18, ProcClassF17M18, true},
-      {"f19m40pkg1", 0x19, 0x44, 1, ProcClassF19M40Pkg1, ProcClassF19M40Pkg0, false},
-      {"f16m00", 0x16, 0x00, 0, 0, 0, false},
+      {"f17m70", 0x17, 0x71, 2, ProcClassF17M70, ProcClassF17M70, false, true},
+      {"f17m18", 0x17, 0x18, 2, ProcClassF17M18, ProcClassF17M18, true, true},
+      {"f19m40pkg1", 0x19, 0x44, 1, ProcClassF19M40Pkg1, ProcClassF19M40Pkg0, false, true},
+      {"f16m00", 0x16, 0x00, 0, 0, 0, false, false},
+      {"f15m60", 0x15, 0x60, 0, ProcClassF15M60, ProcClassF15M60, false, false},
   };
   std::string Names;
   for (const CASE &C : kCases) {
@@ -174,6 +195,8 @@ TEST(KrxBoards, NamedBoardsCarryTheClassifiersView) {
     EXPECT_EQ(Processor["class"], C.Class) << C.Board;
     EXPECT_EQ(Processor["class_at_package_type_0"], C.ClassAtPackageType0) << C.Board;
     EXPECT_EQ(Processor["msrs_read"] == nlohmann::json{"0xC0010292"}, C.ReadsMsr) << C.Board;
+    EXPECT_EQ(Processor["page_class"], C.PageClass) << C.Board;
+    EXPECT_EQ(Processor["gate"], C.PageClass ? "EFI_SUCCESS" : "EFI_UNSUPPORTED") << C.Board;
   }
   EXPECT_EQ(RunKrx("boards --json f99m00").ExitCode, 2);
 }

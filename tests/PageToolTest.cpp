@@ -1,6 +1,7 @@
 // krx ifr, krx strings and krx page, run as the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,25 @@ TEST_F(PageToolTest, IfrListsTheBuiltInPackage) {
                   OffsetColumn(Forms.PackageLength - 2) + "    2  END\n"));
 }
 
+// The same opcodes as data, with the record field each question of KRX_SETUP stores.
+TEST_F(PageToolTest, IfrJsonCarriesTheListingsOpcodesAndFields) {
+  ASSERT_EQ(Krx("ifr --json --bytes"), 0) << Err;
+  setuptest::FORM_PACKAGE Forms = setuptest::ReadFormPackage(KRX_FORM_PACKAGE);
+  nlohmann::json Listing = nlohmann::json::parse(Out);
+  EXPECT_EQ(Listing["source"], "built-in");
+  ASSERT_EQ(Listing["opcodes"].size(), Forms.Opcodes.size());
+  EXPECT_EQ(Listing["errors"], nlohmann::json::array());
+  const nlohmann::json &VarStore = Listing["opcodes"][5];
+  EXPECT_EQ(VarStore["offset"], 0x61);
+  EXPECT_EQ(VarStore["opcode"], "VARSTORE");
+  EXPECT_EQ(VarStore["bytes"].get<std::string>().size(), 2 * 32u);
+  auto Tcl = std::find_if(Listing["opcodes"].begin(), Listing["opcodes"].end(),
+                          [](const nlohmann::json &Op) { return Op.value("question", 0) == 168; });
+  ASSERT_NE(Tcl, Listing["opcodes"].end());
+  EXPECT_EQ((*Tcl)["opcode"], "ONE_OF");
+  EXPECT_EQ((*Tcl)["field"], "MemTimingTclDdr4");
+}
+
 TEST_F(PageToolTest, IfrFindsThePackageInsideAnImage) {
   ASSERT_EQ(Krx("ifr"), 0);
   std::string BuiltIn = Out.substr(Out.find('\n'));
@@ -82,6 +102,8 @@ TEST_F(PageToolTest, IfrReportsAMalformedPackage) {
   EXPECT_EQ(Krx("ifr " + Path("cut.bin")), 1);
   EXPECT_TRUE(Has("error at 0x")) << Out;
   EXPECT_TRUE(Has("runs past the end")) << Out;
+  EXPECT_EQ(Krx("ifr --json " + Path("cut.bin")), 1);
+  EXPECT_FALSE(nlohmann::json::parse(Out)["errors"].empty()) << Out;
 
   Write("none.bin", std::vector<UINT8>(64, 0));
   EXPECT_EQ(Krx("ifr " + Path("none.bin")), 2);

@@ -56,6 +56,8 @@ TEST_F(RecordToolTest, DefaultsAndDiff) {
   Write("changed.bin", Defaults);
   EXPECT_EQ(Krx("record diff " + Path("defaults.bin") + " " + Path("changed.bin"), "diff.txt"), 1);
   EXPECT_EQ(Out, "MemTimingTclDdr4: 255 -> 20\n");
+  // As diff(1): trouble is 2.
+  EXPECT_EQ(Krx("record diff " + Path("defaults.bin") + " " + Path("missing.bin")), 2);
 }
 
 TEST_F(RecordToolTest, EncodeNamesTheFieldAndWhatItExpects) {

@@ -180,10 +180,19 @@ class SettingsOnEachStore : public SettingsToolTest, public ::testing::WithParam
 
 TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
   std::string Store = MakeStore(GetParam(), Started);
-  ASSERT_EQ(Krx("settings get " + Store + " Overclock tcl"), 0) << Err;
+  ASSERT_EQ(Krx("settings get " + Store + " Overclock 'ECO Mode'"), 0) << Err;
   EXPECT_EQ(Out,
             "one-of Q165 \"Overclock\" = Auto (MemOverclockDdr4 255)\n"
-            "one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]\n");
+            "  takes one of its options: \"Auto\" (255), \"Enabled \" (1)\n"
+            "one-of Q2003 \"ECO Mode\" = Disable (EcoMode 0)\n"
+            "  takes one of its options: \"Disable\" (0), \"Eco-Mode (65W)\" (2)\n");
+  ASSERT_EQ(Krx("settings get " + Store + " tcl"), 0) << Err;
+  EXPECT_EQ(Out.substr(0, Out.find("\"9 Clk\"")),
+            "one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]\n"
+            "  takes one of its 27 options:\n"
+            "    \"Auto\" (255)\n"
+            "    \"8 Clk\" (8)\n"
+            "    ");
   ASSERT_EQ(Krx("settings list " + Store), 0) << Err;
   EXPECT_NE(Out.find("Form 28 \"DRAM Timing Configuration\"\n  one-of Q165 \"Overclock\""),
             std::string::npos)
@@ -203,12 +212,38 @@ TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
   EXPECT_EQ(Tcl["visible"], true);
   ASSERT_EQ(Krx("settings list --json " + Store), 0) << Err;
   EXPECT_NE(Out.find("\"0Ah Clk\""), std::string::npos);
-  ASSERT_EQ(Krx("settings diff " + Store), 0) << Err;
+  // As diff(1): 1 when they differ.
+  ASSERT_EQ(Krx("settings diff " + Store), 1) << Err;
   EXPECT_EQ(Out,
             "MemOverclockDdr4 \"Overclock\": 255 -> 1 (Enabled )\n"
             "MemTimingTclDdr4 \"Tcl\": 255 -> 10 (0Ah Clk)\n");
   ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
   EXPECT_EQ(Out.rfind("nothing changes", 0), 0u) << Out;
+}
+
+TEST_P(SettingsOnEachStore, DryRunWritesNothingAndResetGoesBackToTheDefaults) {
+  std::string Store = MakeStore(GetParam(), Started);
+  auto Before = Files();
+  ASSERT_EQ(Krx("settings set --dry-run " + Store + " Overclock=Enabled"), 0) << Err;
+  EXPECT_EQ(Out.rfind("MemOverclockDdr4: 255 -> 1\ndry run: nothing written", 0), 0u) << Out;
+  EXPECT_EQ(Files(), Before);
+  ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled 'Tcl=14h' 'ECO Mode=2'"), 0) << Err;
+  // One named: only it goes back.
+  ASSERT_EQ(Krx("settings reset " + Store + " 'ECO Mode'"), 0) << Err;
+  EXPECT_EQ(Out, "EcoMode: 2 -> 0\n");
+  ASSERT_EQ(Krx("settings reset --dry-run " + Store), 0) << Err;
+  auto Changed = Files();
+  // All of them: Tcl while the switch still shows it, then the switch.
+  ASSERT_EQ(Krx("settings reset " + Store), 0) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4: 1 -> 255\nMemTimingTclDdr4: 20 -> 255\n");
+  EXPECT_NE(Files(), Changed);
+  EXPECT_EQ(Krx("settings diff " + Store), 0) << Out;
+  ASSERT_EQ(Krx("settings list " + Store), 0) << Err;
+  std::string Shown = Out;
+  ASSERT_EQ(Krx("settings list --all " + Store), 0) << Err;
+  EXPECT_EQ(Shown.find("[hidden]"), std::string::npos);
+  EXPECT_NE(Out.find("one-of Q168 \"Tcl\" = Auto (MemTimingTclDdr4 255) [hidden]"),
+            std::string::npos);
 }
 
 TEST_P(SettingsOnEachStore, RefusalsPrintOneLineEachAndWriteNothing) {
@@ -272,11 +307,16 @@ TEST_P(SettingsOnEachStore, APromptOfAControlAndItsValueNamesOneSettingInEverySt
     std::vector<std::string> Lines;  // a part of each stdout (status 0) or stderr line
   };
   const CASE Cases[] = {
-      {0, "get 'VDDP Voltage Control'", 0, {"one-of Q243 \"VDDP Voltage Control\" = Auto"}},
+      {0,
+       "get 'VDDP Voltage Control'",
+       0,
+       {"one-of Q243 \"VDDP Voltage Control\" = Auto",
+        "  takes one of its options: \"Auto\" (0), \"Manual\" (1)"}},
       {1,
        "get 'vddp voltage control'",
        0,
-       {"one-of Q243 \"VDDP Voltage Control\" = Manual", "numeric Q244 \"VDDP Voltage Control\""}},
+       {"one-of Q243 \"VDDP Voltage Control\" = Manual", "  takes one of its options",
+        "numeric Q244 \"VDDP Voltage Control\"", "  takes a number from "}},
       {0, "set 'VDDP Voltage Control=Manual'", 0, {"VddpVoltageCtl: 0 -> 1"}},
       {1, "set 'VDDP Voltage Control=Auto'", 0, {"VddpVoltageCtl: 1 -> 0"}},
       {1, "set 'VDDP Voltage Control=800'", 0, {"VddpVoltage: "}},
@@ -754,14 +794,108 @@ TEST_F(SettingsToolTest, StoresWithoutTheRecordOrWithTwoStoreOptionsAreRefused) 
       {"--nvram " + Path("empty.json"), "holds no KRX_SETUP"},
       {"--nvram " + Path("missing.json"), "does not exist"},
       {"--ovmf-vars " + Path("empty.json"), "too short for a firmware volume header"},
-      {"--efivars " + Path("efivars") + " --nvram " + Path("empty.json"), "exactly one store"},
-      {"", "exactly one store"},
+      {"--efivars " + Path("efivars") + " --nvram " + Path("empty.json"), "one store only"},
   };
   for (const auto &[Store, Expected] : Cases) {
     EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2) << Store;
     EXPECT_NE(Err.find(Expected), std::string::npos) << Err;
   }
   EXPECT_EQ(Bytes("vars.fd"), Empty);
+}
+
+// What a user mistypes: a part of a prompt or a near miss gets the prompts it may mean, a
+// word that begins one option's text alone is that option, and a long list of options is
+// printed one a line.
+TEST_F(SettingsToolTest, MistypedNamesAreSuggestedAndTheBeginningOfAnOptionIsTaken) {
+  std::string Store = MakeStore(STORE::Nvram, Started);
+  const std::pair<std::string, std::string> Suggested[] = {
+      {"ECO", "did you mean \"ECO Mode\"?"},
+      {"Overclok", "did you mean \"Overclock\"?"},
+      {"Tcll", "did you mean \"Tcl\" or \"Tcwl\"?"},
+  };
+  for (const auto &[Name, Hint] : Suggested) {
+    EXPECT_EQ(Krx("settings get " + Store + " " + Name), 2) << Name;
+    EXPECT_NE(Err.find(Hint), std::string::npos) << Err;
+  }
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=enbled"), 2);
+  EXPECT_NE(Err.find("\"enbled\" is not one of its options (did you mean \"Enabled\"?): "),
+            std::string::npos)
+      << Err;
+  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled Tcl=33h"), 2);
+  std::vector<std::string> Lines;
+  for (size_t At = 0, End; (End = Err.find('\n', At)) != std::string::npos; At = End + 1) {
+    Lines.push_back(Err.substr(At, End - At));
+  }
+  ASSERT_EQ(Lines.size(), 28u) << Err;
+  EXPECT_TRUE(Lines[0].ends_with("\"33h\" is not one of its 27 options:")) << Lines[0];
+  EXPECT_EQ(Lines[1], "  \"Auto\" (255)");
+  EXPECT_EQ(Lines[14], "  \"14h Clk\" (20)");
+  ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled Tcl=14h"), 0) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4: 255 -> 1\nMemTimingTclDdr4: 255 -> 20\n");
+  // A beginning several options share names none.
+  EXPECT_EQ(Krx("settings set " + Store + " Tcl=1"), 2);
+}
+
+// Sets an environment variable for the krx runs of one test.
+class SCOPED_ENVIRONMENT {
+ public:
+  SCOPED_ENVIRONMENT(const char *Name, const std::string &Value) : Name(Name) {
+    ::setenv(Name, Value.c_str(), 1);
+  }
+  ~SCOPED_ENVIRONMENT() { ::unsetenv(Name); }
+  SCOPED_ENVIRONMENT(const SCOPED_ENVIRONMENT &) = delete;
+  SCOPED_ENVIRONMENT &operator=(const SCOPED_ENVIRONMENT &) = delete;
+
+ private:
+  const char *Name;
+};
+
+// With no store option krx works on the system's efivarfs folder, as efivar and efibootmgr
+// do; KRX_EFIVARS stands in for it here, with a fixture folder.
+TEST_F(SettingsToolTest, WithoutAStoreOptionTheEfivarsFolderIsTheStore) {
+  std::string Efivars = MakeStore(STORE::Efivars, Started);
+  ASSERT_EQ(Krx("settings get " + Efivars + " Overclock"), 0) << Err;
+  std::string Named = Out;
+  SCOPED_ENVIRONMENT Folder("KRX_EFIVARS", Path("efivars"));
+  ASSERT_EQ(Krx("settings get Overclock"), 0) << Err;
+  EXPECT_EQ(Out, Named);
+  ASSERT_EQ(Krx("settings set Overclock=Enabled"), 0) << Err;
+  EXPECT_EQ(Krx("settings diff"), 1) << Err;
+  EXPECT_EQ(Out, "MemOverclockDdr4 \"Overclock\": 255 -> 1 (Enabled )\n");
+  std::vector<uint8_t> Stored = Bytes(std::string("efivars/") + EFIVARS_FILE);
+  EXPECT_EQ(Stored[sizeof(UINT32) + OVERCLOCK_OFFSET], 1);
+  // A store option wins over the default.
+  MakeStore(STORE::Nvram, Started);
+  EXPECT_EQ(Krx("settings diff --nvram " + Path("nvram.json")), 0) << Err;
+  EXPECT_EQ(Out, "");
+  ASSERT_EQ(Krx("settings --help"), 0);
+  ASSERT_EQ(Krx("settings list --help"), 0);
+  EXPECT_NE(Out.find("/sys/firmware/efi/efivars"), std::string::npos) << Out;
+  // Trouble is 2, as diff(1) has it.
+  SCOPED_ENVIRONMENT Missing("KRX_EFIVARS", Path("nothere"));
+  EXPECT_EQ(Krx("settings diff"), 2);
+  EXPECT_NE(Err.find("KRX_EFIVARS=" + Path("nothere") + ": no such folder"), std::string::npos)
+      << Err;
+}
+
+// Root may replace a file its owner made read-only, but the owner said no: refused unless
+// --force, and then the mode stays.
+TEST_F(SettingsToolTest, StoreFileMarkedReadOnlyIsWrittenOnlyWithForce) {
+  for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    std::string Store = MakeStore(Kind, Started);
+    fs::permissions(StoreOf(Kind).Path,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto Before = Files();
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+    EXPECT_NE(Err.find("is read-only (mode 0444): make it writable, or --force"), std::string::npos)
+        << Err;
+    EXPECT_EQ(Files(), Before);
+    EXPECT_EQ(Krx("settings set --force " + Store + " Overclock=Enabled"), 0) << Err;
+    EXPECT_NE(Files(), Before);
+    EXPECT_EQ(fs::status(StoreOf(Kind).Path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(StoreOf(Kind).Path, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
 // A damaged record header behind KRX_SETUP hides the boot entry after it: every command

@@ -9,27 +9,32 @@
 
 #include "cpu/CpuidDecode.h"
 #include "cpu/ProcessorClass.h"
+#include "driver/StartUp.h"
 #include "harness/DriverStart.h"
 #include "sim/Sim.h"
+#include "sim/Text.h"
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 
 namespace {
 
 constexpr UINT32 PACKAGE_TYPE_BITS = 0xF0000000;
+// A capability with every bit set passes the start's gate wherever the class has a page.
+constexpr UINT32 EVERY_CAPABILITY = 0xFFFFFFFF;
 
-// The class ClassifyProcessor gives on a fresh load of the driver on Board, and the MSRs it
-// reads on the way.
+// The class and capability ClassifyProcessor gives on a fresh load of the driver on Board, and
+// the MSRs it reads on the way.
 struct CLASSIFICATION {
   UINT32 Class;
+  UINT32 Capability;
   std::vector<std::string> MsrsRead;
 };
 
 CLASSIFICATION ClassifyOn(sim::BOARD Board) {
   sim::PLATFORM P(std::move(Board));
   sim::BindDriver(P);
-  UINT32 Capability = 0;
-  CLASSIFICATION Result{ClassifyProcessor(&Capability), {}};
+  CLASSIFICATION Result{};
+  Result.Class = ClassifyProcessor(&Result.Capability);
   for (const auto &Call : P.Journal()) {
     if (Call.Service == "ReadMsr") {
       Result.MsrsRead.push_back(Call.Key);
@@ -40,7 +45,8 @@ CLASSIFICATION ClassifyOn(sim::BOARD Board) {
 
 // The processor as the driver sees it: the signature fields its classification decodes (and
 // the stepping, which it ignores), the class bit (0 for none), the class when the package type
-// reads 0, and the MSRs the classification reads.
+// reads 0, the MSRs the classification reads, whether the class has a page at all and what the
+// start's processor gate answers for the class and capability.
 nlohmann::json ProcessorJson(const sim::BOARD &Board) {
   CPUID_SIGNATURE Signature;
   {
@@ -58,7 +64,9 @@ nlohmann::json ProcessorJson(const sim::BOARD &Board) {
           {"package_type", Signature.PackageType},
           {"class", Given.Class},
           {"class_at_package_type_0", WithPackageType0.Class},
-          {"msrs_read", Given.MsrsRead}};
+          {"msrs_read", Given.MsrsRead},
+          {"page_class", CheckProcessorGate(Given.Class, EVERY_CAPABILITY) == EFI_SUCCESS},
+          {"gate", sim::StatusName(CheckProcessorGate(Given.Class, Given.Capability))}};
 }
 
 std::vector<sim::BOARD> LoadBoards(const std::vector<std::string> &Names) {

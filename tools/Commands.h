@@ -27,3 +27,5 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls = krx::Syste
 void AddSweepCommand(CLI::App &App);
 // krx handlers: the start and each configuration-access handler once.
 void AddHandlersCommand(CLI::App &App);
+// krx tokens: the configuration tokens a save can write, by setting.
+void AddTokensCommand(CLI::App &App);

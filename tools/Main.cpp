@@ -54,6 +54,7 @@ int main(int Argc, char **Argv) {
   AddStringsCommand(App);
   AddSweepCommand(App);
   AddHandlersCommand(App);
+  AddTokensCommand(App);
   AddSettingsCommand(App);
 
   if (ReportUnknownSubcommand(App, Argc, Argv)) {

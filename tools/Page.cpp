@@ -107,8 +107,10 @@ void AddPageCommand(CLI::App &App) {
       "(exit 1 when the page data has errors)");
   auto Command = std::make_shared<PAGE_COMMAND>();
   AddBootOptions(*Sub, Command->Boot, NVRAM_USE::Shown);
-  auto *Record =
-      Sub->add_option("--record", Command->Record, "A KRX_SETUP image to store before the start");
+  auto *Record = Sub->add_option(
+      "--record", Command->Record,
+      "A raw KRX_SETUP image file (as krx record defaults or encode writes) stored on an "
+      "empty store before the start");
   Record->excludes("--nvram");
   Sub->add_flag("--hidden", Command->Hidden,
                 "Also list hidden items, each with the condition that hides it, and the forms "

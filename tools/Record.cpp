@@ -1,5 +1,4 @@
 // krx record: KRX_SETUP images as JSON and back, differences and the default record.
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -128,7 +127,9 @@ void AddEncode(CLI::App &Record) {
 
 void AddDiff(CLI::App &Record) {
   auto *Diff = Record.add_subcommand(
-      "diff", "Compare two raw KRX_SETUP images field by field (exit status 1 when they differ)");
+      "diff",
+      "Compare two raw KRX_SETUP images field by field (exit status, as diff(1): 0 same, 1 "
+      "different, 2 trouble)");
   auto A = std::make_shared<std::string>();
   auto B = std::make_shared<std::string>();
   Diff->add_option("A", *A, "First image")->required();
@@ -138,10 +139,10 @@ void AddDiff(CLI::App &Record) {
     for (const auto &Difference : Differences) {
       std::cout << krx::DifferenceText(Difference) << "\n";
     }
-    // Like diff(1): exit status 1 when the images differ.
+    // As diff(1): 1 when the images differ (2 is trouble).
     if (!Differences.empty()) {
       std::cout.flush();
-      std::exit(1);
+      throw CLI::RuntimeError(1);
     }
   });
 }

@@ -1,13 +1,21 @@
 // krx settings: KRX_SETUP read and changed outside the setup browser, question by question,
 // with the checks the browser makes: only values a question offers, only questions the page
 // shows and lets the user change for the record as stored.
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <utility>
 
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
@@ -36,6 +44,8 @@ struct SETTINGS_COMMAND {
   std::vector<std::string> Arguments;
   bool Json = false;
   bool Force = false;
+  bool DryRun = false;
+  bool All = false;
 };
 
 // Refusals print one line each and end the command with status 2 before anything is written.
@@ -46,10 +56,40 @@ struct SETTINGS_COMMAND {
   throw CLI::RuntimeError(2);
 }
 
+// Where efivar and efibootmgr read the running system's variables, the store used when no
+// option names one; the environment variable names another folder instead (a copy to try
+// the tool on).
+constexpr const char *SYSTEM_EFIVARS = "/sys/firmware/efi/efivars";
+constexpr const char *EFIVARS_VARIABLE = "KRX_EFIVARS";
+
+// The efivarfs folder a command without a store option works on, and how it was chosen for
+// messages; an empty folder where there is none.
+std::pair<std::string, std::string> DefaultEfivars() {
+  if (const char *Folder = std::getenv(EFIVARS_VARIABLE); Folder != nullptr && *Folder != '\0') {
+    return {Folder, std::string(EFIVARS_VARIABLE) + "=" + Folder};
+  }
+  struct statfs Mounted {};
+  if (::statfs(SYSTEM_EFIVARS, &Mounted) == 0 && Mounted.f_type == EFIVARFS_MAGIC) {
+    return {SYSTEM_EFIVARS, SYSTEM_EFIVARS};
+  }
+  return {};
+}
+
 krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
   std::vector<krx::SETTINGS_STORE> Given;
-  if (!Options.Efivars.empty()) {
-    Given.push_back({krx::SETTINGS_STORE_KIND::Efivars, Options.Efivars});
+  std::string Efivars = Options.Efivars;
+  std::string Named = "--efivars " + Efivars;
+  if (Options.Efivars.empty() && Options.OvmfVars.empty() && Options.Nvram.empty()) {
+    std::tie(Efivars, Named) = DefaultEfivars();
+    if (Efivars.empty()) {
+      FailCommand(COMMAND,
+                  "give a store: --efivars DIR, --ovmf-vars FILE or --nvram FILE (no "
+                  "efivarfs is mounted at " +
+                      std::string(SYSTEM_EFIVARS) + ")");
+    }
+  }
+  if (!Efivars.empty()) {
+    Given.push_back({krx::SETTINGS_STORE_KIND::Efivars, Efivars});
   }
   if (!Options.OvmfVars.empty()) {
     Given.push_back({krx::SETTINGS_STORE_KIND::OvmfVars, Options.OvmfVars});
@@ -58,20 +98,33 @@ krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
     Given.push_back({krx::SETTINGS_STORE_KIND::Nvram, Options.Nvram});
   }
   if (Given.size() != 1) {
-    FailCommand(COMMAND, "give exactly one store: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
+    FailCommand(COMMAND, "give one store only: --efivars DIR, --ovmf-vars FILE or --nvram FILE");
   }
   // A mistyped folder is named as such, before the variable's file inside it is looked for.
   struct stat Folder {};
-  if (!Options.Efivars.empty() && ::stat(Options.Efivars.c_str(), &Folder) != 0) {
-    FailCommand(COMMAND,
-                "--efivars " + Options.Efivars + ": no such folder (" + std::strerror(errno) + ")");
+  if (!Efivars.empty() && ::stat(Efivars.c_str(), &Folder) != 0) {
+    FailCommand(COMMAND, Named + ": no such folder (" + std::strerror(errno) + ")");
   }
-  if (!Options.Efivars.empty() && !S_ISDIR(Folder.st_mode)) {
-    FailCommand(COMMAND, "--efivars " + Options.Efivars +
-                             " is a file, not a folder (an efivarfs folder such as "
-                             "/sys/firmware/efi/efivars)");
+  if (!Efivars.empty() && !S_ISDIR(Folder.st_mode)) {
+    FailCommand(COMMAND, Named + " is a file, not a folder (an efivarfs folder such as " +
+                             SYSTEM_EFIVARS + ")");
   }
   return Given.front();
+}
+
+// A store file its owner marked read-only (no write permission for anyone) is not replaced,
+// though root could, unless --force says so.
+void RefuseReadOnlyFile(const krx::SETTINGS_STORE &Store, bool Force) {
+  struct stat File {};
+  if (Store.Kind == krx::SETTINGS_STORE_KIND::Efivars || Force ||
+      ::stat(Store.Path.c_str(), &File) != 0 ||
+      (File.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) {
+    return;
+  }
+  char Mode[8];
+  std::snprintf(Mode, sizeof(Mode), "%04o", File.st_mode & 07777U);
+  FailCommand(COMMAND, Store.Path + " is read-only (mode " + Mode +
+                           "): make it writable, or --force writes it anyway");
 }
 
 // The store's settings variables, and the record in them where the next start finds it (read
@@ -118,6 +171,27 @@ krx::SETTINGS_PAGE ReadPage(const std::vector<uint8_t> &Record) {
   return Page;
 }
 
+// ", did you mean A or B?" for a refusal line; empty without candidates.
+std::string Suggestion(const std::vector<std::string> &Candidates) {
+  std::vector<std::string> Quoted;
+  for (const std::string &Candidate : Candidates) {
+    Quoted.push_back("\"" + Candidate + "\"");
+  }
+  return Quoted.empty() ? ""
+                        : "; did you mean " + sim::JoinFirst(Quoted, Quoted.size(), " or ") + "?";
+}
+
+// The prompts of the page's questions, shown or hidden, nearest to a NAME that names none.
+std::vector<std::string> NearestPrompts(const krx::SETTINGS_PAGE &Page, const std::string &Name) {
+  std::vector<std::string> Prompts;
+  for (const krx::SETTING_QUESTION &Q : Page.Questions) {
+    if (!Q.Prompt.empty()) {
+      Prompts.push_back(Q.Prompt);
+    }
+  }
+  return sim::NearestNames(Name, Prompts);
+}
+
 // The questions NAME names: one, or the rows of one setting (see IsOneSetting); empty with
 // the reason added to Refusals.
 std::vector<const krx::SETTING_QUESTION *> ResolveQuestions(const krx::SETTINGS_PAGE &Page,
@@ -137,8 +211,8 @@ std::vector<const krx::SETTING_QUESTION *> ResolveQuestions(const krx::SETTINGS_
       return {};
     }
     Refusals.push_back("\"" + Name +
-                       "\" names no question of the page and no field a question "
-                       "stores");
+                       "\" names no question of the page and no field a question stores" +
+                       Suggestion(NearestPrompts(Page, Name)));
     return {};
   }
   if (Found.size() > 1 && !krx::IsOneSetting(Found)) {
@@ -213,13 +287,24 @@ std::string QuestionLine(const krx::SETTING_QUESTION &Q) {
   return Line;
 }
 
+// What a question takes, for people, as set parses it.
+std::string ValuesTaken(const krx::SETTING_QUESTION &Q) {
+  if (Q.Kind == "numeric") {
+    return "a number from " + std::to_string(Q.Minimum) + " to " + std::to_string(Q.Maximum);
+  }
+  if (Q.Kind == "checkbox") {
+    return "on or off (1 or 0)";
+  }
+  return "one of its " + krx::OfferedValues(Q);
+}
+
 void RunList(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
   krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls).Data);
   nlohmann::json Forms = nlohmann::json::array();
   EFI_FORM_ID Form = 0;
   for (const krx::SETTING_QUESTION &Q : Page.Questions) {
-    if (!Q.Visible) {
+    if (!Q.Visible && !Command.All) {
       continue;
     }
     if (Forms.empty() || Q.FormId != Form) {
@@ -259,7 +344,11 @@ void RunGet(const SETTINGS_COMMAND &Command) {
     if (Command.Json) {
       List.push_back(QuestionJson(*Q));
     } else {
-      std::cout << QuestionLine(*Q) << "\n";
+      std::string Taken = ValuesTaken(*Q);
+      for (size_t At = Taken.find('\n'); At != std::string::npos; At = Taken.find('\n', At + 3)) {
+        Taken.insert(At + 1, "  ");
+      }
+      std::cout << QuestionLine(*Q) << "\n  takes " << Taken << "\n";
     }
   }
   if (Command.Json) {
@@ -280,6 +369,7 @@ void WriteQuestionValue(std::vector<uint8_t> &Record, const krx::SETTING_QUESTIO
 // this one changes the record before or after it, never in between.
 void RunSet(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  RefuseReadOnlyFile(Store, Command.Force);
   std::string Error;
   std::optional<krx::SETTINGS_STORE_LOCK> Hold = krx::LockSettingsStore(Store, Error);
   if (!Hold) {
@@ -342,7 +432,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     Refuse(Refusals);
   }
   std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
-  if (!Changes.empty()) {
+  if (!Changes.empty() && !Command.DryRun) {
     // The driver's own save, as the setup browser's would make it.
     sim::VARIABLE_STORE Written = Read.Variables;
     const EFI_STATUS Status = krx::WriteSettingsRecord(Written, Record);
@@ -359,7 +449,9 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     for (const krx::RECORD_DIFFERENCE &Change : Changes) {
       List.push_back({{"field", Change.Field}, {"from", Change.A}, {"to", Change.B}});
     }
-    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}}.dump(2) << "\n";
+    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}, {"written", !Command.DryRun}}
+                     .dump(2)
+              << "\n";
     return;
   }
   for (const std::string &Line : Lines) {
@@ -370,7 +462,35 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   }
   if (Changes.empty()) {
     std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
+  } else if (Command.DryRun) {
+    std::cout << "dry run: nothing written; the " << krx::DescribeStore(Store)
+              << " is left as it was\n";
   }
+}
+
+// The driver's defaults applied to the stored record.
+std::vector<uint8_t> DefaultRecordFor(const std::vector<uint8_t> &Stored) {
+  KRX_SETUP_DATA Defaults;
+  std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
+  LoadSetupDefaults(&Defaults);
+  const auto *Bytes = reinterpret_cast<const uint8_t *>(&Defaults);
+  return {Bytes, Bytes + sizeof(Defaults)};
+}
+
+// The fields of the stored record that differ from the defaults, each with the question that
+// lets a user change it; see RunDiff.
+std::vector<std::pair<krx::RECORD_DIFFERENCE, const krx::SETTING_QUESTION *>> ChangedSettings(
+    const std::vector<uint8_t> &Stored, const krx::SETTINGS_PAGE &Page) {
+  std::vector<std::pair<krx::RECORD_DIFFERENCE, const krx::SETTING_QUESTION *>> Changed;
+  for (const krx::RECORD_DIFFERENCE &Change :
+       krx::DiffRecordImages(DefaultRecordFor(Stored), Stored)) {
+    std::vector<const krx::SETTING_QUESTION *> Questions =
+        krx::FindSettingQuestions(Page, Change.Field);
+    if (!Questions.empty() && !Questions.front()->ReadOnly && !Questions.front()->Prompt.empty()) {
+      Changed.emplace_back(Change, Questions.front());
+    }
+  }
+  return Changed;
 }
 
 // The stored record against the driver's defaults applied to it, for the fields the page's
@@ -380,20 +500,10 @@ void RunSet(const SETTINGS_COMMAND &Command) {
 void RunDiff(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
   const std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls).Data;
-  KRX_SETUP_DATA Defaults;
-  std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
-  LoadSetupDefaults(&Defaults);
-  const auto *Bytes = reinterpret_cast<const uint8_t *>(&Defaults);
-  std::vector<uint8_t> DefaultRecord(Bytes, Bytes + sizeof(Defaults));
   krx::SETTINGS_PAGE Page = ReadPage(Stored);
   nlohmann::json List = nlohmann::json::array();
-  for (const krx::RECORD_DIFFERENCE &Change : krx::DiffRecordImages(DefaultRecord, Stored)) {
-    std::vector<const krx::SETTING_QUESTION *> Questions =
-        krx::FindSettingQuestions(Page, Change.Field);
-    if (Questions.empty() || Questions.front()->ReadOnly || Questions.front()->Prompt.empty()) {
-      continue;
-    }
-    const krx::SETTING_QUESTION &Q = *Questions.front();
+  for (const auto &[Change, Question] : ChangedSettings(Stored, Page)) {
+    const krx::SETTING_QUESTION &Q = *Question;
     List.push_back({{"field", Change.Field},
                     {"question", Q.QuestionId},
                     {"prompt", Q.Prompt},
@@ -408,6 +518,50 @@ void RunDiff(const SETTINGS_COMMAND &Command) {
   if (Command.Json) {
     std::cout << List.dump(2) << "\n";
   }
+  // As diff(1): 1 when settings differ (2 is trouble).
+  if (!List.empty()) {
+    std::cout.flush();
+    throw CLI::RuntimeError(1);
+  }
+}
+
+// Back to the driver's defaults, as F9 does on the page: the questions named, or every
+// setting diff lists, each through set. Questions go in reverse page order, so that the
+// questions a switch shows are reset while it still shows them; a reset of everything also
+// resets those already hidden, as F9 does.
+void RunReset(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  RefuseReadOnlyFile(Store, Command.Force);
+  std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls).Data;
+  std::vector<uint8_t> Defaults = DefaultRecordFor(Stored);
+  krx::SETTINGS_PAGE Page = ReadPage(Stored);
+  std::vector<const krx::SETTING_QUESTION *> Questions;
+  std::vector<std::string> Refusals;
+  for (const std::string &Name : Command.Arguments) {
+    for (const krx::SETTING_QUESTION *Q : ResolveQuestions(Page, Name, Refusals)) {
+      Questions.push_back(Q);
+    }
+  }
+  if (!Refusals.empty()) {
+    Refuse(Refusals);
+  }
+  if (Command.Arguments.empty()) {
+    for (const auto &[Change, Q] : ChangedSettings(Stored, Page)) {
+      Questions.push_back(Q);
+    }
+  }
+  std::sort(Questions.begin(), Questions.end(), std::greater<>());
+  SETTINGS_COMMAND Set = Command;
+  Set.Force = Command.Force || Command.Arguments.empty();
+  Set.Arguments.clear();
+  for (const krx::SETTING_QUESTION *Q : Questions) {
+    UINT64 Value = 0;
+    for (UINT8 I = 0; I < Q->Width; I++) {
+      Value |= static_cast<UINT64>(Defaults[Q->VarOffset + I]) << (8 * I);
+    }
+    Set.Arguments.push_back("Q" + std::to_string(Q->QuestionId) + "=" + std::to_string(Value));
+  }
+  RunSet(Set);
 }
 
 CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
@@ -416,12 +570,20 @@ CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
   Command->Calls = &Calls;
   auto *Sub = Settings.add_subcommand(Name, Help);
   Sub->add_option("--efivars", Command->Store.Efivars,
-                  "A Linux efivarfs folder (/sys/firmware/efi/efivars)");
+                  std::string("A Linux efivarfs folder; with no store option, ") + SYSTEM_EFIVARS +
+                      " where efivarfs is mounted there, or the folder $" + EFIVARS_VARIABLE +
+                      " names");
   Sub->add_option("--ovmf-vars", Command->Store.OvmfVars,
                   "An OVMF variable store file (a machine's copy of OVMF_VARS_4M.fd)");
   Sub->add_option("--nvram", Command->Store.Nvram, "The host simulator's variable file");
   Sub->add_flag("--json", Command->Json, "Print JSON");
   return Sub;
+}
+
+void AddWriteFlags(CLI::App &Sub, SETTINGS_COMMAND &Command) {
+  Sub.add_flag("--force", Command.Force,
+               "Also change hidden or grayed-out questions, and a store file marked read-only");
+  Sub.add_flag("--dry-run", Command.DryRun, "Check and print the changes; write nothing");
 }
 
 }  // namespace
@@ -432,8 +594,10 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
   Settings->require_subcommand(1);
   std::shared_ptr<SETTINGS_COMMAND> Command;
 
-  AddSub(*Settings, "list", "Every question the page shows, with its stored value", Calls, Command)
-      ->callback([Command] { RunList(*Command); });
+  auto *List = AddSub(*Settings, "list", "Every question the page shows, with its stored value",
+                      Calls, Command);
+  List->add_flag("--all", Command->All, "Also list the hidden questions, marked [hidden]");
+  List->callback([Command] { RunList(*Command); });
 
   auto *Get =
       AddSub(*Settings, "get", "Questions by prompt, field name or id (Q168)", Calls, Command);
@@ -444,10 +608,20 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
                      "Change questions (exit 2, nothing written, when any change is refused)",
                      Calls, Command);
   Set->add_option("ASSIGNMENT", Command->Arguments, "NAME=VALUE")->required();
-  Set->add_flag("--force", Command->Force, "Also change hidden or grayed-out questions");
+  AddWriteFlags(*Set, *Command);
   Set->callback([Command] { RunSet(*Command); });
 
-  AddSub(*Settings, "diff", "The stored settings that differ from the driver's defaults", Calls,
-         Command)
+  auto *Reset = AddSub(*Settings, "reset",
+                       "Set questions back to the driver's defaults, as F9 does on the page: those "
+                       "named, or every setting diff lists",
+                       Calls, Command);
+  Reset->add_option("NAME", Command->Arguments, "Prompt, field name or Q<id>");
+  AddWriteFlags(*Reset, *Command);
+  Reset->callback([Command] { RunReset(*Command); });
+
+  AddSub(*Settings, "diff",
+         "The stored settings that differ from the driver's defaults (exit status, as diff(1): "
+         "0 none, 1 some, 2 trouble)",
+         Calls, Command)
       ->callback([Command] { RunDiff(*Command); });
 }

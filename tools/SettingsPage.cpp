@@ -59,16 +59,21 @@ RUN_TIME_QUESTION RunTimeQuestion(const CORE_COUNT_QUESTION &Question,
   return {Question.QuestionId, Strings.Text(Question.Prompt), SetupFieldName(Op)};
 }
 
+}  // namespace
+
+// More options than this are listed one a line.
+constexpr size_t OPTIONS_ON_ONE_LINE = 8;
+
 std::string OfferedValues(const SETTING_QUESTION &Question) {
-  std::string List;
-  for (const SETTING_OPTION &Option : Question.Options) {
-    List += (List.empty() ? "" : ", ") + ("\"" + Option.Text + "\" (") +
-            std::to_string(Option.Value) + ")";
+  const bool OneALine = Question.Options.size() > OPTIONS_ON_ONE_LINE;
+  std::string List = OneALine ? std::to_string(Question.Options.size()) + " options:" : "options: ";
+  for (size_t I = 0; I < Question.Options.size(); I++) {
+    const SETTING_OPTION &Option = Question.Options[I];
+    const char *Separator = OneALine ? "\n  " : I == 0 ? "" : ", ";
+    List += Separator + ("\"" + Option.Text + "\" (") + std::to_string(Option.Value) + ")";
   }
   return List;
 }
-
-}  // namespace
 
 SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
   SETTINGS_PAGE Page;
@@ -198,7 +203,31 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
       return Option.Value;
     }
   }
-  Error = "not one of its options: " + OfferedValues(Question);
+  // A word that begins one option's text alone ("14h" of "14h Clk") names that option.
+  const SETTING_OPTION *Begun = nullptr;
+  size_t Beginning = 0;
+  for (const SETTING_OPTION &Option : Question.Options) {
+    if (!Number && !Wanted.empty() && Lower(Trimmed(Option.Text)).starts_with(Wanted)) {
+      Begun = &Option;
+      Beginning++;
+    }
+  }
+  if (Beginning == 1) {
+    return Begun->Value;
+  }
+  std::string Offered = OfferedValues(Question);
+  std::vector<std::string> Texts;
+  for (const SETTING_OPTION &Option : Question.Options) {
+    Texts.push_back(Trimmed(Option.Text));
+  }
+  std::vector<std::string> Nearest =
+      Number ? std::vector<std::string>{} : sim::NearestNames(Wanted, Texts);
+  if (!Nearest.empty()) {
+    Offered.insert(
+        Offered.find(':'),
+        " (did you mean \"" + sim::JoinFirst(Nearest, Nearest.size(), "\" or \"") + "\"?)");
+  }
+  Error = "not one of its " + Offered;
   return std::nullopt;
 }
 

@@ -78,4 +78,8 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
 // "one-of 168 "Tcl"" for messages.
 std::string DescribeQuestion(const SETTING_QUESTION &Question);
 
+// A one-of's options for people: "options: "Auto" (255), ..." or, for more than eight,
+// "N options:" with one a line below, indented.
+std::string OfferedValues(const SETTING_QUESTION &Question);
+
 }  // namespace krx

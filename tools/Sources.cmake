@@ -23,6 +23,8 @@ list(APPEND KRX_TOOL_SOURCES
 list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/SweepCommand.cpp)
 # The start and the handlers once each, for the benchmark: krx handlers.
 list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Handlers.cpp)
+# The token rows by setting, for the emulator runners' reports: krx tokens.
+list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Tokens.cpp)
 # Settings outside the browser: krx settings and its stores.
 list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
