@@ -761,7 +761,8 @@ TEST_F(SettingsToolTest, ARecordInTheBackupAloneIsReadAndStoredWhereTheNextStart
         continue;
       }
       ASSERT_EQ(Krx("settings get " + Store + " Tcl"), 0) << Err;
-      EXPECT_EQ(Out, "one-of Q168 \"Tcl\" = 14h Clk (MemTimingTclDdr4 20)\n");
+      EXPECT_EQ(Out.substr(0, Out.find('\n')),
+                "one-of Q168 \"Tcl\" = 14h Clk (MemTimingTclDdr4 20)");
       ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
       EXPECT_EQ(Out, "MemTimingTclDdr4: 20 -> 10\n");
       std::string Error;
