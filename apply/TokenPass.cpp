@@ -42,9 +42,14 @@ EFI_STATUS PassSettingsToTokens(IN const KRX_SETUP_DATA *Record, IN BOOLEAN Only
   if (Recorded && OnlyWhenChanged) {
     return EFI_SUCCESS;
   }
-  EFI_STATUS Status = ApplySettingsToTokens(Record);
-  if (EFI_ERROR(Status) || Recorded) {
+  BOOLEAN Complete = FALSE;
+  EFI_STATUS Status = ApplySettingsToTokens(Record, &Complete);
+  if (EFI_ERROR(Status)) {
     return Status;
   }
-  return RecordPass(Fingerprint);
+  // A pass with a failed call is not recorded, so that the next start passes again.
+  if (!Complete) {
+    return EFI_DEVICE_ERROR;
+  }
+  return Recorded ? EFI_SUCCESS : RecordPass(Fingerprint);
 }

@@ -16,6 +16,8 @@ inline constexpr UINT32 KRX_TOKEN_PASS_VARIABLE_ATTRIBUTES =
 // them, and records the pass in KRX_TOKEN_PASS where the recorded one differs. With
 // OnlyWhenChanged a pass whose writes equal the recorded ones is not run, and nothing is
 // written; no recorded pass counts as one that wrote nothing. A power cut before the record
-// is written only means that the next start passes again. Returns EFI_SUCCESS, the status of
-// a failing ApplySettingsToTokens (nothing recorded) or of a failing write of the record.
+// is written only means that the next start passes again, and so does a pass with a failed
+// call, which is not recorded. Returns EFI_SUCCESS, the status of a failing
+// ApplySettingsToTokens (nothing recorded), EFI_DEVICE_ERROR for a pass with a failed call, or
+// the status of a failing write of the record.
 EFI_STATUS PassSettingsToTokens(IN const KRX_SETUP_DATA *Record, IN BOOLEAN OnlyWhenChanged);

@@ -64,22 +64,36 @@ static VOID VisitTokenWrites(IN const KRX_SETUP_DATA *Record, IN TOKEN_WRITE_SIN
   }
 }
 
-// Issues one write. Its own result is not examined: a failing write does not stop the pass.
+// The protocol of a pass and whether any of its calls failed.
+struct TOKEN_WRITE_PASS {
+  TOKEN_SERVICES_PROTOCOL *Tokens;
+  BOOLEAN Failed;
+};
+
+// Issues one write. A failing write does not stop the pass; it only marks it incomplete.
 static VOID WriteToken(IN OUT VOID *Context, IN TOKEN_SETTER Setter, IN UINT32 TokenId,
                        IN UINT32 Value) {
-  TOKEN_SERVICES_PROTOCOL *Tokens = static_cast<TOKEN_SERVICES_PROTOCOL *>(Context);
+  TOKEN_WRITE_PASS *Pass = static_cast<TOKEN_WRITE_PASS *>(Context);
+  TOKEN_SERVICES_PROTOCOL *Tokens = Pass->Tokens;
+  EFI_STATUS Status = EFI_SUCCESS;
   switch (Setter) {
     case TOKEN_SETTER_BOOL:
-      Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<BOOLEAN>(Value));
+      Status =
+          Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<BOOLEAN>(Value));
       break;
     case TOKEN_SETTER_UINT8:
-      Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<UINT8>(Value));
+      Status =
+          Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<UINT8>(Value));
       break;
     case TOKEN_SETTER_UINT16:
-      Tokens->TokenSetUint16(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<UINT16>(Value));
+      Status =
+          Tokens->TokenSetUint16(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<UINT16>(Value));
       break;
     default:
       break;
+  }
+  if (EFI_ERROR(Status)) {
+    Pass->Failed = TRUE;
   }
 }
 
@@ -99,7 +113,10 @@ UINT64 FingerprintTokenWrites(IN const KRX_SETUP_DATA *Record) {
   return Hash;
 }
 
-EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
+EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record, OUT BOOLEAN *Complete) {
+  if (Complete != NULL) {
+    *Complete = FALSE;
+  }
   if (Record == NULL) {
     return EFI_INVALID_PARAMETER;
   }
@@ -121,9 +138,17 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  Tokens->TokenSelectStore(Tokens, TOKEN_STORE_SELECTOR);
-  VisitTokenWrites(Record, WriteToken, Tokens);
-  Tokens->TokenCommit(Tokens);
-  Tokens->TokenEnd(Tokens);
+  TOKEN_WRITE_PASS Pass = {Tokens, FALSE};
+  Pass.Failed = EFI_ERROR(Tokens->TokenSelectStore(Tokens, TOKEN_STORE_SELECTOR));
+  VisitTokenWrites(Record, WriteToken, &Pass);
+  if (EFI_ERROR(Tokens->TokenCommit(Tokens))) {
+    Pass.Failed = TRUE;
+  }
+  if (EFI_ERROR(Tokens->TokenEnd(Tokens))) {
+    Pass.Failed = TRUE;
+  }
+  if (Complete != NULL) {
+    *Complete = !Pass.Failed;
+  }
   return EFI_SUCCESS;
 }

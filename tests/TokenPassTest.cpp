@@ -297,16 +297,22 @@ TEST_F(StartTokenPass, OnlyTheDriversOwnRecordSparesThePass) {
   }
 }
 
-// A pass that does not reach the platform is not recorded: the next start tries again.
-TEST_F(StartTokenPass, APassThatFailsIsTriedAgain) {
+// A pass that does not reach the platform whole is not recorded: the next start passes again.
+TEST_F(StartTokenPass, APassWithAFailedCallIsTriedAgain) {
   ASSERT_EQ(Boot(), EFI_SUCCESS);
   EditStored(OverclockTcl);
-  D = sim::NextBoot(*D->P);
-  D->P->FindModule<sim::TOKEN_STORE>()->SetBeginStatus(EFI_DEVICE_ERROR);
-  ASSERT_EQ(D->Start(), EFI_SUCCESS);
-  EXPECT_EQ(PassRecordWrites(*D->P), 0u);
-  ASSERT_EQ(Boot(), EFI_SUCCESS);
-  EXPECT_TRUE(Writes(Calls(), TCL_TOKEN, 20));
+  const sim::VARIABLE_STORE Edited = D->P->Variables();
+  for (const char *Failing :
+       {"TokenBegin", "TokenSelectStore", "TokenSetUint8", "TokenCommit", "TokenEnd"}) {
+    SCOPED_TRACE(Failing);
+    D = std::make_unique<sim::STARTED_DRIVER>(Machine, Edited);
+    D->P->FailService(Failing, 1, EFI_DEVICE_ERROR);
+    ASSERT_EQ(D->Start(), EFI_SUCCESS);
+    EXPECT_EQ(PassRecordWrites(*D->P), 0u);
+    ASSERT_EQ(Boot(), EFI_SUCCESS);
+    EXPECT_TRUE(Writes(Calls(), TCL_TOKEN, 20));
+    EXPECT_EQ(PassRecordWrites(*D->P), 1u);
+  }
 }
 
 }  // namespace
