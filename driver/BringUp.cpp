@@ -75,10 +75,7 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
 
   // A replacement that the power cut short left the user's bytes in the backup: they are
   // taken back before the load, so that the start goes on from them as from any stored record.
-  EFI_STATUS Status = RecoverSetupVariable();
-  if (EFI_ERROR(Status)) {
-    return Status;
-  }
+  RecoverSetupVariable();
   const EFI_STATUS LoadStatus = LoadSetupVariable(Record);
   const BOOLEAN Loaded = LoadStatus == EFI_SUCCESS;
   // Only a missing record or a forced reset brings in the defaults: a stored record that
@@ -90,6 +87,7 @@ static EFI_STATUS BringUpRecord(IN OUT KRX_SETUP_DATA *Record) {
     LoadSetupDefaults(Record);
   }
 
+  EFI_STATUS Status;
   UINT32 Capability = 0;
   if (Loaded && !ForceDefaults && IsProcessorChanged(Record, GetProcessorClass(&Capability))) {
     Status = RebuildForNewProcessor(Record);

@@ -15,8 +15,8 @@ inline constexpr EFI_GUID KRX_CMOS_FAIL_FLAG_GUID = {
 // record as a save hands it to the tokens runs one pass unless KRX_TOKEN_PASS records the same
 // writes (PassSettingsToTokens); its outcome does not change the result. Returns EFI_SUCCESS
 // when KRX_SETUP holds this boot's record, EFI_OUT_OF_RESOURCES when the working record cannot be
-// allocated, or the status of a failing recovery of the backup (RecoverSetupVariable), load of a
-// record that exists (unless defaults are forced) or save.
+// allocated, or the status of a failing load of a record that exists (unless defaults are
+// forced) or save.
 EFI_STATUS RunSettingsBringUp(VOID);
 
 // Brings a record whose RecordSize n is below 568 up to the current layout: bytes n..567

@@ -12,6 +12,7 @@ add_efi_image(KrxTestApp efi_application KrxTestAppEntry
   ${CMAKE_SOURCE_DIR}/e2e/testapp/ImageFiles.cpp
   ${CMAKE_SOURCE_DIR}/e2e/testapp/LoadOptions.cpp
   ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableReport.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableRules.cpp
   ${KRX_FIXTURE_COMMON})
 
 # The board table comes from the host simulator's board files, and from any other board file

@@ -38,19 +38,27 @@ inline UINTN MaxSize(UINTN A, UINTN B) {
   return A > B ? A : B;
 }
 
+// The size probe of either variable, as every reader takes it: EFI_SUCCESS with the stored
+// size, EFI_NOT_FOUND only when there is no variable, or why the value cannot be read. No
+// stored value fits an empty buffer, so a probe that succeeds answers inconsistently.
+EFI_STATUS ProbeStoreVariable(IN STORE_VARIABLE Variable, OUT UINTN *Size) {
+  *Size = 0;
+  EFI_STATUS Status = GetStoreVariable(Variable, NULL, Size, NULL);
+  if (Status == EFI_BUFFER_TOO_SMALL) {
+    return EFI_SUCCESS;
+  }
+  return Status == EFI_SUCCESS ? EFI_VOLUME_CORRUPTED : Status;
+}
+
 // ReadStoredSetup of either variable; without a variable, a loader needs no buffer.
 EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
                           IN BOOLEAN BufferWhenAbsent) {
   ZeroMem(Stored, sizeof(*Stored));
-  UINTN ProbedSize = 0;
-  EFI_STATUS Status = GetStoreVariable(Variable, NULL, &ProbedSize, NULL);
+  UINTN ProbedSize;
+  EFI_STATUS Status = ProbeStoreVariable(Variable, &ProbedSize);
   const BOOLEAN Exists = Status != EFI_NOT_FOUND;
-  if (Exists && Status != EFI_BUFFER_TOO_SMALL) {
-    // No stored value fits an empty buffer: a probe that succeeds answers inconsistently.
-    return EFI_ERROR(Status) ? Status : EFI_VOLUME_CORRUPTED;
-  }
-  if (!Exists && !BufferWhenAbsent) {
-    return EFI_NOT_FOUND;
+  if (EFI_ERROR(Status) && (Exists || !BufferWhenAbsent)) {
+    return Status;
   }
   // The buffer always holds the whole record, and all of a longer stored value; the bytes as
   // read are kept behind it.
@@ -80,6 +88,28 @@ EFI_STATUS ReadStoreValue(IN STORE_VARIABLE Variable, OUT STORED_SETUP *Stored,
   return EFI_SUCCESS;
 }
 
+// Where the settings are: KRX_SETUP when the probe finds it, else the backup when the
+// driver wrote it (its attributes; a value under other attributes is no copy of a record and
+// is passed over). Returns what ReadStoreValue returns for the one taken.
+EFI_STATUS ReadSettingsValue(OUT STORED_SETUP *Stored, IN BOOLEAN BufferWhenAbsent) {
+  EFI_STATUS Status = ReadStoreValue(SETUP_VARIABLE, Stored, BufferWhenAbsent);
+  if (Status != EFI_NOT_FOUND) {
+    return Status;
+  }
+  STORED_SETUP Backup;
+  EFI_STATUS BackupStatus = ReadStoreValue(BACKUP_VARIABLE, &Backup, FALSE);
+  if (BackupStatus == EFI_SUCCESS && Backup.Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
+    FreePool(Backup.Data);
+    return Status;
+  }
+  if (BackupStatus != EFI_NOT_FOUND) {
+    FreePool(Stored->Data);
+    *Stored = Backup;
+    Stored->InBackup = TRUE;
+  }
+  return BackupStatus;
+}
+
 }  // namespace
 
 EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data) {
@@ -87,15 +117,23 @@ EFI_STATUS GetSetupVariable(IN OUT UINTN *DataSize, OUT VOID *Data) {
 }
 
 EFI_STATUS ReadStoredSetup(OUT STORED_SETUP *Stored) {
-  return ReadStoreValue(SETUP_VARIABLE, Stored, TRUE);
+  return ReadSettingsValue(Stored, TRUE);
 }
 
 EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
   // Firmware rewrites a value of the same attributes in place and retires the old copy only
   // once the new one is written: nothing more is needed.
-  if (Stored->Size == 0 || Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {
-    return SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Stored->BufferSize,
-                            Stored->Data);
+  // Where only the backup holds the record, the new value takes the place of both.
+  if (Stored->Size == 0 || Stored->InBackup ||
+      Stored->Attributes == KRX_SETUP_VARIABLE_ATTRIBUTES) {
+    EFI_STATUS Status = SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES,
+                                         Stored->BufferSize, Stored->Data);
+    // EFI_INVALID_PARAMETER refuses the value itself (the name and attributes are the
+    // record's): no KRX_SETUP of that size was ever stored, so the backup is no copy of one.
+    if (Stored->InBackup && (Status == EFI_SUCCESS || Status == EFI_INVALID_PARAMETER)) {
+      SetStoreVariable(BACKUP_VARIABLE, Stored->Attributes, 0, NULL);
+    }
+    return Status;
   }
   EFI_STATUS Status = SetStoreVariable(BACKUP_VARIABLE, KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES,
                                        Stored->Size, Stored->Kept);
@@ -118,33 +156,31 @@ EFI_STATUS WriteStoredSetup(IN const STORED_SETUP *Stored) {
   return Status;
 }
 
-EFI_STATUS RecoverSetupVariable(VOID) {
+VOID RecoverSetupVariable(VOID) {
   STORED_SETUP Backup;
-  EFI_STATUS Status = ReadStoreValue(BACKUP_VARIABLE, &Backup, FALSE);
-  if (Status == EFI_NOT_FOUND) {
-    return EFI_SUCCESS;
+  // No backup, or one that cannot be read now: the load finds KRX_SETUP, or fails on the
+  // same read of the backup and keeps it.
+  if (ReadStoreValue(BACKUP_VARIABLE, &Backup, FALSE) != EFI_SUCCESS) {
+    return;
   }
-  if (EFI_ERROR(Status)) {
-    return Status;
+  // Stale only beside a KRX_SETUP that is read whole: a probe alone that finds one may be
+  // wrong, and the backup may be the only copy.
+  STORED_SETUP Setup;
+  if (ReadStoreValue(SETUP_VARIABLE, &Setup, FALSE) == EFI_SUCCESS ||
+      Backup.Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
+    // Attributes the firmware refuses in any call (non-volatile without boot-services
+    // access) are deleted with none.
+    if (EFI_ERROR(SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL))) {
+      SetStoreVariable(BACKUP_VARIABLE, 0, 0, NULL);
+    }
   }
-  UINTN ProbedSize = 0;
-  Status = GetStoreVariable(SETUP_VARIABLE, NULL, &ProbedSize, NULL);
-  if (Status == EFI_NOT_FOUND) {
-    Status =
-        SetStoreVariable(SETUP_VARIABLE, KRX_SETUP_VARIABLE_ATTRIBUTES, Backup.Size, Backup.Data);
-  } else if (Status == EFI_BUFFER_TOO_SMALL) {
-    Status = EFI_SUCCESS;
-  }
-  if (!EFI_ERROR(Status)) {
-    SetStoreVariable(BACKUP_VARIABLE, Backup.Attributes, 0, NULL);
-  }
+  FreePool(Setup.Data);
   FreePool(Backup.Data);
-  return Status;
 }
 
 EFI_STATUS LoadSetupVariable(OUT KRX_SETUP_DATA *Record) {
   STORED_SETUP Stored;
-  EFI_STATUS Status = ReadStoreValue(SETUP_VARIABLE, &Stored, FALSE);
+  EFI_STATUS Status = ReadSettingsValue(&Stored, FALSE);
   if (Status == EFI_SUCCESS) {
     // The buffer holds at least the record, zeros after the stored bytes.
     CopyMem(Record, Stored.Data, KRX_SETUP_DATA_SIZE);

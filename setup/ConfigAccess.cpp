@@ -27,24 +27,28 @@ KRX_SETUP_DATA *WorkingCopy(IN KRX_SETUP_PRIVATE *Private) {
 // the stored size (at most 1020). A value longer than the record is read through a staging
 // buffer and its first 1020 bytes taken, as every other reader of the variable does, so the
 // browser shows the user's settings rather than defaults that a save would store over them.
-// Only a missing variable is served as the defaults with derived fields recomputed (width
-// 1020); a stored value that cannot be read fails the refill, so that no save lays the
-// defaults over it. Returns EFI_SUCCESS, or the status of the failing read
-// (EFI_VOLUME_CORRUPTED when the value is not found once a read has seen it).
+// Where there is no KRX_SETUP the store's read finds the record in the backup, as every
+// reader does; only where there is neither is the working copy served as the defaults with
+// derived fields recomputed (width 1020). A stored value that cannot be read fails the
+// refill, so that no save lays the defaults over it. Returns EFI_SUCCESS, or the status of
+// the failing read (EFI_VOLUME_CORRUPTED when the value is not found once a read has seen it).
 EFI_STATUS RefillWorkingCopy(IN KRX_SETUP_PRIVATE *Private, OUT UINTN *Width) {
   UINTN Size = KRX_SETUP_DATA_SIZE;
   EFI_STATUS Status = GetSetupVariable(&Size, Private->SetupBuffer);
   *Width = Size < KRX_SETUP_DATA_SIZE ? Size : KRX_SETUP_DATA_SIZE;
-  if (Status == EFI_NOT_FOUND) {
-    LoadSetupDefaults(WorkingCopy(Private));
-    ApplyAvailability(WorkingCopy(Private));
-    *Width = KRX_SETUP_DATA_SIZE;
-    return EFI_SUCCESS;
-  }
-  if (Status == EFI_BUFFER_TOO_SMALL) {
+  if (Status == EFI_NOT_FOUND || Status == EFI_BUFFER_TOO_SMALL) {
+    const BOOLEAN Absent = Status == EFI_NOT_FOUND;
     *Width = KRX_SETUP_DATA_SIZE;
     Status = LoadSetupVariable(WorkingCopy(Private));
-    return Status == EFI_NOT_FOUND ? EFI_VOLUME_CORRUPTED : Status;
+    if (Status != EFI_NOT_FOUND) {
+      return Status;
+    }
+    if (!Absent) {
+      return EFI_VOLUME_CORRUPTED;
+    }
+    LoadSetupDefaults(WorkingCopy(Private));
+    ApplyAvailability(WorkingCopy(Private));
+    return EFI_SUCCESS;
   }
   return Status;
 }

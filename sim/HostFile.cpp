@@ -220,6 +220,13 @@ bool WriteHostFileReplacing(const std::string &Path, std::string_view Bytes, std
     Error = "cannot write " + Path + ": " + *Target + " is not a regular file";
     return false;
   }
+  // The new file takes the name of one link only; the others would keep the old bytes.
+  if (Exists && Old.st_nlink > 1) {
+    Error = "cannot write " + Path + ": " + *Target + " has " + std::to_string(Old.st_nlink) +
+            " hard links, and replacing it would leave the others with the old contents; "
+            "refused (write a copy with one link)";
+    return false;
+  }
   std::string Temporary;
   const int Fd = CreateTemporary(Calls, *Target, Exists ? 0600 : 0666, Temporary);
   if (Fd < 0) {

@@ -5,13 +5,39 @@
 #include "sim/Platform.h"
 #include "sim/ServiceTables.h"
 #include "sim/Text.h"
+#include "uefi/LoadOption.h"
 
 namespace sim {
 
 namespace {
 
-constexpr UINT32 KNOWN_ATTRIBUTES =
-    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+// The attribute bits a caller may pass; the firmware refuses a call with any other.
+constexpr UINT32 SETTABLE_ATTRIBUTES =
+    EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS |
+    EFI_VARIABLE_HARDWARE_ERROR_RECORD | EFI_VARIABLE_AUTHENTICATED_WRITE_ACCESS |
+    EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS | EFI_VARIABLE_APPEND_WRITE;
+
+// The longest name (with its terminator) and value one variable may have together, as OVMF
+// stores them.
+constexpr size_t LARGEST_NAME_AND_DATA = 33732;
+
+// The firmware's own variables that no caller may write (the read-only global variables).
+constexpr const char16_t *READ_ONLY_GLOBAL_VARIABLES[] = {
+    u"LangCodes",  u"PlatformLangCodes", u"OsIndicationsSupported", u"BootOptionSupport",
+    u"SecureBoot", u"SetupMode",         u"SignatureSupport",       u"VendorKeys",
+};
+
+bool IsReadOnly(std::u16string_view Name, const EFI_GUID &Guid) {
+  if (!GuidEquals(Guid, EFI_GLOBAL_VARIABLE_GUID)) {
+    return false;
+  }
+  for (const char16_t *ReadOnly : READ_ONLY_GLOBAL_VARIABLES) {
+    if (Name == ReadOnly) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // Bounded: a name without a terminator within this many characters is refused.
 constexpr size_t MAX_NAME_LENGTH = 1024;
@@ -54,10 +80,10 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   if (V == nullptr) {
     return P.EndCall(T, EFI_NOT_FOUND);
   }
-  if (Attributes != nullptr) {
-    *Attributes = V->Attributes;
-  }
   if (*DataSize < V->Data.size()) {
+    if (Attributes != nullptr) {
+      *Attributes = V->Attributes;
+    }
     *DataSize = V->Data.size();
     std::string Detail = "stored " + std::to_string(V->Data.size());
     if (std::string Change = P.NoteSizeProbe(*Name, *VendorGuid); !Change.empty()) {
@@ -70,6 +96,9 @@ EFI_STATUS EFIAPI GetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   }
   if (!V->Data.empty()) {
     std::memcpy(Data, V->Data.data(), V->Data.size());
+  }
+  if (Attributes != nullptr) {
+    *Attributes = V->Attributes;
   }
   *DataSize = V->Data.size();
   return P.EndCall(T, EFI_SUCCESS, "read " + std::to_string(V->Data.size()));
@@ -110,6 +139,40 @@ EFI_STATUS EFIAPI GetNextVariableName(IN OUT UINTN *VariableNameSize, IN OUT CHA
   return P.EndCall(T, EFI_SUCCESS, ToUtf8(V.Name));
 }
 
+// What SetVariable refuses before it looks at the store, as OVMF's variable service
+// refuses it; EFI_SUCCESS when the call may go on.
+EFI_STATUS CheckSetRequest(const std::optional<std::u16string> &Name, const EFI_GUID *VendorGuid,
+                           UINT32 Attributes, UINTN DataSize, const VOID *Data) {
+  if (!Name || Name->empty() || VendorGuid == nullptr || (DataSize != 0 && Data == nullptr) ||
+      (Attributes & ~SETTABLE_ATTRIBUTES) != 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  // Runtime access and non-volatile storage require boot-services access.
+  if ((Attributes & (EFI_VARIABLE_RUNTIME_ACCESS | EFI_VARIABLE_NON_VOLATILE)) != 0 &&
+      (Attributes & EFI_VARIABLE_BOOTSERVICE_ACCESS) == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  // The authenticated kinds: the old one is not offered, and a time-based write needs the
+  // signed header that no caller here gives.
+  if ((Attributes & EFI_VARIABLE_AUTHENTICATED_WRITE_ACCESS) != 0) {
+    return EFI_UNSUPPORTED;
+  }
+  if ((Attributes & EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS) != 0) {
+    return EFI_SECURITY_VIOLATION;
+  }
+  // Hardware error records live under their own GUID and names, none of them ours.
+  if ((Attributes & EFI_VARIABLE_HARDWARE_ERROR_RECORD) != 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if ((Name->size() + 1) * sizeof(CHAR16) + DataSize > LARGEST_NAME_AND_DATA) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (IsReadOnly(*Name, *VendorGuid)) {
+    return EFI_WRITE_PROTECTED;
+  }
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
                               IN UINT32 Attributes, IN UINTN DataSize, IN VOID *Data) {
   PLATFORM &P = PLATFORM::Current();
@@ -120,18 +183,19 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
   if (T.Injected) {
     return P.EndCall(T, T.InjectedStatus);
   }
-  if (!Name || Name->empty() || VendorGuid == nullptr || (DataSize != 0 && Data == nullptr) ||
-      (Attributes & ~KNOWN_ATTRIBUTES) != 0) {
-    return P.EndCall(T, EFI_INVALID_PARAMETER);
-  }
-  // Runtime access requires boot-services access.
-  if ((Attributes & EFI_VARIABLE_RUNTIME_ACCESS) != 0 &&
-      (Attributes & EFI_VARIABLE_BOOTSERVICE_ACCESS) == 0) {
-    return P.EndCall(T, EFI_INVALID_PARAMETER);
+  if (EFI_STATUS Refused = CheckSetRequest(Name, VendorGuid, Attributes, DataSize, Data);
+      EFI_ERROR(Refused)) {
+    return P.EndCall(T, Refused);
   }
   VARIABLE *Existing = P.Variables().Find(*Name, *VendorGuid);
-  // A zero size, or no access attribute, deletes the variable.
-  if (DataSize == 0 ||
+  const bool Append = (Attributes & EFI_VARIABLE_APPEND_WRITE) != 0;
+  const UINT32 Kept = Attributes & ~EFI_VARIABLE_APPEND_WRITE;
+  // An existing variable is changed or deleted only under its own attributes, or under none.
+  if (Existing != nullptr && Attributes != 0 && Kept != Existing->Attributes) {
+    return P.EndCall(T, EFI_INVALID_PARAMETER);
+  }
+  // A zero size without appending, or no access attribute, deletes the variable.
+  if ((DataSize == 0 && !Append) ||
       (Attributes & (EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS)) == 0) {
     if (Existing == nullptr) {
       return P.EndCall(T, EFI_NOT_FOUND);
@@ -140,12 +204,19 @@ EFI_STATUS EFIAPI SetVariable(IN CHAR16 *VariableName, IN EFI_GUID *VendorGuid,
     P.NoteVariableWrite();
     return P.EndCall(T, EFI_SUCCESS, "deleted");
   }
-  // An existing variable keeps its attributes; rewriting it with others is refused.
-  if (Existing != nullptr && Existing->Attributes != Attributes) {
-    return P.EndCall(T, EFI_INVALID_PARAMETER);
-  }
   const UINT8 *Bytes = static_cast<const UINT8 *>(Data);
-  P.Variables().Put({*Name, *VendorGuid, Attributes, std::vector<UINT8>(Bytes, Bytes + DataSize)});
+  std::vector<UINT8> Value(Bytes, Bytes + DataSize);
+  if (Append && Existing != nullptr) {
+    Value.insert(Value.begin(), Existing->Data.begin(), Existing->Data.end());
+    if ((Name->size() + 1) * sizeof(CHAR16) + Value.size() > LARGEST_NAME_AND_DATA) {
+      return P.EndCall(T, EFI_INVALID_PARAMETER);
+    }
+  }
+  // The same bytes again change nothing in the flash.
+  if (Existing != nullptr && Existing->Data == Value) {
+    return P.EndCall(T, EFI_SUCCESS, "unchanged");
+  }
+  P.Variables().Put({*Name, *VendorGuid, Kept, std::move(Value)});
   P.NoteVariableWrite();
   return P.EndCall(T, EFI_SUCCESS);
 }

@@ -217,7 +217,8 @@ TEST_F(BringUpTest, AnUnreadableRecordIsKeptUnlessDefaultsAreForced) {
       {"staging pool", "AllocatePool", 2, false, EFI_OUT_OF_RESOURCES, 20},
       {"second read", "GetVariable", 4, false, EFI_DEVICE_ERROR, 20},
       {"size probe", "GetVariable", 3, false, EFI_DEVICE_ERROR, 20},
-      {"backup probe", "GetVariable", 2, false, EFI_DEVICE_ERROR, 20},
+      {"stale backup's probe", "GetVariable", 2, false, EFI_SUCCESS, 20},
+      {"stale backup's probe, defaults forced", "GetVariable", 2, true, EFI_SUCCESS, 255},
       {"second read, defaults forced", "GetVariable", 4, true, EFI_SUCCESS, 255},
   };
   for (const auto &C : Cases) {
@@ -453,13 +454,18 @@ TEST_F(BringUpTest, APowerCutAfterAnyWriteLosesNoSetting) {
   }
 }
 
-// What the start does with a backup that a cut replacement left: taken back when KRX_SETUP
-// is missing, deleted as stale beside a stored KRX_SETUP. A backup that cannot be taken back
-// ends the start with nothing written, so that no defaults are stored in its place.
+// What the start does with a backup that a cut replacement left: the record when KRX_SETUP
+// is missing (the load reads it, the save stores it as KRX_SETUP and deletes it), deleted as
+// stale beside a stored KRX_SETUP. A failing save from it keeps it for the next start.
+// A variable under the backup's name that the store did not write (other attributes, or a
+// value the firmware refuses as KRX_SETUP) is deleted with the attributes it has and never
+// keeps the page away.
 TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
+  constexpr UINT8 DEFAULT_TCL = 255;
   const struct {
     const char *Name;
-    bool SetupStored;     // KRX_SETUP beside the backup (the user's record with Tcl 21)
+    bool SetupStored;  // KRX_SETUP beside the backup (the user's record with Tcl 21)
+    UINT32 BackupAttributes;
     const char *Service;  // a failing call ...
     size_t N;             // ... counted over this service (GetVariable 2 probes the backup)
     EFI_STATUS Injected;
@@ -467,25 +473,38 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     std::optional<UINT8> TclAfterward;  // nullopt: KRX_SETUP missing afterwards
     bool BackupLeft;
   } Cases[] = {
-      {"backup alone", false, nullptr, 0, 0, EFI_SUCCESS, 20, false},
-      {"stale backup", true, nullptr, 0, 0, EFI_SUCCESS, 21, false},
-      {"backup read fails", false, "GetVariable", 3, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
-       std::nullopt, true},
-      {"backup read finds nothing", false, "GetVariable", 3, EFI_NOT_FOUND, EFI_VOLUME_CORRUPTED,
-       std::nullopt, true},
-      {"KRX_SETUP probe fails", false, "GetVariable", 4, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
-       std::nullopt, true},
-      {"write-back fails", false, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR,
-       std::nullopt, true},
-      {"backup delete fails", false, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, true},
-      {"stale backup delete fails", true, "SetVariable", 1, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
+      {"backup alone", false, 3, nullptr, 0, 0, EFI_SUCCESS, 20, false},
+      {"stale backup", true, 3, nullptr, 0, 0, EFI_SUCCESS, 21, false},
+      {"backup read fails", false, 3, "GetVariable", 3, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, false},
+      {"backup read finds nothing", false, 3, "GetVariable", 3, EFI_NOT_FOUND, EFI_SUCCESS, 20,
+       false},
+      {"KRX_SETUP probe fails", false, 3, "GetVariable", 4, EFI_DEVICE_ERROR, EFI_SUCCESS, 20,
+       false},
+      {"KRX_SETUP probe answers EFI_SUCCESS", false, 3, "GetVariable", 4, EFI_SUCCESS, EFI_SUCCESS,
+       20, false},
+      {"the save from the backup fails", false, 3, "SetVariable", 1, EFI_DEVICE_ERROR,
+       EFI_DEVICE_ERROR, std::nullopt, true},
+      {"the save from the backup fails twice", false, 3, "SetVariable", 1, EFI_OUT_OF_RESOURCES,
+       EFI_OUT_OF_RESOURCES, std::nullopt, true},
+      {"the save from the backup refused", false, 3, "SetVariable", 1, EFI_INVALID_PARAMETER,
+       EFI_INVALID_PARAMETER, std::nullopt, false},
+      {"backup delete fails", false, 3, "SetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 20, true},
+      {"stale backup's deletes fail", true, 3, "SetVariable", 1, EFI_OUT_OF_RESOURCES, EFI_SUCCESS,
+       21, true},
+      {"stale backup's probe fails", true, 3, "GetVariable", 2, EFI_DEVICE_ERROR, EFI_SUCCESS, 21,
        true},
+      {"attributes 7 alone", false, 7, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
+      // Refused with its own attributes (no authentication is given), deleted with none.
+      {"attributes 0x27 alone", false, 0x27, nullptr, 0, 0, EFI_SUCCESS, DEFAULT_TCL, false},
+      {"attributes 1 beside KRX_SETUP", true, 1, nullptr, 0, 0, EFI_SUCCESS, 21, false},
+      {"attributes 7, its deletes fail", false, 7, "SetVariable", 1, EFI_OUT_OF_RESOURCES,
+       EFI_SUCCESS, DEFAULT_TCL, true},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Name);
     Bind(ProcClassF17M70);
-    Platform->Variables().Put(
-        {u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID, 3, StoredRecord(ProcClassF17M70)});
+    Platform->Variables().Put({u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID,
+                               C.BackupAttributes, StoredRecord(ProcClassF17M70)});
     if (C.SetupStored) {
       std::vector<UINT8> Newer = StoredRecord(ProcClassF17M70);
       Newer[TCL] = 21;
@@ -493,6 +512,10 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     }
     if (C.Service != nullptr) {
       Platform->FailService(C.Service, C.N, C.Injected);
+      // EFI_OUT_OF_RESOURCES fails the next call to the service too.
+      if (C.Injected == EFI_OUT_OF_RESOURCES) {
+        Platform->FailService(C.Service, C.N + 1, C.Injected);
+      }
     }
     EXPECT_EQ(RunSettingsBringUp(), C.Expected);
     if (C.TclAfterward) {
@@ -502,8 +525,100 @@ TEST_F(BringUpTest, TheStartTakesBackALeftBackup) {
     } else {
       EXPECT_EQ(StoredSetup(), nullptr);
     }
-    EXPECT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    ASSERT_EQ(StoredBackup() != nullptr, C.BackupLeft);
+    if (C.BackupLeft) {
+      EXPECT_EQ(StoredBackup()->Attributes, C.BackupAttributes);
+    }
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+  }
+}
+
+// Every answer the platform can give to each read of KRX_SETUP and of its backup in a start,
+// the probes' EFI_SUCCESS among them (a read that claims success cannot be told from one that
+// read): the user's bytes stay where the next start finds them, in KRX_SETUP when the start
+// succeeds, and the next start without faults succeeds with them. A variable under the
+// backup's name that the store did not write never keeps that start from succeeding.
+TEST_F(BringUpTest, EveryAnswerToEveryReadKeepsTheUsersBytes) {
+  constexpr UINT8 DEFAULT_TCL = 255;
+  const struct {
+    const char *Name;
+    std::optional<UINT32> SetupAttributes;   // KRX_SETUP with Tcl 21
+    std::optional<UINT32> BackupAttributes;  // KRX_SETUP_BACKUP with Tcl 20
+    UINT8 UserTcl;                           // where the next start finds the record
+  } Layouts[] = {
+      {"KRX_SETUP", 7, std::nullopt, 21},
+      {"KRX_SETUP with attributes 3", 3, std::nullopt, 21},
+      {"backup alone", std::nullopt, 3, 20},
+      {"stale backup", 7, 3, 21},
+      {"attributes 7 under the backup's name", std::nullopt, 7, DEFAULT_TCL},
+      {"attributes 1 under the backup's name, beside KRX_SETUP", 7, 1, 21},
+  };
+  const EFI_STATUS Answers[] = {EFI_NOT_FOUND,    EFI_SUCCESS,           EFI_BUFFER_TOO_SMALL,
+                                EFI_DEVICE_ERROR, EFI_INVALID_PARAMETER, EFI_OUT_OF_RESOURCES};
+  for (const auto &L : Layouts) {
+    auto SetUp = [&] {
+      Bind(ProcClassF17M70);
+      std::vector<UINT8> Record = StoredRecord(ProcClassF17M70);
+      if (L.BackupAttributes) {
+        Record[TCL] = 20;
+        Platform->Variables().Put(
+            {u"KRX_SETUP_BACKUP", KRX_SETUP_BACKUP_VARIABLE_GUID, *L.BackupAttributes, Record});
+      }
+      if (L.SetupAttributes) {
+        Record[TCL] = 21;
+        StoreSetup(Record, *L.SetupAttributes);
+      }
+    };
+    // The record where a start finds it: KRX_SETUP, or else the store's own backup.
+    auto FoundTcl = [&]() -> std::optional<UINT8> {
+      if (StoredSetup() != nullptr) {
+        return StoredSetup()->Data[TCL];
+      }
+      if (StoredBackup() != nullptr && StoredBackup()->Attributes == 3) {
+        return StoredBackup()->Data[TCL];
+      }
+      return std::nullopt;
+    };
+    SetUp();
+    ASSERT_EQ(RunSettingsBringUp(), EFI_SUCCESS) << L.Name;
+    std::vector<std::pair<size_t, bool>> Reads;  // ordinal among GetVariable calls, probe
+    size_t Ordinal = 0;
+    for (const sim::JOURNAL_ENTRY &Call : Platform->Journal()) {
+      if (Call.Service != "GetVariable") {
+        continue;
+      }
+      Ordinal++;
+      if (Call.Key == "KRX_SETUP" || Call.Key == "KRX_SETUP_BACKUP") {
+        const std::string Probe = " size 0";
+        Reads.emplace_back(Ordinal, Call.Detail.size() >= Probe.size() &&
+                                        Call.Detail.compare(Call.Detail.size() - Probe.size(),
+                                                            Probe.size(), Probe) == 0);
+      }
+    }
+    for (const auto &[Read, IsProbe] : Reads) {
+      for (const EFI_STATUS Answer : Answers) {
+        if (Answer == EFI_SUCCESS && !IsProbe) {
+          continue;
+        }
+        SCOPED_TRACE(std::string(L.Name) + ", GetVariable " + std::to_string(Read) + " answers " +
+                     sim::StatusName(Answer));
+        SetUp();
+        Platform->FailService("GetVariable", Read, Answer);
+        const EFI_STATUS Status = RunSettingsBringUp();
+        if (L.UserTcl != DEFAULT_TCL) {
+          EXPECT_EQ(FoundTcl(), L.UserTcl);
+        }
+        if (Status == EFI_SUCCESS) {
+          ASSERT_NE(StoredSetup(), nullptr);
+          EXPECT_EQ(StoredSetup()->Attributes, 7u);
+          EXPECT_EQ(StoredSetup()->Data[TCL], L.UserTcl);
+        }
+        EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
+        Reboot(ProcClassF17M70);
+        EXPECT_EQ(RunSettingsBringUp(), EFI_SUCCESS);
+        EXPECT_EQ(FoundTcl(), L.UserTcl);
+      }
+    }
   }
 }
 

@@ -89,7 +89,7 @@ TEST_F(SetupStoreTest, EverySaveWritesWithAttributes7) {
 // whole to the backup, deletes it and writes the record with 7. Whatever fails, KRX_SETUP
 // holds the old value or the new one, and where it holds neither (the write and the restore
 // of the old bytes both failed) the backup holds the old value and the next start's
-// recovery takes it back. A failed save never leaves the new bytes stored.
+// start takes it back. A failed save never leaves the new bytes stored.
 TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedThroughTheBackup) {
   const std::vector<UINT8> Old = Pattern(1100, 2);
   const KRX_SETUP_DATA Record = RecordFrom(Pattern(KRX_SETUP_DATA_SIZE, 6));
@@ -133,8 +133,17 @@ TEST_F(SetupStoreTest, OtherStoredAttributesAreReplacedThroughTheBackup) {
     }
     EXPECT_EQ(Platform->PoolBlocksOutstanding(), 0u);
 
+    // In the same boot every reader finds what the next start takes back.
     Platform->ClearFaults();
-    EXPECT_EQ(RecoverSetupVariable(), EFI_SUCCESS);
+    KRX_SETUP_DATA Loaded;
+    ASSERT_EQ(LoadSetupVariable(&Loaded), EFI_SUCCESS);
+    EXPECT_TRUE(std::equal(C.Recovered->begin(), C.Recovered->begin() + KRX_SETUP_DATA_SIZE,
+                           reinterpret_cast<const UINT8 *>(&Loaded)));
+
+    // The next start: the stale backup goes, or the record read from it is saved.
+    RecoverSetupVariable();
+    ASSERT_EQ(LoadSetupVariable(&Loaded), EFI_SUCCESS);
+    ASSERT_EQ(SaveSetupVariable(&Loaded), EFI_SUCCESS);
     ASSERT_NE(StoredSetup(), nullptr);
     EXPECT_EQ(StoredSetup()->Data, *C.Recovered);
     EXPECT_EQ(StoredBackup(), nullptr);

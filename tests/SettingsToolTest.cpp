@@ -579,6 +579,66 @@ std::string StoreName(const ::testing::TestParamInfo<STORE> &Info) {
   return kNames[static_cast<int>(Info.param)];
 }
 
+// Where a replacement left the record in KRX_SETUP_BACKUP alone, the tool reads it there, as
+// the next start does, and a set stores it as KRX_SETUP through the driver's save, the backup
+// deleted; a variable under the backup's name that the driver did not write (attributes 7)
+// is no record. Efivarfs never shows the backup: it has no runtime access.
+TEST_F(SettingsToolTest, ARecordInTheBackupAloneIsReadAndStoredWhereTheNextStartFindsIt) {
+  std::vector<uint8_t> Record = Started;
+  Record[TCL_OFFSET] = 20;
+  Record[OVERCLOCK_OFFSET] = 1;
+  for (const STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
+    for (const UINT32 Attributes : {3u, 7u}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(Kind)) + ", attributes " +
+                   std::to_string(Attributes));
+      std::string Store;
+      if (Kind == STORE::OvmfVars) {
+        std::string Error;
+        auto Vars = krx::ParseOvmfVariableStore(EmptyOvmfStore(), Error);
+        ASSERT_TRUE(Vars) << Error;
+        ASSERT_TRUE(krx::UpdateOvmfVariable(*Vars, KRX_SETUP_BACKUP_VARIABLE_NAME,
+                                            KRX_SETUP_BACKUP_VARIABLE_GUID, Attributes, Record,
+                                            Error));
+        Write("vars.fd", Vars->Image);
+        Store = "--ovmf-vars " + Path("vars.fd");
+      } else {
+        ASSERT_EQ(Krx("boot --nvram " + Path("nvram.json")), 0) << Err;
+        nlohmann::json Vars = Json("nvram.json");
+        for (auto &Variable : Vars["variables"]) {
+          if (Variable["name"] == "KRX_SETUP") {
+            Variable = {{"name", "KRX_SETUP_BACKUP"},
+                        {"guid", sim::GuidText(KRX_SETUP_BACKUP_VARIABLE_GUID)},
+                        {"attributes", Attributes},
+                        {"data", sim::HexText(Record)}};
+          }
+        }
+        std::string Text = Vars.dump();
+        Write("nvram.json", std::vector<uint8_t>(Text.begin(), Text.end()));
+        Store = "--nvram " + Path("nvram.json");
+      }
+      if (Attributes != KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES) {
+        EXPECT_EQ(Krx("settings get " + Store + " Tcl"), 2);
+        EXPECT_NE(Err.find("holds no KRX_SETUP"), std::string::npos) << Err;
+        continue;
+      }
+      ASSERT_EQ(Krx("settings get " + Store + " Tcl"), 0) << Err;
+      EXPECT_EQ(Out, "one-of Q168 \"Tcl\" = 14h Clk (MemTimingTclDdr4 20)\n");
+      ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
+      EXPECT_EQ(Out, "MemTimingTclDdr4: 20 -> 10\n");
+      std::string Error;
+      auto Vars = krx::ReadSettingsVariables(StoreOf(Kind), Error, krx::SystemStoreCalls());
+      ASSERT_TRUE(Vars) << Error;
+      const sim::VARIABLE *Setup = Vars->Find(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
+      ASSERT_NE(Setup, nullptr);
+      EXPECT_EQ(Setup->Attributes, KRX_SETUP_VARIABLE_ATTRIBUTES);
+      EXPECT_EQ(Setup->Data[TCL_OFFSET], 10);
+      EXPECT_EQ(Setup->Data[OVERCLOCK_OFFSET], 1);
+      EXPECT_EQ(Vars->Find(KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID),
+                nullptr);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SettingsOnEachStore,
                          ::testing::Values(STORE::Efivars, STORE::OvmfVars, STORE::Nvram),
                          StoreName);
@@ -629,22 +689,58 @@ TEST_F(SettingsToolTest, OvmfStoreThatCannotBeWalkedWholeIsRefusedUntouched) {
 // QEMU holds a read lock on byte 101 of a variable store it runs on (seen on a running
 // machine); replacing the file under it would lose its later writes or this change. The set
 // is refused until the lock is gone.
-TEST_F(SettingsToolTest, OvmfStoreInUseByARunningMachineIsRefused) {
-  std::string Store = MakeStore(STORE::OvmfVars, Started);
-  std::vector<uint8_t> Before = Bytes("vars.fd");
-  int Machine = open(Path("vars.fd").c_str(), O_RDWR);
-  ASSERT_GE(Machine, 0);
-  struct flock Lock {};
-  Lock.l_type = F_RDLCK;
-  Lock.l_whence = SEEK_SET;
-  Lock.l_start = 101;
-  Lock.l_len = 1;
-  ASSERT_EQ(fcntl(Machine, F_OFD_SETLK, &Lock), 0);
+// A lock on the bytes QEMU takes is a running machine's; one on the byte that refuses other
+// writers alone is what another krx writing the store holds, and is named so.
+TEST_F(SettingsToolTest, OvmfStoreLockedByAMachineOrAnotherWriterIsRefusedAndTheLockNamed) {
+  struct CASE {
+    off_t Byte;
+    const char *Named;
+  };
+  const CASE CASES[] = {
+      {101, "is in use by a running machine"},
+      {201, "is being written by another program (another krx"},
+  };
+  for (const CASE &C : CASES) {
+    SCOPED_TRACE(C.Byte);
+    std::string Store = MakeStore(STORE::OvmfVars, Started);
+    std::vector<uint8_t> Before = Bytes("vars.fd");
+    int Holder = open(Path("vars.fd").c_str(), O_RDWR);
+    ASSERT_GE(Holder, 0);
+    struct flock Lock {};
+    Lock.l_type = F_RDLCK;
+    Lock.l_whence = SEEK_SET;
+    Lock.l_start = C.Byte;
+    Lock.l_len = 1;
+    ASSERT_EQ(fcntl(Holder, F_OFD_SETLK, &Lock), 0);
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+    EXPECT_NE(Err.find(C.Named), std::string::npos) << Err;
+    EXPECT_EQ(Err.find(C.Byte == 101 ? "another program" : "running machine"), std::string::npos)
+        << Err;
+    EXPECT_EQ(Bytes("vars.fd"), Before);
+    close(Holder);
+    EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 0) << Err;
+  }
+}
+
+// Replacing a file with another link would leave that link with the old record, and two
+// sets through two links would each lose the other's change: such a file is refused, and
+// every link keeps its bytes.
+TEST_P(SettingsOnEachStore, StoreFileWithAnotherHardLinkIsRefused) {
+  if (GetParam() == STORE::Efivars) {
+    GTEST_SKIP() << "efivarfs makes no hard links";
+  }
+  std::string Store = MakeStore(GetParam(), Started);
+  const char *Name = GetParam() == STORE::OvmfVars ? "vars.fd" : "nvram.json";
+  fs::create_directories(Dir / "elsewhere");
+  fs::create_hard_link(Dir / Name, Dir / "elsewhere" / Name);
+  std::vector<uint8_t> Before = Bytes(Name);
   EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
-  EXPECT_NE(Err.find("is in use by a running machine"), std::string::npos) << Err;
-  EXPECT_EQ(Bytes("vars.fd"), Before);
-  close(Machine);
-  EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 0) << Err;
+  EXPECT_NE(Err.find("has 2 hard links, and replacing it would leave the others with the old"),
+            std::string::npos)
+      << Err;
+  EXPECT_EQ(Bytes(Name), Before);
+  EXPECT_EQ(Bytes((fs::path("elsewhere") / Name).string()), Before);
+  EXPECT_EQ(fs::hard_link_count(Dir / Name), 2u);
 }
 
 // UEFIExtract, an independent reader of firmware volumes, finds the volume and its checksum

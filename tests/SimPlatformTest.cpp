@@ -352,8 +352,9 @@ TEST_F(SimPlatform, VariableChangesBetweenProbeAndRead) {
           EFI_SUCCESS);
     }
   }
-  // Neither change writes: no power cut counts it.
-  EXPECT_EQ(P->VariableWrites(), 6u);
+  // Neither change writes: no power cut counts it. The writes are the first two and the
+  // vanished KRX_SETUP's return; the others store the bytes already there, which changes nothing.
+  EXPECT_EQ(P->VariableWrites(), 3u);
 }
 
 TEST_F(SimPlatform, StartClearsDriverWideState) {

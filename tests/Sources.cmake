@@ -4,6 +4,8 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ProcessorClassTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartGateTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimPlatformTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VariableRulesTest.cpp
+  ${CMAKE_SOURCE_DIR}/e2e/testapp/VariableRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SimBoardTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirmwareImageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KrxBootTest.cpp

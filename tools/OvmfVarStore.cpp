@@ -251,6 +251,18 @@ std::optional<std::vector<uint8_t>> CompactedImage(const OVMF_VARIABLE_STORE &St
   return Image;
 }
 
+// Marks deleted, in Image, every copy of the variable in Store that could be the live one.
+void RetireCopies(const OVMF_VARIABLE_STORE &Store, std::vector<uint8_t> &Image,
+                  std::u16string_view Name, const EFI_GUID &Guid) {
+  for (const OVMF_VARIABLE_RECORD &Old : Store.Records) {
+    if (IsNamed(Old, WholeName(Name), Guid) &&
+        (Old.State == VAR_ADDED || Old.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION))) {
+      Image[Old.Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
+          VAR_IN_DELETED_TRANSITION & VAR_DELETED;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<OVMF_VARIABLE_STORE> ParseOvmfVariableStore(std::vector<uint8_t> Image,
@@ -286,13 +298,7 @@ bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, co
               Image.begin() + static_cast<std::ptrdiff_t>(Store.FreeBegin));
     // Every earlier copy that could still be taken for the live one is retired, so that a
     // store that already held two ends with the new copy as its only live one.
-    for (const OVMF_VARIABLE_RECORD &Old : Store.Records) {
-      if (IsNamed(Old, WholeName(Name), Guid) &&
-          (Old.State == VAR_ADDED || Old.State == (VAR_ADDED & VAR_IN_DELETED_TRANSITION))) {
-        Image[Old.Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)] &=
-            VAR_IN_DELETED_TRANSITION & VAR_DELETED;
-      }
-    }
+    RetireCopies(Store, Image, Name, Guid);
   } else {
     std::optional<std::vector<uint8_t>> Compacted = CompactedImage(Store, NewRecord, Name, Guid);
     if (!Compacted) {
@@ -307,6 +313,14 @@ bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, co
   }
   Store = std::move(*Updated);
   return true;
+}
+
+void DeleteOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name,
+                        const EFI_GUID &Guid) {
+  RetireCopies(Store, Store.Image, Name, Guid);
+  for (OVMF_VARIABLE_RECORD &Record : Store.Records) {
+    Record.State = Store.Image[Record.Offset + offsetof(AUTHENTICATED_VARIABLE_HEADER, State)];
+  }
 }
 
 }  // namespace krx

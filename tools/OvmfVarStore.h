@@ -66,4 +66,8 @@ std::vector<uint8_t> OvmfVariableData(const OVMF_VARIABLE_STORE &Store,
 bool UpdateOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID &Guid,
                         UINT32 Attributes, const std::vector<uint8_t> &Data, std::string &Error);
 
+// Retires every copy of a variable the firmware could take for the live one, as the
+// firmware's delete does; a store without the variable is left as it was.
+void DeleteOvmfVariable(OVMF_VARIABLE_STORE &Store, std::u16string_view Name, const EFI_GUID &Guid);
+
 }  // namespace krx

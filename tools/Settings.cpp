@@ -17,6 +17,7 @@
 #include "tools/Commands.h"
 #include "tools/RecordJson.h"
 #include "tools/SettingsPage.h"
+#include "tools/SettingsRecord.h"
 #include "tools/SettingsStore.h"
 
 namespace {
@@ -73,24 +74,40 @@ krx::SETTINGS_STORE ChosenStore(const STORE_OPTIONS &Options) {
   return Given.front();
 }
 
-// The stored record, refused unless it is what the driver writes: 1020 bytes, attributes 7.
-std::vector<uint8_t> ReadRecord(const krx::SETTINGS_STORE &Store, krx::STORE_FILE_CALLS &Calls) {
+// The store's settings variables, and the record in them where the next start finds it (read
+// by the driver's own store code): KRX_SETUP, or the backup where only the backup holds it.
+struct STORED_RECORD {
+  sim::VARIABLE_STORE Variables;
+  std::vector<uint8_t> Data;  // the whole record
+};
+
+// Refused unless the record is what the driver writes: 1020 bytes, under attributes 7 (or the
+// backup's own, where only the backup holds it).
+STORED_RECORD ReadRecord(const krx::SETTINGS_STORE &Store, krx::STORE_FILE_CALLS &Calls) {
   std::string Error;
-  std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(Store, Error, Calls);
-  if (!Stored) {
+  std::optional<sim::VARIABLE_STORE> Variables = krx::ReadSettingsVariables(Store, Error, Calls);
+  if (!Variables) {
     FailCommand(COMMAND, Error);
   }
-  if (Stored->Data.size() != KRX_SETUP_DATA_SIZE) {
-    FailCommand(COMMAND, "KRX_SETUP in the " + krx::DescribeStore(Store) + " holds " +
-                             std::to_string(Stored->Data.size()) + " bytes, not " +
+  krx::SETTINGS_RECORD Record = krx::ReadSettingsRecord(*Variables);
+  if (Record.Status == EFI_NOT_FOUND) {
+    FailCommand(COMMAND, "the " + krx::DescribeStore(Store) + " holds no KRX_SETUP");
+  }
+  if (Record.Status != EFI_SUCCESS) {
+    FailCommand(COMMAND, "the driver cannot read KRX_SETUP in the " + krx::DescribeStore(Store) +
+                             " (" + sim::StatusName(Record.Status) + ")");
+  }
+  const std::string Where = std::string(Record.InBackup ? "KRX_SETUP_BACKUP" : "KRX_SETUP") +
+                            " in the " + krx::DescribeStore(Store);
+  if (Record.Data.size() != KRX_SETUP_DATA_SIZE) {
+    FailCommand(COMMAND, Where + " holds " + std::to_string(Record.Data.size()) + " bytes, not " +
                              std::to_string(KRX_SETUP_DATA_SIZE));
   }
-  if (Stored->Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
-    FailCommand(COMMAND, "KRX_SETUP in the " + krx::DescribeStore(Store) + " has attributes " +
-                             std::to_string(Stored->Attributes) + ", not " +
+  if (!Record.InBackup && Record.Attributes != KRX_SETUP_VARIABLE_ATTRIBUTES) {
+    FailCommand(COMMAND, Where + " has attributes " + std::to_string(Record.Attributes) + ", not " +
                              std::to_string(KRX_SETUP_VARIABLE_ATTRIBUTES));
   }
-  return Stored->Data;
+  return {std::move(*Variables), std::move(Record.Data)};
 }
 
 krx::SETTINGS_PAGE ReadPage(const std::vector<uint8_t> &Record) {
@@ -198,7 +215,7 @@ std::string QuestionLine(const krx::SETTING_QUESTION &Q) {
 
 void RunList(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
-  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls));
+  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls).Data);
   nlohmann::json Forms = nlohmann::json::array();
   EFI_FORM_ID Form = 0;
   for (const krx::SETTING_QUESTION &Q : Page.Questions) {
@@ -226,7 +243,7 @@ void RunList(const SETTINGS_COMMAND &Command) {
 
 void RunGet(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
-  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls));
+  krx::SETTINGS_PAGE Page = ReadPage(ReadRecord(Store, *Command.Calls).Data);
   std::vector<std::string> Refusals;
   std::vector<const krx::SETTING_QUESTION *> Wanted;
   for (const std::string &Name : Command.Arguments) {
@@ -268,7 +285,8 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   if (!Hold) {
     FailCommand(COMMAND, Error);
   }
-  std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls);
+  const STORED_RECORD Read = ReadRecord(Store, *Command.Calls);
+  const std::vector<uint8_t> &Stored = Read.Data;
   std::vector<uint8_t> Record = Stored;
   std::vector<std::string> Refusals;
   std::vector<std::string> Lines;
@@ -324,8 +342,17 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     Refuse(Refusals);
   }
   std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
-  if (!Changes.empty() && !krx::WriteSetupVariable(Store, Record, Error, *Command.Calls)) {
-    FailCommand(COMMAND, Error);
+  if (!Changes.empty()) {
+    // The driver's own save, as the setup browser's would make it.
+    sim::VARIABLE_STORE Written = Read.Variables;
+    const EFI_STATUS Status = krx::WriteSettingsRecord(Written, Record);
+    if (Status != EFI_SUCCESS) {
+      FailCommand(COMMAND, "the driver's save of KRX_SETUP failed (" + sim::StatusName(Status) +
+                               "); the " + krx::DescribeStore(Store) + " is left as it was");
+    }
+    if (!krx::WriteSettingsVariables(Store, Read.Variables, Written, Error, *Command.Calls)) {
+      FailCommand(COMMAND, Error);
+    }
   }
   if (Command.Json) {
     nlohmann::json List = nlohmann::json::array();
@@ -352,7 +379,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
 // left out.
 void RunDiff(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
-  std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls);
+  const std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls).Data;
   KRX_SETUP_DATA Defaults;
   std::memcpy(&Defaults, Stored.data(), sizeof(Defaults));
   LoadSetupDefaults(&Defaults);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Platform.h"
 #include "tools/StoreFileCalls.h"
 #include "uefi/Base.h"
 
@@ -65,6 +66,22 @@ std::optional<STORED_SETUP> ReadSetupVariable(const SETTINGS_STORE &Store, std::
 // that stops after any of its calls leaves the old or the new record.
 bool WriteSetupVariable(const SETTINGS_STORE &Store, const std::vector<uint8_t> &Data,
                         std::string &Error, STORE_FILE_CALLS &Calls = SystemStoreCalls());
+
+// The variables the driver keeps the record in, KRX_SETUP and KRX_SETUP_BACKUP, as the store
+// holds them (an efivarfs folder shows KRX_SETUP alone: the backup has no runtime access);
+// nullopt with Error set to one line when the store cannot be read or is malformed, or for
+// an efivarfs folder without KRX_SETUP.
+std::optional<sim::VARIABLE_STORE> ReadSettingsVariables(const SETTINGS_STORE &Store,
+                                                         std::string &Error,
+                                                         STORE_FILE_CALLS &Calls);
+
+// Writes the settings variables of After where they differ from Before (the variables
+// ReadSettingsVariables gave), written or deleted, every other variable as it was. An
+// efivarfs folder takes only KRX_SETUP rewritten in place under attributes 7. FALSE with
+// Error set to one line when the write failed or the store cannot take it.
+bool WriteSettingsVariables(const SETTINGS_STORE &Store, const sim::VARIABLE_STORE &Before,
+                            const sim::VARIABLE_STORE &After, std::string &Error,
+                            STORE_FILE_CALLS &Calls);
 
 // The efivarfs store: the file of KRX_SETUP in an efivarfs folder. Only an existing variable
 // is written, by one write() of the attribute word and the whole of Data.

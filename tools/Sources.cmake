@@ -29,6 +29,7 @@ list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SettingsPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenedPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EfivarsStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreFileCalls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStore.cpp

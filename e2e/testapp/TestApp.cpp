@@ -10,6 +10,8 @@
 //                    the setup front page and reset; the firmware then loads both images
 //                    itself. When the browser is left and the firmware boots this
 //                    application again in the same run, report the store instead.
+//   varrules         run every row of VARIABLE_RULES against the firmware's variable
+//                    service and report each answer, and the largest value it stores
 // Every run ends with ResetSystem(Shutdown), which ends the QEMU process.
 #include "e2e/fixture/DebugConsole.h"
 #include "e2e/fixture/FixtureIds.h"
@@ -18,6 +20,7 @@
 #include "e2e/testapp/ImageFiles.h"
 #include "e2e/testapp/LoadOptions.h"
 #include "e2e/testapp/VariableReport.h"
+#include "e2e/testapp/VariableRules.h"
 #include "uefi/Hii.h"
 
 namespace {
@@ -183,6 +186,23 @@ VOID RunFrontPage(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable, const C
   }
 }
 
+VOID RunVariableRules(EFI_SYSTEM_TABLE *SystemTable) {
+  EFI_RUNTIME_SERVICES *Rt = SystemTable->RuntimeServices;
+  UINTN Index = 0;
+  for (const VARIABLE_RULE &Rule : VARIABLE_RULES) {
+    VARIABLE_RULE_ANSWER Answer = RunVariableRule(Rt, Rule, Index++);
+    DebugPrint("KRX-RULE %a %a status %r size %u attributes %x left %x %u stored %r\n",
+               AnswerMatches(Rule, Answer) ? "ok" : "differs", Rule.Tag, Answer.Status,
+               static_cast<UINT64>(Answer.SizeOut), static_cast<UINT64>(Answer.AttributesOut),
+               static_cast<UINT64>(Answer.AttributesLeft), static_cast<UINT64>(Answer.SizeLeft),
+               Answer.StoreStatus);
+  }
+  DebugPrint("KRX-APP rules %u\n", static_cast<UINT64>(Index + 1));
+  const UINTN Largest = LargestStoredValue(Rt);
+  DebugPrint("KRX-RULE %a largest-value %u\n", Largest == LARGEST_RULE_VALUE ? "ok" : "differs",
+             static_cast<UINT64>(Largest));
+}
+
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI KrxTestAppEntry(IN EFI_HANDLE ImageHandle,
@@ -202,6 +222,9 @@ extern "C" EFI_STATUS EFIAPI KrxTestAppEntry(IN EFI_HANDLE ImageHandle,
     if (StartImages(ImageHandle, SystemTable)) {
       ReportPage(SystemTable);
     }
+  } else if (StartsWith(Mode, "varrules")) {
+    DebugPrint("KRX-APP mode %a\n", Mode);
+    RunVariableRules(SystemTable);
   } else if (StartsWith(Mode, "frontpage")) {
     DebugPrint("KRX-APP mode %a\n", Mode);
     RunFrontPage(ImageHandle, SystemTable, Mode + 9);
