@@ -82,6 +82,16 @@ SESSION_STEP BROWSER_SESSION::Boot() {
   return Step;
 }
 
+SESSION_STEP BROWSER_SESSION::Publish() {
+  SESSION_STEP Step;
+  Step.Command = "publish";
+  Step.Status = sim::PublishDriverPage(*P);
+  Step.Ok = !EFI_ERROR(Step.Status);
+  Step.Lines.push_back("page published on board " + TheBoard.Name + ": " +
+                       sim::StatusName(Step.Status));
+  return Step;
+}
+
 void BROWSER_SESSION::StartDriver(SESSION_STEP &Step) {
   const EFI_STATUS Status = sim::StartDriver(*P);
   Step.Status = Status;
