@@ -1,4 +1,5 @@
 list(APPEND KRX_DRIVER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TokenRows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TokenPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenWriter.cpp
 )

@@ -22,10 +22,13 @@ static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
   return TokenCheckHolds(ReadRecordField(Record, Condition->Field), Condition->Check);
 }
 
-// Issues the row's write when its conditions hold. The write's own result is not
-// examined: a failing write does not stop the pass.
-static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP_DATA *Record,
-                          IN const TOKEN_ROW *Row) {
+// One write of a pass, handed to the pass's sink: the protocol or the fingerprint.
+typedef VOID (*TOKEN_WRITE_SINK)(IN OUT VOID *Context, IN TOKEN_SETTER Setter, IN UINT32 TokenId,
+                                 IN UINT32 Value);
+
+// Hands the row's write to Sink when its conditions hold.
+static VOID VisitTokenRow(IN const KRX_SETUP_DATA *Record, IN const TOKEN_ROW *Row,
+                          IN TOKEN_WRITE_SINK Sink, IN OUT VOID *Context) {
   UINT32 Value = ReadRecordField(Record, Row->Field);
   if (!TokenCheckHolds(Value, Row->Own) || !TokenConditionHolds(Record, &Row->When)) {
     return;
@@ -44,23 +47,76 @@ static VOID WriteTokenRow(IN TOKEN_SERVICES_PROTOCOL *Tokens, IN const KRX_SETUP
   if (Value > TOKEN_SETTER_LIMITS[Row->Setter]) {
     return;
   }
-  switch (Row->Setter) {
+  Sink(Context, Row->Setter, Row->TokenId, Value);
+}
+
+// Hands every write of a pass over Record to Sink, in order.
+static VOID VisitTokenWrites(IN const KRX_SETUP_DATA *Record, IN TOKEN_WRITE_SINK Sink,
+                             IN OUT VOID *Context) {
+  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
+    const TOKEN_GROUP *Group = &TOKEN_GROUPS[G];
+    if (!TokenConditionHolds(Record, &Group->Gate)) {
+      continue;
+    }
+    for (UINTN R = 0; R < Group->RowCount; R++) {
+      VisitTokenRow(Record, &Group->Rows[R], Sink, Context);
+    }
+  }
+}
+
+// The protocol of a pass and whether any of its calls failed.
+struct TOKEN_WRITE_PASS {
+  TOKEN_SERVICES_PROTOCOL *Tokens;
+  BOOLEAN Failed;
+};
+
+// Issues one write. A failing write does not stop the pass; it only marks it incomplete.
+static VOID WriteToken(IN OUT VOID *Context, IN TOKEN_SETTER Setter, IN UINT32 TokenId,
+                       IN UINT32 Value) {
+  TOKEN_WRITE_PASS *Pass = static_cast<TOKEN_WRITE_PASS *>(Context);
+  TOKEN_SERVICES_PROTOCOL *Tokens = Pass->Tokens;
+  EFI_STATUS Status = EFI_SUCCESS;
+  switch (Setter) {
     case TOKEN_SETTER_BOOL:
-      Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId, static_cast<BOOLEAN>(Value));
+      Status =
+          Tokens->TokenSetBool(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<BOOLEAN>(Value));
       break;
     case TOKEN_SETTER_UINT8:
-      Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId, static_cast<UINT8>(Value));
+      Status =
+          Tokens->TokenSetUint8(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<UINT8>(Value));
       break;
     case TOKEN_SETTER_UINT16:
-      Tokens->TokenSetUint16(Tokens, TOKEN_STORE_SELECTOR, Row->TokenId,
-                             static_cast<UINT16>(Value));
+      Status =
+          Tokens->TokenSetUint16(Tokens, TOKEN_STORE_SELECTOR, TokenId, static_cast<UINT16>(Value));
       break;
     default:
       break;
   }
+  if (EFI_ERROR(Status)) {
+    Pass->Failed = TRUE;
+  }
 }
 
-EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
+// Mixes one write into the fingerprint: the value fits 16 bits once the setter's limit held.
+static VOID MixTokenWrite(IN OUT VOID *Context, IN TOKEN_SETTER Setter, IN UINT32 TokenId,
+                          IN UINT32 Value) {
+  UINT64 *Hash = static_cast<UINT64 *>(Context);
+  const UINT64 Write =
+      static_cast<UINT64>(TokenId) << 32 | static_cast<UINT64>(Setter) << 16 | Value;
+  *Hash = (*Hash ^ Write) * 0x9E3779B97F4A7C15ULL;
+  *Hash ^= *Hash >> 32;
+}
+
+UINT64 FingerprintTokenWrites(IN const KRX_SETUP_DATA *Record) {
+  UINT64 Hash = TOKEN_FINGERPRINT_OF_NO_WRITES;
+  VisitTokenWrites(Record, MixTokenWrite, &Hash);
+  return Hash;
+}
+
+EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record, OUT BOOLEAN *Complete) {
+  if (Complete != NULL) {
+    *Complete = FALSE;
+  }
   if (Record == NULL) {
     return EFI_INVALID_PARAMETER;
   }
@@ -82,17 +138,17 @@ EFI_STATUS ApplySettingsToTokens(IN const KRX_SETUP_DATA *Record) {
   if (EFI_ERROR(Status)) {
     return Status;
   }
-  Tokens->TokenSelectStore(Tokens, TOKEN_STORE_SELECTOR);
-  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
-    const TOKEN_GROUP *Group = &TOKEN_GROUPS[G];
-    if (!TokenConditionHolds(Record, &Group->Gate)) {
-      continue;
-    }
-    for (UINTN R = 0; R < Group->RowCount; R++) {
-      WriteTokenRow(Tokens, Record, &Group->Rows[R]);
-    }
+  TOKEN_WRITE_PASS Pass = {Tokens, FALSE};
+  Pass.Failed = EFI_ERROR(Tokens->TokenSelectStore(Tokens, TOKEN_STORE_SELECTOR));
+  VisitTokenWrites(Record, WriteToken, &Pass);
+  if (EFI_ERROR(Tokens->TokenCommit(Tokens))) {
+    Pass.Failed = TRUE;
   }
-  Tokens->TokenCommit(Tokens);
-  Tokens->TokenEnd(Tokens);
+  if (EFI_ERROR(Tokens->TokenEnd(Tokens))) {
+    Pass.Failed = TRUE;
+  }
+  if (Complete != NULL) {
+    *Complete = !Pass.Failed;
+  }
   return EFI_SUCCESS;
 }

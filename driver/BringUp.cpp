@@ -1,5 +1,6 @@
 #include "driver/BringUp.h"
 
+#include "apply/TokenPass.h"
 #include "cpu/ProcessorClass.h"
 #include "lib/Memory.h"
 #include "platform/CpuAccess.h"
@@ -8,6 +9,7 @@
 #include "settings/Availability.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupStore.h"
+#include "setup/PlatformOverlay.h"
 
 // The same request through CMOS: index 0x9F holding 0x55.
 static constexpr UINT16 CMOS_INDEX_PORT = 0x72;
@@ -113,6 +115,12 @@ EFI_STATUS RunSettingsBringUp(VOID) {
     return EFI_OUT_OF_RESOURCES;
   }
   EFI_STATUS Status = BringUpRecord(Record);
+  // A record edited outside the browser reaches the tokens as a save's would, one start
+  // later; the pass's own failure leaves it for the next start, as the page stays usable.
+  if (Status == EFI_SUCCESS) {
+    ApplyPlatformOverlay(Record);
+    PassSettingsToTokens(Record, TRUE);
+  }
   FreePool(Record);
   return Status;
 }

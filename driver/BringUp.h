@@ -1,6 +1,7 @@
 // The settings bring-up of the start: force-defaults sources, the recovery of a record whose
 // replacement the power cut short, load or defaults, the availability pass, the save, and
-// the migration of records written by an older layout with its second save.
+// the migration of records written by an older layout with its second save, and the token
+// pass for a stored record whose token-bearing settings changed since the last pass.
 #pragma once
 
 #include "settings/SetupData.h"
@@ -10,9 +11,12 @@ inline constexpr CHAR16 KRX_CMOS_FAIL_FLAG_NAME[] = u"CMOSfailflag";
 inline constexpr EFI_GUID KRX_CMOS_FAIL_FLAG_GUID = {
     0xC89DC9C7, 0x5105, 0x472C, {0xA7, 0x43, 0xB1, 0x62, 0x1E, 0x14, 0x2B, 0x41}};
 
-// Runs once per start, after the processor gate. Returns EFI_SUCCESS when KRX_SETUP holds
-// this boot's record, EFI_OUT_OF_RESOURCES when the working record cannot be allocated, or
-// the status of a failing load of a record that exists (unless defaults are forced) or save.
+// Runs once per start, after the processor gate. Once KRX_SETUP holds this boot's record, the
+// record as a save hands it to the tokens runs one pass unless KRX_TOKEN_PASS records the same
+// writes (PassSettingsToTokens); its outcome does not change the result. Returns EFI_SUCCESS
+// when KRX_SETUP holds this boot's record, EFI_OUT_OF_RESOURCES when the working record cannot be
+// allocated, or the status of a failing load of a record that exists (unless defaults are
+// forced) or save.
 EFI_STATUS RunSettingsBringUp(VOID);
 
 // Brings a record whose RecordSize n is below 568 up to the current layout: bytes n..567

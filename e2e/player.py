@@ -604,8 +604,10 @@ def play_stretch(boot, board, variables, stretch, forms, name, source="script", 
     writes = [call for calls in token_passes(lines) for call in calls
               if call[0] in ("bool", "u8", "u16")]
     last = stretch.commands[-1].simulated if stretch.commands else stretch.start
-    simulated = [write for command in stretch.commands
-                 for write in hostsim.writes(command.simulated)]
+    # The start passes a record whose settings changed since the last pass, so the writes of
+    # the stretch's start (the boot, or the reboot that began it) count too.
+    simulated = hostsim.writes(stretch.start) + [
+        write for command in stretch.commands for write in hostsim.writes(command.simulated)]
     return Outcome(lines, started.data if started else b"", left.data if left else b"", writes,
                    stretch.start, last, simulated, disagreements, refused)
 

@@ -1,4 +1,6 @@
 """Checks and moves shared by the emulator tests."""
+import re
+
 import hostsim
 import page_tables
 from reports import app_value, unexpected_calls
@@ -13,6 +15,18 @@ def check_fixture_platform(lines):
     assert "KRX-BOARD pcd-overlay EFI_SUCCESS" in lines
     cmos = [line for line in lines if line.startswith("KRX-BOARD cmos 9f ")]
     assert cmos and cmos[0].split()[-1] != "55"
+
+
+def assert_set_report(lines, fields, passed):
+    """`krx settings set`'s report: one line per changed field, by its prompt ('"Tcl"
+    (MemTimingTclDdr4): 255 -> 10'), from the field's default to `fields`' value, then the
+    line saying that the change takes effect after the next start, naming the fields `passed`
+    among the settings that start passes to the platform."""
+    *changes, closing = lines
+    assert sorted(re.sub(r'^"[^"]*" \(([^)]*)\)', r"\1", line) for line in changes) == sorted(
+        f"{name}: {page_tables.DEFAULTS[name]} -> {value}" for name, value in fields.items())
+    assert "takes effect after the next start" in closing, closing
+    assert all(f"({name})" in closing for name in passed), closing
 
 
 def driver_status(lines):

@@ -11,11 +11,12 @@ from concurrent.futures import ThreadPoolExecutor
 import ffs
 import images
 import jobs
+import page_tables
 from firmware_volume import enter_front_page
 from reports import token_passes
-from scenarios import (PAGE_LINK, TCL_TEXT, TYPICAL_SAVE, check_fixture_platform,
-                       leave_front_page, make_typical_save, open_dram_timing,
-                       open_page_from_front_page)
+from scenarios import (DEFAULT_TOKENS, PAGE_LINK, TCL_TEXT, TYPICAL_SAVE,
+                       check_fixture_platform, leave_front_page, make_typical_save,
+                       open_dram_timing, open_page_from_front_page)
 
 
 def module(name):
@@ -94,7 +95,8 @@ def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, vol
     for lines in (first, second):
         check_fixture_platform(lines)
         check_dispatched_after_dependencies(lines)
-    assert token_passes(first) == [TYPICAL_SAVE]
+    # The first start passes the record it created, then the save its own.
+    assert token_passes(first) == [page_tables.token_pass(DEFAULT_TOKENS), TYPICAL_SAVE]
 
 
 # Boards whose start refuses the page: a class whose capability word lacks the Vantorr bit,

@@ -23,8 +23,8 @@ import varstore
 from firmware_volume import enter_front_page
 from hostsim import krx_tool
 from reports import token_passes
-from scenarios import (DEFAULT_TOKENS, assert_matches_simulator, check_fixture_platform,
-                       open_dram_timing, open_page_from_front_page)
+from scenarios import (DEFAULT_TOKENS, assert_matches_simulator, assert_set_report,
+                       check_fixture_platform, open_dram_timing, open_page_from_front_page)
 from test_firmware_volume import boots, check_dispatched_after_dependencies
 
 BOARD = "f17m70"
@@ -45,6 +45,10 @@ REFUSED_AFTER = {
 BROWSER_CHANGE = ("DRAM Latency Enhance", "Enabled", "DramLatencyEnhance", 1)
 SAVE_PASS = page_tables.token_pass(
     {**GUEST_FIELDS, BROWSER_CHANGE[2]: BROWSER_CHANGE[3], **DEFAULT_TOKENS})
+# The boot that runs Linux passes the fresh record; the reboot after the guest's change
+# passes the change, as a save of the same record would.
+FIRST_PASS = page_tables.token_pass(DEFAULT_TOKENS)
+GUEST_PASS = page_tables.token_pass({**GUEST_FIELDS, **DEFAULT_TOKENS})
 # Tcl's row as written by hand: 14h clocks into the 8-bit token.
 TCL_TOKEN_WRITE = ("u8", page_tables.TOKEN_STORE, 0xB2D12C4E, 20)
 REBOOT_LINE = "KRX-GUEST rebooting"
@@ -138,8 +142,7 @@ def check_guest_run(steps, digests, compared):
 
     changed, status = steps["set"]
     assert status == 0, changed
-    assert sorted(changed) == sorted(
-        f"{name}: {page_tables.DEFAULTS[name]} -> {value}" for name, value in GUEST_FIELDS.items())
+    assert_set_report(changed, GUEST_FIELDS, list(GUEST_FIELDS))
     # cmp -l: offset, old and new byte in octal, per changed byte of the file (the
     # attribute word, then the record).
     assert sorted(zip(compared[1::3], compared[2::3])) == sorted(
@@ -183,10 +186,11 @@ def test_settings_changed_in_linux_reach_the_next_boot(emulator, volume_firmware
     assert {q["field"]: q["value"] for q in json.loads("\n".join(output))} == GUEST_FIELDS
     runs = boots(machine.debug_lines())
     assert len(runs) == 2
-    for run in runs:
+    for run, passes in zip(runs, ([FIRST_PASS], [GUEST_PASS])):
         check_fixture_platform(run)
         check_dispatched_after_dependencies(run)
-        assert token_passes(run) == []
+        assert token_passes(run) == passes
+    assert TCL_TOKEN_WRITE in token_passes(runs[1])[0]
 
     # A boot without the kernel, on the same store: into the firmware's page and its save.
     machine, browser = emulator.boot_firmware_volume(volume_firmware, BOARD, variables,

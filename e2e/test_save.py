@@ -48,8 +48,9 @@ def test_dram_timing_save_reaches_store_and_tokens_and_survives_reboot(emulator)
     assert len(saved.data) == page_tables.RECORD_SIZE
     # The save changed the two edited settings of a fresh start's record and nothing else.
     assert_settings(saved.data, TYPICAL_EDITS)
-    assert token_passes(lines) == [TYPICAL_SAVE]
-    assert_matches_simulator(saved.data, token_passes(lines), simulator[4])
+    # A fresh store: the start passes the record it created, then the save its own.
+    assert token_passes(lines) == [DEFAULTS_SAVE, TYPICAL_SAVE]
+    assert_matches_simulator(saved.data, token_passes(lines)[1:], simulator[4])
 
     # Second machine on the same store: the page shows what was saved; F9 restores the
     # defaults, and saving them writes the store and a pass without the memory rows.

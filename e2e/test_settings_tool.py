@@ -1,6 +1,7 @@
 """`krx settings` on the machine's own variable store, between boots: a change made with the
-tool before a boot is what the firmware's browser shows and what the token pass of the next
-save writes, and what the browser saves is what the tool then reads. The tool sets a
+tool before a boot is what the firmware's browser shows and what the next start passes to
+the tokens, as a save of the same record would, and what the browser saves is what the tool
+then reads. The tool sets a
 question of each kind of token row (Ctrl/value pairs, 16-bit values, settings written
 without a skip value), so that the pass shows each row's token, width and value. A store
 left by a power cut inside the firmware's write of a record header is one the tool writes
@@ -16,8 +17,9 @@ import page_tables
 import varstore
 from hostsim import krx_tool
 from reports import store_report, token_passes
-from scenarios import (DEFAULT_TOKENS, assert_settings, back_from_dram_timing, changed_fields,
-                       leave_form_set, open_dram_timing, open_main_page, record_fields)
+from scenarios import (DEFAULT_TOKENS, assert_set_report, assert_settings, back_from_dram_timing,
+                       changed_fields, leave_form_set, open_dram_timing, open_main_page,
+                       record_fields)
 
 BOARD = "f17m70"
 
@@ -40,10 +42,12 @@ TOOL_FIELDS = {
 # The browser then enables "DRAM Latency Enhance"; the save writes every row whose rule
 # holds: the setup times with no skip value, RttNom and RttPark at Auto left out, and VDDP
 # under its control, which has no token of its own.
-SAVE_PASS = page_tables.token_pass({
+TOOL_TOKENS = {
     **{name: value for name, value in TOOL_FIELDS.items() if name != "VddpVoltageCtl"},
-    "DramLatencyEnhance": 1, "MemAddrCmdSetupDdr4": 0, "MemCsOdtSetupDdr4": 0,
-    "MemCkeSetupDdr4": 0, **DEFAULT_TOKENS})
+    "MemAddrCmdSetupDdr4": 0, "MemCsOdtSetupDdr4": 0, "MemCkeSetupDdr4": 0, **DEFAULT_TOKENS}
+SAVE_PASS = page_tables.token_pass({**TOOL_TOKENS, "DramLatencyEnhance": 1})
+# The start after the tool's change passes the tool's record: the pass a save of it writes.
+START_PASS = page_tables.token_pass(TOOL_TOKENS)
 
 
 def settings(*arguments):
@@ -94,7 +98,7 @@ def test_tool_writes_a_store_cut_inside_a_header_where_the_firmware_reads_it(emu
 
     changed = settings("set", "--ovmf-vars", variables, "Overclock=Enabled")
     assert changed.returncode == 0, (header.hex(), changed.stderr)
-    assert changed.stdout.splitlines() == ["MemOverclockDdr4: 255 -> 1"]
+    assert_set_report(changed.stdout.splitlines(), {"MemOverclockDdr4": 1}, ["MemOverclockDdr4"])
 
     machine, _ = emulator.boot(BOARD, "start", variables, name="after-cut")
     machine.wait_exit(timeout=120)
@@ -115,8 +119,8 @@ def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulato
     assert refused.returncode == 2 and "hidden" in refused.stderr
     changed = settings("set", "--ovmf-vars", variables, *TOOL_CHANGES)
     assert changed.returncode == 0, changed.stderr
-    assert sorted(changed.stdout.splitlines()) == sorted(
-        f"{name}: {page_tables.DEFAULTS[name]} -> {value}" for name, value in TOOL_FIELDS.items())
+    assert_set_report(changed.stdout.splitlines(), TOOL_FIELDS,
+                      [name for name in TOOL_FIELDS if name != "VddpVoltageCtl"])
 
     machine, browser = emulator.boot(BOARD, "sendform", variables, name="after-tool")
     open_main_page(browser)
@@ -131,7 +135,8 @@ def test_tool_changes_reach_the_browser_and_browser_saves_reach_the_tool(emulato
     started, saved = store_report(lines, "started").data, store_report(lines, "exit").data
     assert_settings(started, TOOL_FIELDS, "the record the tool changed")
     assert changed_fields(started, saved) == {"DramLatencyEnhance": (0, 1)}
-    assert token_passes(lines) == [SAVE_PASS]
+    # The start passes the tool's change, without a save in between; the save its own.
+    assert token_passes(lines) == [START_PASS, SAVE_PASS]
 
     assert stored_values(variables, "DRAM Latency Enhance", "Tcl", "MemOverclockDdr4") == {
         "DramLatencyEnhance": 1, "MemTimingTclDdr4": 10, "MemOverclockDdr4": 1}

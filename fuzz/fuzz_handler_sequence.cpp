@@ -18,7 +18,8 @@
 // leaves it from the store before the interrupted operation or from the one after it; a
 // start may fail only on a record it cannot read, and then writes nothing; a successful save
 // comes back with its settings unless defaults are forced; ExtractConfig does not serve a
-// record it cannot read.
+// record it cannot read. A start passes the settings to the tokens at most once, and records
+// the pass only after the pass; the start after it, on the record it stored, passes nothing.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "apply/TokenPass.h"
 #include "driver/BringUp.h"
 #include "harness/DriverHarness.h"
 #include "harness/DriverStart.h"
@@ -37,6 +39,7 @@
 #include "sim/ConfigRouting.h"
 #include "sim/FormBrowser.h"
 #include "sim/HiiDatabase.h"
+#include "sim/TokenStore.h"
 #include "uefi/Ifr.h"
 
 namespace {
@@ -109,7 +112,8 @@ constexpr size_t SHORT_SIZES[] = {1, 347, 348, 349, 351, 352, 400, 567, 568, 101
 constexpr sim::AFTER_PROBE PROBE_CHANGES[] = {
     sim::AFTER_PROBE::Vanish, sim::AFTER_PROBE::AnswerMissing, sim::AFTER_PROBE::Shrink};
 
-// The variables whose reads a probe change can hit: the record and the store's backup.
+// The variables whose reads a probe change can hit: the record, the store's backup and the
+// record of the last token pass.
 struct NAMED_VARIABLE {
   const CHAR16 *Name;
   EFI_GUID Guid;
@@ -117,6 +121,7 @@ struct NAMED_VARIABLE {
 constexpr NAMED_VARIABLE PROBED_VARIABLES[] = {
     {KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID},
     {KRX_SETUP_BACKUP_VARIABLE_NAME, KRX_SETUP_BACKUP_VARIABLE_GUID},
+    {KRX_TOKEN_PASS_VARIABLE_NAME, KRX_TOKEN_PASS_VARIABLE_GUID},
 };
 
 constexpr size_t ECO_MODE = offsetof(KRX_SETUP_DATA, EcoMode);
@@ -200,9 +205,40 @@ struct START_OUTCOME {
   sim::VARIABLE_STORE Store;
 };
 
+size_t TokenCalls(const sim::PLATFORM &P, sim::TOKEN_STORE::EVENT_KIND Kind) {
+  const sim::TOKEN_STORE *Tokens = P.FindModule<sim::TOKEN_STORE>();
+  if (Tokens == nullptr) {
+    return 0;
+  }
+  return static_cast<size_t>(
+      std::count_if(Tokens->Events().begin(), Tokens->Events().end(),
+                    [Kind](const sim::TOKEN_STORE::EVENT &E) { return E.Kind == Kind; }));
+}
+
+// The token calls of a start that succeeded on P: at most one pass, and KRX_TOKEN_PASS
+// written only behind a pass.
+void CheckPassCalls(const sim::PLATFORM &P) {
+  const size_t Passes = TokenCalls(P, sim::TOKEN_STORE::EVENT_KIND::Begin);
+  Require(Passes <= 1);
+  Require(P.Count("SetVariable", "KRX_TOKEN_PASS") == 0 || Passes == 1);
+}
+
+// A reference start: it starts a platform of its own, so it runs before the session's start
+// (each start takes the driver-wide state for itself). A start that passed is followed by one
+// more on the store it left: on the same record that one passes nothing.
 START_OUTCOME StartOutcome(const sim::BOARD &Machine, const sim::VARIABLE_STORE &Store) {
   sim::STARTED_DRIVER D(Machine, Store);
   const EFI_STATUS Status = D.Start();
+  if (Status == EFI_SUCCESS && !D.P->PowerWasCut()) {
+    CheckPassCalls(*D.P);
+    if (TokenCalls(*D.P, sim::TOKEN_STORE::EVENT_KIND::Begin) != 0) {
+      sim::STARTED_DRIVER Again(Machine, D.P->Variables());
+      if (Again.Start() == EFI_SUCCESS && sim::StoredSetup(*Again.P) == sim::StoredSetup(*D.P)) {
+        Require(TokenCalls(*Again.P, sim::TOKEN_STORE::EVENT_KIND::Begin) == 0);
+        Require(Again.P->Count("SetVariable", "KRX_TOKEN_PASS") == 0);
+      }
+    }
+  }
   return {Status, D.P->Variables()};
 }
 
@@ -433,7 +469,7 @@ struct SESSION {
 
   void ChangeVariable(INPUT &In) {
     STORE_STATE S = ReadStore(P());
-    switch (In.U8() % 4) {
+    switch (In.U8() % 5) {
       case 0:
         if (S.Data && !S.Data->empty()) {
           const size_t At = In.U16() % S.Data->size();
@@ -446,17 +482,39 @@ struct SESSION {
       case 2:
         S.Attributes = Pick(In, ATTRIBUTES);
         break;
-      default:
+      case 3:
         if (S.Data) {
           S.Data->resize(1 + In.U16() % 1600);
         }
         break;
+      default:
+        ChangePassRecord(In);
+        return;
     }
     P().Variables().Erase(KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID);
     if (S.Data && !S.Data->empty()) {
       P().Variables().Put({KRX_SETUP_VARIABLE_NAME, KRX_SETUP_VARIABLE_GUID,
                            S.Attributes != 0 ? S.Attributes : KRX_SETUP_VARIABLE_ATTRIBUTES,
                            *S.Data});
+    }
+  }
+  // The record of the last token pass: a byte changed, its attributes, or gone.
+  void ChangePassRecord(INPUT &In) {
+    sim::VARIABLE *V =
+        P().Variables().Find(KRX_TOKEN_PASS_VARIABLE_NAME, KRX_TOKEN_PASS_VARIABLE_GUID);
+    if (V == nullptr) {
+      return;
+    }
+    switch (In.U8() % 3) {
+      case 0:
+        V->Data[In.U8() % V->Data.size()] ^= static_cast<UINT8>(1 + In.U8() % 255);
+        break;
+      case 1:
+        V->Attributes = Pick(In, ATTRIBUTES);
+        break;
+      default:
+        P().Variables().Erase(KRX_TOKEN_PASS_VARIABLE_NAME, KRX_TOKEN_PASS_VARIABLE_GUID);
+        break;
     }
   }
   void ArmProbeChange(INPUT &In) {
@@ -540,6 +598,7 @@ struct SESSION {
       if (Status != EFI_SUCCESS || Next->Access == nullptr) {
         return false;
       }
+      CheckPassCalls(*Next->P);
       // The stored settings of one of the candidates come back (a successful save's among
       // them), unless defaults are forced, the processor class changed, or the platform
       // itself took the record away. The class that counts is the one of the record the
@@ -642,6 +701,8 @@ void RunInput(INPUT &In) {
   const sim::BOARD Machine = MachineOf(S.P());
   const std::optional<BYTES> Found = sim::FoundRecordIn(S.P().Variables());
   const bool Forced = DefaultsForced(Machine, S.P().Variables());
+  // A start on this store, for its token-pass checks.
+  StartOutcome(Machine, S.P().Variables());
   if (S.D->Start() != EFI_SUCCESS || S.D->Access == nullptr) {
     // Nothing the store holds keeps the page away for more than one start, but for a known
     // case: a time-based authenticated variable under the backup's name, which no delete
@@ -664,6 +725,7 @@ void RunInput(INPUT &In) {
       (ProcessorClassIn(*Found) == 0 || ProcessorClassIn(*Found) == ProcessorClassIn(Now))) {
     Require(krx::LostSettings(*Found, Now).empty());
   }
+  CheckPassCalls(S.P());
   for (unsigned Step = 0; Step < 64 && !In.Empty(); Step++) {
     const sim::VARIABLE_STORE StoreBefore = S.P().Variables();
     const bool Pending = S.P().ProbeChangePending();

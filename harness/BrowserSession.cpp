@@ -76,9 +76,20 @@ std::vector<uint8_t> BROWSER_SESSION::EditCopy() const {
 }
 
 SESSION_STEP BROWSER_SESSION::Boot() {
-  SESSION_STEP Step;
-  Step.Command = "boot";
+  // A step like a command's: the start's own token pass is among what it reports.
+  SESSION_STEP Step = BeginStep(0, "boot");
   StartDriver(Step);
+  EndStep(Step);
+  return Step;
+}
+
+SESSION_STEP BROWSER_SESSION::Publish() {
+  SESSION_STEP Step;
+  Step.Command = "publish";
+  Step.Status = sim::PublishDriverPage(*P);
+  Step.Ok = !EFI_ERROR(Step.Status);
+  Step.Lines.push_back("page published on board " + TheBoard.Name + ": " +
+                       sim::StatusName(Step.Status));
   return Step;
 }
 

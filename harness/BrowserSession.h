@@ -102,6 +102,9 @@ class BROWSER_SESSION {
 
   // Starts the driver (the step before the first command).
   SESSION_STEP Boot();
+  // Publishes the driver's page on the store as it stands, without the rest of the start
+  // (sim::PublishDriverPage): the browser then opens the record as stored.
+  SESSION_STEP Publish();
   // A step for one command: the token writes and the stored record that EndStep gives it
   // are those of what runs in between.
   SESSION_STEP BeginStep(size_t Line, const std::string &Command);

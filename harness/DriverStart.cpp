@@ -1,7 +1,10 @@
 #include "harness/DriverStart.h"
 
 #include "driver/Entry.h"
+#include "driver/Publish.h"
 #include "platform/Globals.h"
+#include "platform/HobList.h"
+#include "platform/Protocol.h"
 
 namespace sim {
 
@@ -16,6 +19,15 @@ void BindDriver(PLATFORM &P) {
   gST = P.SystemTable();
   gBS = P.BootServices();
   gRT = P.RuntimeServices();
+}
+
+EFI_STATUS PublishDriverPage(PLATFORM &P) {
+  BindDriver(P);
+  gHiiDatabase = LocateProtocolOrNull<EFI_HII_DATABASE_PROTOCOL>(EFI_HII_DATABASE_PROTOCOL_GUID);
+  gHiiConfigRouting =
+      LocateProtocolOrNull<EFI_HII_CONFIG_ROUTING_PROTOCOL>(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID);
+  gHobList = FindHobList();
+  return PublishSetupPage();
 }
 
 }  // namespace sim

@@ -10,6 +10,13 @@ namespace sim {
 // KrxSetupDxeEntry(ImageHandle, SystemTable) and returns its status.
 EFI_STATUS StartDriver(PLATFORM &P);
 
+// The page of the driver published on P over its variables as they stand, without the rest of
+// the start: BindDriver, the entry's look-ups of the HII database and configuration routing,
+// then PublishSetupPage. The stored record is neither derived nor saved again, so that what
+// the browser opens is the record as stored (what `krx settings` edits). Returns the status
+// of PublishSetupPage.
+EFI_STATUS PublishDriverPage(PLATFORM &P);
+
 // Clears every driver-wide variable and points gImageHandle, gST, gBS and gRT at the
 // platform, as the entry's first step does.
 void BindDriver(PLATFORM &P);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "apply/TokenPass.h"
 #include "cpu/ProcessorClass.h"
 #include "driver/BringUp.h"
 #include "harness/RecordDiff.h"
@@ -294,6 +295,26 @@ void Require(SWEEP_RUN &Run, bool Condition, const std::string &Problem) {
   }
 }
 
+// KRX_TOKEN_PASS records a pass only when every token call of it succeeded: a pass that did
+// not reach the platform whole is passed again by the next start.
+void CheckPassRecord(const SWEEP_FIXTURE &F, SWEEP_RUN &Run) {
+  const std::vector<JOURNAL_ENTRY> &Journal = F.Driver->P->Journal();
+  if (StoringWrites(Journal, "KRX_TOKEN_PASS").empty()) {
+    return;
+  }
+  bool Begun = false;
+  for (const JOURNAL_ENTRY &E : Journal) {
+    if (E.Service == "TokenBegin") {
+      Begun = true;
+    }
+    if (Begun && E.Service.rfind("Token", 0) == 0) {
+      Require(Run, E.Status == EFI_SUCCESS,
+              "a pass whose " + E.Service + " failed was recorded in KRX_TOKEN_PASS");
+    }
+  }
+  Require(Run, Begun, "KRX_TOKEN_PASS was written without a pass");
+}
+
 // The start: an unreadable flag variable stops nothing; a failed start
 // leaves no ConfigAccess installed; once the last save has happened the new record stays.
 void CheckStart(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseline,
@@ -313,6 +334,7 @@ void CheckStart(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseli
   if (LastSave != 0 && Run.FailedCall > LastSave) {
     Require(Run, Run.Store == "new", "a failure after the last save changed the stored record");
   }
+  CheckPassRecord(F, Run);
 }
 
 // Handlers that never write the variable.
@@ -324,8 +346,9 @@ void CheckStoreUntouched(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY>
 // RouteConfig: once the variable is stored (by the write of KRX_SETUP itself), what fails
 // after it (the delete of a backup that is stale then, the overlay, the token pass) cannot
 // fail the save; before it, a failing call's status is returned.
-void CheckRouteConfig(const SWEEP_FIXTURE &, const std::vector<JOURNAL_ENTRY> &Baseline,
+void CheckRouteConfig(const SWEEP_FIXTURE &F, const std::vector<JOURNAL_ENTRY> &Baseline,
                       SWEEP_RUN &Run) {
+  CheckPassRecord(F, Run);
   const std::vector<size_t> Saves = StoringWrites(Baseline, "KRX_SETUP");
   const size_t Stored = Saves.empty() ? 0 : Saves.back();
   if (Stored != 0 && Run.FailedCall > Stored) {
@@ -487,6 +510,19 @@ std::vector<SWEEP_ENTRY> StandardSweepEntries() {
       StartEntry("start, first boot", Stored([] { return BYTES(); }), RULE::Rebuilds));
   Entries.push_back(
       StartEntry("start, stored record", Stored(EarlierBootRecord), RULE::KeepsStored));
+  // The record's settings passed before: the start passes nothing.
+  Entries.push_back(
+      StartEntry("start, stored record passed before",
+                 Stored(EarlierBootRecord, KRX_SETUP_VARIABLE_ATTRIBUTES,
+                        [](PLATFORM &P) {
+                          STARTED_DRIVER Earlier(P.GetBoard(), P.Variables());
+                          Earlier.Start();
+                          if (const VARIABLE *Pass = Earlier.P->Variables().Find(
+                                  KRX_TOKEN_PASS_VARIABLE_NAME, KRX_TOKEN_PASS_VARIABLE_GUID)) {
+                            P.Variables().Put(*Pass);
+                          }
+                        }),
+                 RULE::KeepsStored));
   Entries.push_back(StartEntry("start, stored record with attributes 3",
                                Stored(EarlierBootRecord, FOREIGN_ATTRIBUTES), RULE::KeepsStored));
   Entries.push_back(

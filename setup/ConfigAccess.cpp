@@ -1,6 +1,6 @@
 #include "setup/ConfigAccess.h"
 
-#include "apply/TokenWriter.h"
+#include "apply/TokenPass.h"
 #include "driver/Private.h"
 #include "lib/Memory.h"
 #include "lib/String16.h"
@@ -180,9 +180,10 @@ EFI_STATUS EFIAPI RouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
     return Status;
   }
 
-  // The overlay reaches the tokens only; the stored variable keeps the user's values.
+  // The overlay reaches the tokens only; the stored variable keeps the user's values. The
+  // pass is recorded, so that the next start does not repeat it.
   ApplyPlatformOverlay(WorkingCopy(Private));
-  ApplySettingsToTokens(WorkingCopy(Private));
+  PassSettingsToTokens(WorkingCopy(Private), FALSE);
   return EFI_SUCCESS;
 }
 

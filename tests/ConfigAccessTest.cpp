@@ -58,6 +58,8 @@ class Handlers : public ::testing::Test {
   explicit Handlers(const char *BoardName = "f17m70") : D(BoardName) {
     EXPECT_EQ(D.Status, EFI_SUCCESS);
     EXPECT_NE(D.Private, nullptr);
+    // The tests look at the handlers' token calls, not at the start's pass.
+    Tokens().ClearEvents();
   }
 
   struct EXTRACTED {
@@ -277,11 +279,11 @@ TEST_F(Handlers, AStoredValueThatCannotBeReadFailsTheExtract) {
 
 // ---- RouteConfig ----
 
-// Keys of the PCD reads after the last SetVariable, in order.
+// Keys of the PCD reads after the last write of KRX_SETUP, in order.
 std::vector<std::string> PcdReadsAfterSave(const sim::PLATFORM &P) {
   std::vector<std::string> Keys;
   for (const sim::JOURNAL_ENTRY &E : P.Journal()) {
-    if (E.Service == "SetVariable") {
+    if (E.Service == "SetVariable" && E.Key == "KRX_SETUP") {
       Keys.clear();
     } else if (E.Service.rfind("PcdGet", 0) == 0) {
       Keys.push_back(E.Service + " " + E.Key);

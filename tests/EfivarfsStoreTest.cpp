@@ -199,7 +199,8 @@ TEST_F(EfivarfsStoreTest, EachKernelAnswerGivesOneLineAndLeavesTheVariableAsItWa
 
     EXPECT_EQ(Status, Case.Status) << Err;
     if (Case.Status == 0) {
-      EXPECT_EQ(Out, "MemOverclockDdr4: 255 -> 1\n");
+      EXPECT_EQ(Out.substr(0, Out.find("stored in the ")),
+                "\"Overclock\" (MemOverclockDdr4): 255 -> 1\n");
       EXPECT_EQ(Err, "");
     } else {
       EXPECT_EQ(Err.rfind("krx settings: ", 0), 0u) << Err;

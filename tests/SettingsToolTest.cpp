@@ -43,6 +43,13 @@ constexpr EFI_GUID GLOBAL_GUID = {
 
 enum class STORE : uint8_t { Efivars, OvmfVars, Nvram };
 
+// A set's report without its closing line, which names the store and what the next start
+// passes to the platform.
+std::string ChangeLines(const std::string &Out) {
+  const size_t Closing = Out.find("stored in the ");
+  return Closing == std::string::npos ? Out : Out.substr(0, Closing);
+}
+
 class SettingsToolTest : public krxtool::KrxToolTest {
  protected:
   void SetUp() override {
@@ -203,7 +210,13 @@ TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
 
   // The switch first: it shows Tcl for the second assignment. Text or number, any case.
   ASSERT_EQ(Krx("settings set " + Store + " overclock=enabled 'Tcl=0x0A'"), 0) << Err;
-  EXPECT_EQ(Out, "MemOverclockDdr4: 255 -> 1\nMemTimingTclDdr4: 255 -> 10\n");
+  EXPECT_EQ(ChangeLines(Out),
+            "\"Overclock\" (MemOverclockDdr4): 255 -> 1\n\"Tcl\" (MemTimingTclDdr4): 255 -> 10\n");
+  EXPECT_NE(Out.find("; the page shows it now, and it takes effect after the next start, which "
+                     "passes to the platform: \"Overclock\" (MemOverclockDdr4), \"Tcl\" "
+                     "(MemTimingTclDdr4)\n"),
+            std::string::npos)
+      << Out;
 
   ASSERT_EQ(Krx("settings get --json " + Store + " MemTimingTclDdr4"), 0) << Err;
   nlohmann::json Tcl = nlohmann::json::parse(Out).at(0);
@@ -317,9 +330,18 @@ TEST_P(SettingsOnEachStore, APromptOfAControlAndItsValueNamesOneSettingInEverySt
        0,
        {"one-of Q243 \"VDDP Voltage Control\" = Manual", "  takes one of its options",
         "numeric Q244 \"VDDP Voltage Control\"", "  takes a number from "}},
-      {0, "set 'VDDP Voltage Control=Manual'", 0, {"VddpVoltageCtl: 0 -> 1"}},
-      {1, "set 'VDDP Voltage Control=Auto'", 0, {"VddpVoltageCtl: 1 -> 0"}},
-      {1, "set 'VDDP Voltage Control=800'", 0, {"VddpVoltage: "}},
+      {0,
+       "set 'VDDP Voltage Control=Manual'",
+       0,
+       {"(VddpVoltageCtl): 0 -> 1", "takes effect after the next start"}},
+      {1,
+       "set 'VDDP Voltage Control=Auto'",
+       0,
+       {"(VddpVoltageCtl): 1 -> 0", "takes effect after the next start"}},
+      {1,
+       "set 'VDDP Voltage Control=800'",
+       0,
+       {"(VddpVoltage): ", "takes effect after the next start"}},
       {0,
        "set 'VDDP Voltage Control=800'",
        2,
@@ -357,20 +379,21 @@ TEST_P(SettingsOnEachStore, ForceChangesAHiddenQuestionAndSaysSo) {
   ASSERT_EQ(Krx("settings set --force " + Store + " 'Tcl=0Ah Clk'"), 0) << Err;
   EXPECT_EQ(Out.rfind("forced: one-of Q168 \"Tcl\" (MemTimingTclDdr4, form 28) is hidden", 0), 0u)
       << Out;
-  EXPECT_NE(Out.find("\nMemTimingTclDdr4: 255 -> 10\n"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("\n\"Tcl\" (MemTimingTclDdr4): 255 -> 10\n"), std::string::npos) << Out;
 
   ASSERT_EQ(Krx("settings set --force --json " + Store + " Trc=0x30"), 0) << Err;
   nlohmann::json Report = nlohmann::json::parse(Out);
   EXPECT_EQ(Report["changes"],
-            nlohmann::json::parse(R"([{"field": "MemTimingTrcDdr4", "from": "57", "to": "48"}])"));
+            nlohmann::json::parse(
+                R"([{"field": "MemTimingTrcDdr4", "prompt": "Trc", "from": "57", "to": "48"}])"));
   ASSERT_EQ(Report["forced"].size(), 1u);
   EXPECT_EQ(Report["forced"][0].get<std::string>().rfind("forced: numeric Q174 \"Trc\"", 0), 0u);
 
   // The core-count question the driver builds from the record's counts when the page opens.
   ASSERT_EQ(Krx("settings set --force " + Store + " 'Core control=TWO (1 + 1)'"), 0) << Err;
-  EXPECT_EQ(Out,
+  EXPECT_EQ(ChangeLines(Out),
             "forced: one-of Q3002 \"Core control\" (CpuCoreCtrl, form 25) is hidden: no shown "
-            "link leads to its form\nCpuCoreCtrl: 0 -> 2\n");
+            "link leads to its form\n\"Core control\" (CpuCoreCtrl): 0 -> 2\n");
 }
 
 TEST_P(SettingsOnEachStore, RecordsTheDriverWouldNotWriteAreRefused) {
@@ -413,8 +436,13 @@ TEST_P(SettingsOnEachStore, ConcurrentSetsBothKeepTheirChange) {
     Command += InBackground(Store, "'DRAM Latency Enhance=Enabled'", "two.txt");
     Command += "wait";
     ASSERT_EQ(std::system(Command.c_str()), 0);
-    EXPECT_EQ(Read("one.txt"), "MemOverclockDdr4: 255 -> 1\n0\n") << Round;
-    EXPECT_EQ(Read("two.txt"), "DramLatencyEnhance: 0 -> 1\n0\n") << Round;
+    EXPECT_EQ(ChangeLines(Read("one.txt")), "\"Overclock\" (MemOverclockDdr4): 255 -> 1\n")
+        << Round;
+    EXPECT_EQ(ChangeLines(Read("two.txt")),
+              "\"DRAM Latency Enhance\" (DramLatencyEnhance): 0 -> 1\n")
+        << Round;
+    EXPECT_EQ(Read("one.txt").substr(Read("one.txt").size() - 3), "\n0\n") << Round;
+    EXPECT_EQ(Read("two.txt").substr(Read("two.txt").size() - 3), "\n0\n") << Round;
     std::string Error;
     std::optional<krx::STORED_SETUP> Stored = krx::ReadSetupVariable(StoreOf(GetParam()), Error);
     ASSERT_TRUE(Stored) << Error;
@@ -764,7 +792,7 @@ TEST_F(SettingsToolTest, ARecordInTheBackupAloneIsReadAndStoredWhereTheNextStart
       EXPECT_EQ(Out.substr(0, Out.find('\n')),
                 "one-of Q168 \"Tcl\" = 14h Clk (MemTimingTclDdr4 20)");
       ASSERT_EQ(Krx("settings set " + Store + " Tcl=0x0A"), 0) << Err;
-      EXPECT_EQ(Out, "MemTimingTclDdr4: 20 -> 10\n");
+      EXPECT_EQ(ChangeLines(Out), "\"Tcl\" (MemTimingTclDdr4): 20 -> 10\n");
       std::string Error;
       auto Vars = krx::ReadSettingsVariables(StoreOf(Kind), Error, krx::SystemStoreCalls());
       ASSERT_TRUE(Vars) << Error;

@@ -18,6 +18,8 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BringUpEdgesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordToolTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ToolErrorsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsEditTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TokenPassTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenWriterTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TokenRowEdgesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConfigHeaderTest.cpp

@@ -24,6 +24,7 @@
 #include "tools/BootSession.h"
 #include "tools/Commands.h"
 #include "tools/RecordJson.h"
+#include "tools/SettingsEdit.h"
 #include "tools/SettingsPage.h"
 #include "tools/SettingsRecord.h"
 #include "tools/SettingsStore.h"
@@ -356,17 +357,21 @@ void RunGet(const SETTINGS_COMMAND &Command) {
   }
 }
 
-void WriteQuestionValue(std::vector<uint8_t> &Record, const krx::SETTING_QUESTION &Q,
-                        UINT64 Value) {
-  for (UINT8 I = 0; I < Q.Width; I++) {
-    Record[Q.VarOffset + I] = static_cast<uint8_t>(Value >> (8 * I));
+// "Tcl" (MemTimingTclDdr4), or the field alone where no question of the page stores it.
+std::string FieldTitle(const krx::SETTINGS_PAGE &Page, const std::string &Field) {
+  const std::vector<const krx::SETTING_QUESTION *> Questions =
+      krx::FindSettingQuestions(Page, Field);
+  if (Questions.empty() || Questions.front()->Prompt.empty()) {
+    return Field;
   }
+  return "\"" + Questions.front()->Prompt + "\" (" + Field + ")";
 }
 
-// Each assignment is checked against the record with the earlier ones applied, as the
-// browser checks an edit against its copy: turning a switch on can show the questions
-// behind it. The store is held from the read to the write, so that a command run beside
-// this one changes the record before or after it, never in between.
+// Each assignment is made on the page as the browser makes it, in order, against the record
+// with the earlier ones (and what the driver's callbacks made of them) applied: turning a
+// switch on can show the questions behind it, and picking an ECO mode sets its limits. The
+// store is held from the read to the write, so that a command run beside this one changes
+// the record before or after it, never in between.
 void RunSet(const SETTINGS_COMMAND &Command) {
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
   RefuseReadOnlyFile(Store, Command.Force);
@@ -377,7 +382,11 @@ void RunSet(const SETTINGS_COMMAND &Command) {
   }
   const STORED_RECORD Read = ReadRecord(Store, *Command.Calls);
   const std::vector<uint8_t> &Stored = Read.Data;
-  std::vector<uint8_t> Record = Stored;
+  krx::SETTINGS_EDIT Edit(Read.Variables, Stored);
+  if (!Edit.OpenError().empty()) {
+    FailCommand(COMMAND,
+                "the driver's page does not open on the stored record: " + Edit.OpenError());
+  }
   std::vector<std::string> Refusals;
   std::vector<std::string> Lines;
   for (const std::string &Assignment : Command.Arguments) {
@@ -392,7 +401,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
       Refusals.push_back("\"" + Assignment + "\" has no NAME before the = (NAME=VALUE)");
       continue;
     }
-    krx::SETTINGS_PAGE Page = ReadPage(Record);
+    krx::SETTINGS_PAGE Page = ReadPage(Edit.Record());
     const std::vector<const krx::SETTING_QUESTION *> Rows = ResolveQuestions(Page, Name, Refusals);
     const krx::SETTING_QUESTION *Found =
         Rows.empty() ? nullptr : QuestionTaking(Rows, Name, Text, Refusals);
@@ -424,32 +433,49 @@ void RunSet(const SETTINGS_COMMAND &Command) {
         Refusals.push_back(Reason + "; --force sets it anyway");
         continue;
       }
+      // The page offers no way to change it: no callback runs for it.
       Lines.push_back("forced: " + Reason);
+      Edit.Force(Q.VarOffset, Q.Width, *Value);
+      continue;
     }
-    WriteQuestionValue(Record, Q, *Value);
+    if (!Edit.Set(Q.QuestionId, *Value, Why)) {
+      Refusals.push_back(krx::DescribeQuestion(Q) + ": the page refuses \"" + Text + "\": " + Why);
+    }
   }
   if (!Refusals.empty()) {
     Refuse(Refusals);
   }
-  std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Record);
-  if (!Changes.empty() && !Command.DryRun) {
-    // The driver's own save, as the setup browser's would make it.
-    sim::VARIABLE_STORE Written = Read.Variables;
-    const EFI_STATUS Status = krx::WriteSettingsRecord(Written, Record);
-    if (Status != EFI_SUCCESS) {
-      FailCommand(COMMAND, "the driver's save of KRX_SETUP failed (" + sim::StatusName(Status) +
-                               "); the " + krx::DescribeStore(Store) + " is left as it was");
-    }
-    if (!krx::WriteSettingsVariables(Store, Read.Variables, Written, Error, *Command.Calls)) {
-      FailCommand(COMMAND, Error);
-    }
+  std::optional<sim::VARIABLE_STORE> Written = Edit.Save(Error);
+  if (!Written) {
+    FailCommand(COMMAND, "the driver's save of KRX_SETUP failed (" + Error + "); the " +
+                             krx::DescribeStore(Store) + " is left as it was");
+  }
+  krx::SETTINGS_RECORD SavedRecord = krx::ReadSettingsRecord(*Written);
+  const std::vector<uint8_t> Saved =
+      SavedRecord.Status == EFI_SUCCESS ? std::move(SavedRecord.Data) : Stored;
+  std::vector<krx::RECORD_DIFFERENCE> Changes = krx::DiffRecordImages(Stored, Saved);
+  if (!Changes.empty() && !Command.DryRun &&
+      !krx::WriteSettingsVariables(Store, Read.Variables, *Written, Error, *Command.Calls)) {
+    FailCommand(COMMAND, Error);
+  }
+  const krx::SETTINGS_PAGE Page = ReadPage(Saved);
+  std::vector<std::string> Passed;
+  for (const std::string &Field : krx::FieldsPassedDifferently(Stored, Saved)) {
+    Passed.push_back(FieldTitle(Page, Field));
   }
   if (Command.Json) {
     nlohmann::json List = nlohmann::json::array();
     for (const krx::RECORD_DIFFERENCE &Change : Changes) {
       List.push_back({{"field", Change.Field}, {"from", Change.A}, {"to", Change.B}});
+      if (const auto Questions = krx::FindSettingQuestions(Page, Change.Field);
+          !Questions.empty() && !Questions.front()->Prompt.empty()) {
+        List.back()["prompt"] = Questions.front()->Prompt;
+      }
     }
-    std::cout << nlohmann::json{{"forced", Lines}, {"changes", List}, {"written", !Command.DryRun}}
+    std::cout << nlohmann::json{{"forced", Lines},
+                                {"changes", List},
+                                {"passed_at_next_start", Passed},
+                                {"written", !Command.DryRun}}
                      .dump(2)
               << "\n";
     return;
@@ -458,13 +484,23 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     std::cout << Line << "\n";
   }
   for (const krx::RECORD_DIFFERENCE &Change : Changes) {
-    std::cout << krx::DifferenceText(Change) << "\n";
+    std::cout << FieldTitle(Page, Change.Field) << ": " << Change.A << " -> " << Change.B << "\n";
   }
   if (Changes.empty()) {
     std::cout << "nothing changes; the " << krx::DescribeStore(Store) << " is left as it was\n";
-  } else if (Command.DryRun) {
+    return;
+  }
+  if (Command.DryRun) {
     std::cout << "dry run: nothing written; the " << krx::DescribeStore(Store)
               << " is left as it was\n";
+    return;
+  std::cout << "stored in the " << krx::DescribeStore(Store)
+            << "; the page shows it now, and it takes effect after the next start";
+  if (Passed.empty()) {
+    std::cout << ", which passes no changed setting to the platform\n";
+  } else {
+    std::cout << ", which passes to the platform: " << sim::JoinFirst(Passed, Passed.size(), ", ")
+              << "\n";
   }
 }
 

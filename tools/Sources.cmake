@@ -28,6 +28,7 @@ list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Tokens.cpp)
 # Settings outside the browser: krx settings and its stores.
 list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenedPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp
