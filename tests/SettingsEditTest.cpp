@@ -25,7 +25,7 @@ namespace {
 using BYTES = std::vector<uint8_t>;
 
 // The values a question offers: its options, or a numeric's bounds.
-std::vector<UINT64> OfferedValues(const krx::SETTING_QUESTION &Q) {
+std::vector<UINT64> ValuesToTry(const krx::SETTING_QUESTION &Q) {
   std::vector<UINT64> Values;
   for (const krx::SETTING_OPTION &O : Q.Options) {
     Values.push_back(O.Value);
@@ -99,7 +99,7 @@ TEST(SettingsEdit, EveryCallbackQuestionChangesTheRecordAsTheBrowserDoes) {
         if (Q.QuestionId != Callback.QuestionId) {
           continue;
         }
-        for (UINT64 Value : OfferedValues(Q)) {
+        for (UINT64 Value : ValuesToTry(Q)) {
           SCOPED_TRACE(Board.Name + " Q" + std::to_string(Q.QuestionId) + " = " +
                        std::to_string(Value));
           const std::optional<BYTES> Browser = BrowserSave(Board, Store, Q.QuestionId, Value);

@@ -238,17 +238,22 @@ TEST_P(SettingsOnEachStore, DryRunWritesNothingAndResetGoesBackToTheDefaults) {
   std::string Store = MakeStore(GetParam(), Started);
   auto Before = Files();
   ASSERT_EQ(Krx("settings set --dry-run " + Store + " Overclock=Enabled"), 0) << Err;
-  EXPECT_EQ(Out.rfind("MemOverclockDdr4: 255 -> 1\ndry run: nothing written", 0), 0u) << Out;
+  EXPECT_EQ(Out.rfind("\"Overclock\" (MemOverclockDdr4): 255 -> 1\ndry run: nothing written", 0),
+            0u)
+      << Out;
   EXPECT_EQ(Files(), Before);
   ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled 'Tcl=14h' 'ECO Mode=2'"), 0) << Err;
   // One named: only it goes back.
   ASSERT_EQ(Krx("settings reset " + Store + " 'ECO Mode'"), 0) << Err;
-  EXPECT_EQ(Out, "EcoMode: 2 -> 0\n");
+  // As on the page, the ECO mode's callback takes its limits back with it.
+  EXPECT_NE(Out.find("\"ECO Mode\" (EcoMode): 2 -> 0\n"), std::string::npos) << Out;
+  EXPECT_EQ(Out.find("(MemOverclockDdr4)"), std::string::npos) << Out;
   ASSERT_EQ(Krx("settings reset --dry-run " + Store), 0) << Err;
   auto Changed = Files();
   // All of them: Tcl while the switch still shows it, then the switch.
   ASSERT_EQ(Krx("settings reset " + Store), 0) << Err;
-  EXPECT_EQ(Out, "MemOverclockDdr4: 1 -> 255\nMemTimingTclDdr4: 20 -> 255\n");
+  EXPECT_EQ(ChangeLines(Out),
+            "\"Overclock\" (MemOverclockDdr4): 1 -> 255\n\"Tcl\" (MemTimingTclDdr4): 20 -> 255\n");
   EXPECT_NE(Files(), Changed);
   EXPECT_EQ(Krx("settings diff " + Store), 0) << Out;
   ASSERT_EQ(Krx("settings list " + Store), 0) << Err;
@@ -860,7 +865,8 @@ TEST_F(SettingsToolTest, MistypedNamesAreSuggestedAndTheBeginningOfAnOptionIsTak
   EXPECT_EQ(Lines[1], "  \"Auto\" (255)");
   EXPECT_EQ(Lines[14], "  \"14h Clk\" (20)");
   ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled Tcl=14h"), 0) << Err;
-  EXPECT_EQ(Out, "MemOverclockDdr4: 255 -> 1\nMemTimingTclDdr4: 255 -> 20\n");
+  EXPECT_EQ(ChangeLines(Out),
+            "\"Overclock\" (MemOverclockDdr4): 255 -> 1\n\"Tcl\" (MemTimingTclDdr4): 255 -> 20\n");
   // A beginning several options share names none.
   EXPECT_EQ(Krx("settings set " + Store + " Tcl=1"), 2);
 }

@@ -494,6 +494,7 @@ void RunSet(const SETTINGS_COMMAND &Command) {
     std::cout << "dry run: nothing written; the " << krx::DescribeStore(Store)
               << " is left as it was\n";
     return;
+  }
   std::cout << "stored in the " << krx::DescribeStore(Store)
             << "; the page shows it now, and it takes effect after the next start";
   if (Passed.empty()) {
