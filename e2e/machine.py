@@ -41,7 +41,7 @@ PR_SET_PDEATHSIG = 1
 # column; a digit typed into a number's entry ends with its echo. Colours set after the end
 # draw nothing.
 DRAWING_END = re.compile(
-    rb"(?:\x1b\[(\d+);(\d+)H([^\x1b]*)\x1b\[\1;80H(?=\x1b|$)|\x1b\[\d+;(\d+)H\xc0[\xc4v^]*\xd9)"
+    rb"(?P<end>\x1b\[(\d+);(\d+)H([^\x1b]*)\x1b\[\2;80H(?=\x1b|$)|\x1b\[\d+;(\d+)H\xc0[\xc4v^]*\xd9)"
     rb"(?:\x1b\[\d+m)*")
 DIGIT_ECHOED = re.compile(rb"\x1b\[\d+;\d+H[0-9a-f]$")
 # The console output kept to tell whether it ends a drawing.
@@ -55,15 +55,21 @@ RESPONSE = 0.5
 POLL = 0.005
 
 
+def drawing_matches(data):
+    """The browser's drawing ends in `data`, colours set after them included."""
+    return [match for match in DRAWING_END.finditer(data)
+            if (len(match[4]) == 81 - int(match[3]) if match[2] else int(match[5]) > 1)]
+
+
 def drawing_ends(data, start=0):
-    """The ends of the browser's drawings in `data` that lie past offset `start`."""
-    return [match.end() for match in DRAWING_END.finditer(data) if match.end() > start and (
-        len(match[3]) == 81 - int(match[2]) if match[1] else int(match[4]) > 1)]
+    """The offsets where the browser's drawings in `data` end, of those past `start`."""
+    return [match.end("end") for match in drawing_matches(data) if match.end("end") > start]
 
 
 def ends_a_drawing(tail):
     """True when the console output `tail` ends where the browser's drawings end."""
-    return len(tail) in drawing_ends(tail) or DIGIT_ECHOED.search(tail) is not None
+    return any(match.end() == len(tail) for match in drawing_matches(tail)) or \
+        DIGIT_ECHOED.search(tail) is not None
 
 
 class MachineError(RuntimeError):

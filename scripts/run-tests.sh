@@ -37,4 +37,4 @@ echo "== fuzz targets"
 bash scripts/fuzz.sh --seconds 60 --parallel "$jobs"
 
 echo "== emulator tests: the driver image in OVMF under QEMU, through the real setup browser"
-/usr/bin/python3 -m pytest -p no:cacheprovider -q e2e
+/usr/bin/python3 -m pytest -p no:cacheprovider -q -n auto --dist loadgroup e2e
