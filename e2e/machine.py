@@ -253,8 +253,7 @@ class Machine:
         count `since`) that ends a drawing."""
         pressed = time.monotonic()
         before = self._chunks if since is None else since
-        codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
-        self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
+        self._send_key(key)
         if until is not None:
             self._wait_until(until, 20, what or f"the answer to {key!r}")
             self.settle(quiet=QUIET_AFTER_DRAWING)
@@ -263,14 +262,17 @@ class Machine:
         if until is not None or settle:
             self.key_seconds.append(time.monotonic() - pressed)
 
+    def _send_key(self, key):
+        codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
+        self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
+
     def press_repeatedly(self, key, count):
         """Presses a key `count` times back to back (the browser takes them in order) and
         waits for the drawing each one answers with; a key that draws nothing (at the end of
         a list) is given RESPONSE seconds."""
         pressed, before = time.monotonic(), self._drawings
-        codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
         for _ in range(count):
-            self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
+            self._send_key(key)
         deadline = pressed + 20
         while self._drawings - before < count and time.monotonic() - max(
                 self._last_output, pressed) < RESPONSE:
