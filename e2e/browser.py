@@ -173,10 +173,7 @@ class Browser:
 
     def _press_quickly(self, key, count):
         """Several presses sent back to back; the browser takes them in order."""
-        before = self.machine.output_count()
-        for _ in range(count - 1):
-            self.machine.press(key, settle=False)
-        self.machine.press(key, since=before)
+        self.machine.press_repeatedly(key, count)
 
     def move_to(self, prompt, limit=80, exact=False, mark=None):
         """Moves the highlight to the statement whose prompt starts with `prompt` (is

@@ -63,5 +63,5 @@ def enter_front_page(machine, timeout=120):
         if time.monotonic() > deadline:
             raise RuntimeError(f"no front page after {timeout} s:\n{machine.screen.text()}")
         machine.press("esc", settle=False)
-        time.sleep(1)
+        machine.holds_within(lambda screen: screen.contains("Device Manager"), 1)
     machine.settle()

@@ -7,6 +7,7 @@ its process id."""
 import ctypes
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -30,6 +31,45 @@ KEY_CODES = {
 
 
 PR_SET_PDEATHSIG = 1
+
+# How the browser answers a key, measured on OVMF under TCG (docs/emulator.md): its output
+# starts 11-20 ms after the key and a redraw takes 10-80 ms with gaps under 5 ms, except where
+# a driver callback runs in the middle of it (up to 250 ms). Every redraw of a form ends with
+# the help area's last row written out to the right edge and the cursor parked on it; a popup
+# or a dialog ends with the bottom right corner of its box (with the scroll mark of a long
+# list in its bottom line), which, unlike the form's own boxes, does not start in the first
+# column; a digit typed into a number's entry ends with its echo. Colours set after the end
+# draw nothing.
+DRAWING_END = re.compile(
+    rb"(?P<end>\x1b\[(\d+);(\d+)H([^\x1b]*)\x1b\[\2;80H(?=\x1b|$)|\x1b\[\d+;(\d+)H\xc0[\xc4v^]*\xd9)"
+    rb"(?:\x1b\[\d+m)*")
+DIGIT_ECHOED = re.compile(rb"\x1b\[\d+;\d+H[0-9a-f]$")
+# The console output kept to tell whether it ends a drawing.
+TAIL_BYTES = 256
+# Quiet after output that ends a drawing: several times the longest gap inside one.
+QUIET_AFTER_DRAWING = 0.03
+# Quiet after output that ends elsewhere: a callback may be running in the middle of a redraw.
+QUIET_MIDWAY = 0.4
+# How long a key that draws nothing is given to start its answer.
+RESPONSE = 0.5
+POLL = 0.005
+
+
+def drawing_matches(data):
+    """The browser's drawing ends in `data`, colours set after them included."""
+    return [match for match in DRAWING_END.finditer(data)
+            if (len(match[4]) == 81 - int(match[3]) if match[2] else int(match[5]) > 1)]
+
+
+def drawing_ends(data, start=0):
+    """The offsets where the browser's drawings in `data` end, of those past `start`."""
+    return [match.end("end") for match in drawing_matches(data) if match.end("end") > start]
+
+
+def ends_a_drawing(tail):
+    """True when the console output `tail` ends where the browser's drawings end."""
+    return any(match.end() == len(tail) for match in drawing_matches(tail)) or \
+        DIGIT_ECHOED.search(tail) is not None
 
 
 class MachineError(RuntimeError):
@@ -69,8 +109,11 @@ class Machine:
         self._qmp = None
         self._qmp_file = None
         self._last_output = time.monotonic()
+        self._tail = b""
         # Chunks of console output read so far: a key's answer is output after the key.
         self._chunks = 0
+        # Drawings the browser finished so far: each key of a burst ends one.
+        self._drawings = 0
         self._reader = None
         self._killer = None
         self.started_at = None
@@ -78,6 +121,8 @@ class Machine:
         self._on_output = on_output
         # Bytes for the serial console (type_serial) instead of keys for the keyboard.
         self._serial_input = serial_input
+        # Seconds each settled key took, from the key to its settled answer.
+        self.key_seconds = []
 
     # ---- life cycle ----
     def command(self):
@@ -129,6 +174,9 @@ class Machine:
                 self.screen.feed(data)
                 if self._on_output is not None:
                     self._on_output(data)
+                window = self._tail + data
+                self._drawings += len(drawing_ends(window, len(self._tail)))
+                self._tail = window[-TAIL_BYTES:]
                 self._last_output = time.monotonic()
                 self._chunks += 1
 
@@ -198,15 +246,42 @@ class Machine:
         self.kill()
 
     # ---- keys and screen ----
-    def press(self, key, settle=True, since=None):
+    def press(self, key, settle=True, since=None, until=None, what=None):
         """Presses a key (a name from KEY_CODES or a single letter or digit). Unless told not
-        to, then waits for the browser's answer: output after the key (or after the output
-        count `since`), then a quiet console."""
+        to, then waits for the browser's answer: the screen state until(screen) when given
+        (`what` names it in the failure), else output after the key (or after the output
+        count `since`) that ends a drawing."""
+        pressed = time.monotonic()
         before = self._chunks if since is None else since
+        self._send_key(key)
+        if until is not None:
+            self._wait_until(until, 20, what or f"the answer to {key!r}")
+            self.settle(quiet=QUIET_AFTER_DRAWING)
+        elif settle:
+            self.settle(since=before)
+        if until is not None or settle:
+            self.key_seconds.append(time.monotonic() - pressed)
+
+    def _send_key(self, key):
         codes = KEY_CODES.get(key) or KEY_CODES.get(key.lower()) or [key.lower()]
         self._qmp_execute("send-key", keys=[{"type": "qcode", "data": c} for c in codes])
-        if settle:
-            self.settle(since=before)
+
+    def press_repeatedly(self, key, count):
+        """Presses a key `count` times back to back (the browser takes them in order) and
+        waits for the drawing each one answers with; a key that draws nothing (at the end of
+        a list) is given RESPONSE seconds."""
+        pressed, before = time.monotonic(), self._drawings
+        for _ in range(count):
+            self._send_key(key)
+        deadline = pressed + 20
+        while self._drawings - before < count and time.monotonic() - max(
+                self._last_output, pressed) < RESPONSE:
+            if time.monotonic() > deadline:
+                raise MachineError(f"{count} presses of {key!r} never drawn; screen:\n"
+                                   f"{self.screen.text()}")
+            time.sleep(POLL)
+        self.settle(quiet=QUIET_AFTER_DRAWING)
+        self.key_seconds += [(time.monotonic() - pressed) / count] * count
 
     def type_serial(self, data):
         """Sends bytes to the serial console, as a terminal on the serial line would."""
@@ -216,31 +291,53 @@ class Machine:
     def output_count(self):
         return self._chunks
 
-    def settle(self, since=None, quiet=0.2, response=1.0, timeout=20):
-        """Waits until the console has been quiet for `quiet` seconds; with `since` (an
-        output count), first up to `response` seconds for output after it, since a key
+    def settle(self, since=None, quiet=None, response=RESPONSE, timeout=20):
+        """Waits until the console is quiet: for QUIET_AFTER_DRAWING seconds after output that
+        ends a drawing, QUIET_MIDWAY after other output, or `quiet` when given. With `since`
+        (an output count), first up to `response` seconds for output after it, since a key
         that changes nothing on the screen draws nothing."""
         start = time.monotonic()
         if since is not None:
             while self._chunks == since and time.monotonic() - start < response:
-                time.sleep(0.02)
-        while time.monotonic() - self._last_output < quiet:
-            if time.monotonic() - start > timeout:
-                raise MachineError("console never settled")
-            time.sleep(0.05)
+                time.sleep(POLL)
+        while True:
+            # The reader thread stores the tail before the time of its output.
+            tail = self._tail
+            last = self._last_output
+            wanted = quiet if quiet is not None else (
+                QUIET_AFTER_DRAWING if ends_a_drawing(tail) else QUIET_MIDWAY)
+            now = time.monotonic()
+            if now - last >= wanted:
+                return
+            if now - start > timeout:
+                raise MachineError(f"console never settled; screen:\n{self.screen.text()}")
+            time.sleep(POLL)
 
     def wait_for(self, condition, timeout=60, what=None):
-        """Waits until condition(screen) holds, or a text appears when given a string."""
+        """Waits until condition(screen) holds, or a text appears when given a string, and
+        then for the console to settle."""
         test = (lambda s: s.contains(condition)) if isinstance(condition, str) else condition
+        self._wait_until(test, timeout, what or condition)
+        self.settle()
+
+    def _wait_until(self, test, timeout, what):
         deadline = time.monotonic() + timeout
         while not test(self.screen):
             if not self.running():
-                raise MachineError(f"machine stopped while waiting for {what or condition!r}")
+                raise MachineError(f"machine stopped while waiting for {what!r}")
             if time.monotonic() > deadline:
                 raise MachineError(
-                    f"timed out waiting for {what or condition!r}; screen:\n{self.screen.text()}")
-            time.sleep(0.1)
-        self.settle()
+                    f"timed out waiting for {what!r}; screen:\n{self.screen.text()}")
+            time.sleep(POLL)
+
+    def holds_within(self, condition, seconds):
+        """True as soon as condition(screen) holds, False when it has not within `seconds`."""
+        deadline = time.monotonic() + seconds
+        while not condition(self.screen):
+            if time.monotonic() > deadline or not self.running():
+                return False
+            time.sleep(POLL)
+        return True
 
     # ---- the fixtures' reports ----
     def debug_lines(self):

@@ -342,9 +342,8 @@ class Session:
         """Enter opens the numeric's entry, its digits as the question shows them, Enter.
         Returns the value the question shows then, and whether the entry closed."""
         digits = self.forms.shown_value(question, value)
-        self.machine.press("enter")
-        self.machine.wait_for(lambda s: s.contains("Complete Entry"), timeout=20,
-                              what="the numeric entry")
+        self.machine.press("enter", until=lambda s: s.contains("Complete Entry"),
+                           what="the numeric entry")
         for digit in digits.lower():
             self.machine.press(digit)
         self.machine.press("enter")

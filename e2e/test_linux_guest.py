@@ -19,6 +19,7 @@ import pytest
 import initramfs
 import linuxguest
 import page_tables
+import scheduling
 import varstore
 from firmware_volume import enter_front_page
 from hostsim import krx_tool
@@ -163,6 +164,7 @@ def check_guest_run(steps, digests, compared):
     assert {q["field"]: q["value"] for q in json.loads("\n".join(output))} == GUEST_FIELDS
 
 
+@pytest.mark.xdist_group(scheduling.BUILDS)
 def test_settings_changed_in_linux_reach_the_next_boot(emulator, volume_firmware, linux_guest,
                                                        tmp_path):
     simulator = simulator_save(tmp_path)

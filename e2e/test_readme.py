@@ -19,6 +19,7 @@ import tempfile
 
 import pytest
 
+import scheduling
 from images import REPO
 
 README = os.path.join(REPO, "README.md")
@@ -72,6 +73,7 @@ def test_the_convention_is_what_the_readme_uses():
         assert marker != "not run" or argument, "a block is not run without a reason"
 
 
+@pytest.mark.xdist_group(scheduling.BUILDS)
 def test_every_command_block_of_the_readme_runs_and_leaves_the_clone_clean():
     blocks = readme_blocks()
     before_status, before = git_status(), untracked()

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake make g++-12 clang-14 lld-14 clang-format-14 clang-tidy-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
-  python3 python3-pyte python3-pil python3-pytest fonts-dejavu-core
+  python3 python3-pyte python3-pil python3-pytest python3-pytest-xdist fonts-dejavu-core
   qemu-system-x86 ovmf mtools valgrind uefitool-cli
 )
 missing=()
