@@ -51,7 +51,7 @@ def build_dir():
 
 
 @contextlib.contextmanager
-def held_build_folder(directory):
+def held_build_folder(directory, what="the firmware images"):
     """Holds the build folder against every other build of it (a runner, the tests) until the
     block ends, after waiting for one that holds it."""
     os.makedirs(directory, exist_ok=True)
@@ -59,8 +59,7 @@ def held_build_folder(directory):
         try:
             fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:
-            print("waiting for another build of the firmware images ...", file=sys.stderr,
-                  flush=True)
+            print(f"waiting for another build of {what} ...", file=sys.stderr, flush=True)
             fcntl.flock(lock, fcntl.LOCK_EX)
         yield
 

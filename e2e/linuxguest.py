@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 import initramfs
-from images import REPO, build_jobs, run_build
+from images import REPO, build_jobs, held_build_folder, run_build
 
 CACHE = os.path.join(REPO, "build", "linux-guest")
 KERNEL_METAPACKAGE = "linux-image-cloud-amd64"
@@ -162,7 +162,9 @@ def static_tool():
                ["cmake", "--build", "--preset", "host-static", "-j", build_jobs()]],
               os.path.join(REPO, "build", "host-static", "build.log"))
     stripped = os.path.join(CACHE, "krx")
-    run("strip", "-o", stripped, STATIC_TOOL)
+    # Renamed into place, so that a guest being written beside this one reads a whole krx.
+    run("strip", "-o", stripped + ".partial", STATIC_TOOL)
+    os.replace(stripped + ".partial", stripped)
     log(f"static krx: {os.path.getsize(STATIC_TOOL) / 1e6:.1f} MB, stripped "
         f"{os.path.getsize(stripped) / 1e6:.1f} MB")
     return stripped
@@ -193,14 +195,16 @@ class Guest:
     """The kernel and the parts of an initramfs; initrd() writes one with given commands."""
 
     def __init__(self):
-        os.makedirs(CACHE, exist_ok=True)
-        depends = run("apt-cache", "depends", KERNEL_METAPACKAGE)
-        package = kernel_package_from(depends)
-        self.release, self.kernel, self.module = kernel_files(extract(download(package)))
-        log(f"kernel {self.release} ({package}); efivarfs "
-            f"{'built in' if self.module is None else 'as a module'}")
-        self.busybox = busybox_binary()
-        self.tool = static_tool()
+        # Scenarios side by side make their guests at once: one fetches and extracts the
+        # packages and builds krx while the others wait, then finds them made.
+        with held_build_folder(CACHE, "the Linux guest"):
+            depends = run("apt-cache", "depends", KERNEL_METAPACKAGE)
+            package = kernel_package_from(depends)
+            self.release, self.kernel, self.module = kernel_files(extract(download(package)))
+            log(f"kernel {self.release} ({package}); efivarfs "
+                f"{'built in' if self.module is None else 'as a module'}")
+            self.busybox = busybox_binary()
+            self.tool = static_tool()
 
     def initrd(self, path, commands=None):
         """Writes the initramfs to path: the guest runs commands (a shell script) and powers
