@@ -5,7 +5,8 @@ page; the keys typed here go to the emulated keyboard. Leaving the page (Esc on 
 form) powers the machine off and prints what the driver saved and wrote. With --front-page or
 --firmware-volume Esc leads back to Device Manager and the front page instead, and Continue
 there powers the machine off (with --firmware-volume through the UEFI Shell and the
-startup.nsh of a small disk).
+startup.nsh of a small disk). --secure-boot is --firmware-volume on OVMF's secure-boot image
+with Secure Boot enforced.
 
 Keys: arrows, Enter (a link, or a question's popup of options), digits (a numeric's value),
 Esc, F9 (defaults), F10 (save); the browser takes +/- on none of the page's questions over
@@ -24,6 +25,7 @@ import tty
 
 import boards
 import firmware_volume
+import flavours
 import images
 from machine import Machine, fresh_variable_store
 from reports import store_report, token_passes
@@ -80,6 +82,10 @@ def parse_arguments():
                         help="put the board simulator and the driver into OVMF's own DXE volume "
                              "and boot that with no disk: the firmware dispatches both; the "
                              "page is under Device Manager")
+    parser.add_argument("--secure-boot", action="store_true",
+                        help="--firmware-volume on the platform as boards ship it: OVMF's "
+                             "secure-boot image, its variable store behind SMM on secure flash, "
+                             "the keys enrolled and Secure Boot enforced")
     parser.add_argument("--fresh", action="store_true",
                         help="start from an empty variable store instead of the one this mode "
                              "kept from its last run on the board")
@@ -170,10 +176,13 @@ def main():
     # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
     # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
     mode = "frontpage" if arguments.front_page else "sendform"
-    store = "firmwarevolume" if arguments.firmware_volume else mode
+    flavour = flavours.SECURE_BOOT if arguments.secure_boot else flavours.PLAIN
+    in_volume = arguments.firmware_volume or arguments.secure_boot
+    store = "secureboot" if arguments.secure_boot else \
+        "firmwarevolume" if arguments.firmware_volume else mode
     variables = os.path.join(work, f"{board}-{store}-vars.fd")
     if arguments.fresh or not os.path.exists(variables):
-        fresh_variable_store(variables)
+        fresh_variable_store(variables, flavour)
     if arguments.front_page:
         # The run's id tells the test application's return from the front page apart from
         # a marker that a run ended inside the front page left in the store.
@@ -182,12 +191,14 @@ def main():
     def show(data):
         os.write(sys.stdout.fileno(), data.decode("cp437").encode("utf-8"))
 
-    if arguments.firmware_volume:
-        firmware = firmware_volume.patch_firmware(os.path.join(work, "OVMF_CODE_krx.fd"))
+    if in_volume:
+        firmware = firmware_volume.patch_firmware(
+            os.path.join(work, f"OVMF_CODE_krx-{flavour.name}.fd"), flavour=flavour)
         power_off = firmware_volume.make_power_off_disk(os.path.join(work, "power-off.img"))
         machine = Machine(work, power_off, variables, cpu, {"opt/krx/board": board},
                           time_limit=arguments.time_limit, name="interactive", on_output=show,
-                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
+                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS,
+                          flavour=flavour)
     else:
         machine = Machine(work, disk, variables, cpu,
                           {"opt/krx/board": board, "opt/krx/mode": mode},
@@ -197,7 +208,7 @@ def main():
     try:
         with raw_terminal(terminal):
             machine.start()
-            if arguments.firmware_volume:
+            if in_volume:
                 firmware_volume.enter_front_page(machine)
             while machine.running():
                 ready, _, _ = select.select([terminal], [], [], 0.2)
