@@ -2,22 +2,27 @@
 enforced, the variable store behind SMM on secure flash, the driver dispatched from the
 firmware's own volume, since images from a disk are refused. What could differ there from
 the plain flavour is where a variable write goes through SMM and the store holds
-authenticated variables: a power cut during the start's repair, and `krx settings` on such a
-store between boots. (The firmware-volume scenarios run on this flavour too.)
+authenticated variables: a power cut during the start's repair, `krx settings` on such a
+store between boots, and one every-question part, whose saves and reads of every question go
+through SMM. (The firmware-volume scenarios run on this flavour too.)
 
 A save the flash does not take must fail a scenario: the plain code image on secure flash
 takes F10 without an error and loses the write."""
 import pytest
 
 import page_tables
+import player
 import varstore
 from firmware_volume import enter_front_page
 from flavours import SECURE_BOOT
+from frontpage_session import FrontPageSession
 from powercut import CutPoint, Watch
 from reports import StoreReport
-from scenarios import (TCL_TEXT, TYPICAL_EDITS, assert_store_holds, make_typical_save,
-                       open_dram_timing, open_page_from_front_page, secure_boot_state)
+from scenarios import (TCL_TEXT, TYPICAL_EDITS, assert_store_holds, check_fixture_platform,
+                       make_typical_save, open_dram_timing, open_page_from_front_page,
+                       secure_boot_state)
 from test_power_cut import SAVE_TIME, SEED, Records, cut_every_change
+from test_scripts import EVERY_QUESTION, PART_TIME_LIMIT, every_question_scripts
 from test_settings_tool import settings, stored_values
 
 BOARD = "f17m70"
@@ -116,3 +121,30 @@ def test_tool_between_boots_keeps_secure_boot_and_reaches_the_browser(emulator,
     browser.save()
     machine.kill()
     assert stored_values(variables, "Tcl") == {"MemTimingTclDdr4": 0x0C}
+
+
+# The part of the every-question scripts played here: the other class's first, whose saves
+# and reboots store every question it shows.
+EVERY_QUESTION_BOARD, EVERY_QUESTION_PART = "f19m20", 0
+
+
+def test_every_question_part_plays_alike_through_the_front_page(emulator, secure_firmware):
+    board, parts, every_option = next(case for case in EVERY_QUESTION
+                                      if case[0] == EVERY_QUESTION_BOARD)
+    text = every_question_scripts(board, parts, every_option)[EVERY_QUESTION_PART]
+
+    def boot(board, mode, variables, name):
+        del mode
+        machine, _ = emulator.boot_firmware_volume(secure_firmware, board, variables,
+                                                   name=name, flavour=SECURE_BOOT,
+                                                   time_limit=PART_TIME_LIMIT)
+        enter_front_page(machine)
+        return machine
+
+    outcomes = player.play(boot, board, text, emulator.variable_store(flavour=SECURE_BOOT),
+                           f"every-question-{board}-{EVERY_QUESTION_PART}",
+                           session_class=FrontPageSession)
+    for outcome in outcomes:
+        check_fixture_platform(outcome.lines)
+    assert [player.differences(outcome) for outcome in outcomes] == [[]] * len(outcomes)
+    assert player.verdict(outcomes)[0] == 0
