@@ -47,17 +47,24 @@ def known_durations():
     return {**read_durations(RECORDED), **read_durations(LAST_RUN)}
 
 
+def scenario_id(nodeid):
+    """A test's id as the durations name it, wherever pytest runs from and however the
+    workers group it: the file's name, then the test's name and parameters."""
+    path, _, test = nodeid.partition("::")
+    return f"{os.path.basename(path)}::{test.removesuffix('@' + BUILDS)}"
+
+
 def longest_first(items, durations):
     """The items, those that took longest first; unknown ones count as the longest."""
     longest = max(durations.values(), default=0.0) + 1.0
-    return sorted(items, key=lambda item: -durations.get(item.nodeid, longest))
+    return sorted(items, key=lambda item: -durations.get(scenario_id(item.nodeid), longest))
 
 
 def record_durations(durations, path=LAST_RUN):
     """Adds this run's seconds to those of the earlier runs here (a run of a few scenarios
     keeps the others' times)."""
     known = {**read_durations(path),
-             **{name: round(seconds, 1) for name, seconds in durations.items()}}
+             **{scenario_id(name): round(seconds, 1) for name, seconds in durations.items()}}
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as handle:
         json.dump(dict(sorted(known.items())), handle, indent=0)

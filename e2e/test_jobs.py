@@ -71,13 +71,18 @@ def test_each_emulator_worker_runs_its_share_of_the_machines(monkeypatch, proces
 
 
 def test_the_longest_scenarios_start_first_and_unknown_ones_before_them():
-    items = [SimpleNamespace(nodeid=name) for name in "abcd"]
-    ordered = scheduling.longest_first(items, {"a": 1.0, "b": 30.0, "c": 5.0})
-    assert [item.nodeid for item in ordered] == ["d", "b", "c", "a"]
+    # As pytest names them from the repository, from e2e/ and in the group of the builds.
+    items = [SimpleNamespace(nodeid=name) for name in (
+        "e2e/test_a.py::test_a", "test_b.py::test_b[x/y]", "e2e/test_c.py::test_c@builds",
+        "e2e/test_d.py::test_d")]
+    ordered = scheduling.longest_first(items, {"test_a.py::test_a": 1.0,
+                                               "test_b.py::test_b[x/y]": 30.0,
+                                               "test_c.py::test_c": 5.0})
+    assert [item.nodeid[-6:] for item in ordered] == ["test_d", "b[x/y]", "builds", "test_a"]
 
 
 def test_a_run_of_a_few_scenarios_keeps_the_times_of_the_others(tmp_path):
     path = str(tmp_path / "durations.json")
-    scheduling.record_durations({"a": 1.0, "b": 2.0}, path)
-    scheduling.record_durations({"b": 3.04}, path)
-    assert scheduling.read_durations(path) == {"a": 1.0, "b": 3.0}
+    scheduling.record_durations({"e2e/test_a.py::a": 1.0, "e2e/test_b.py::b": 2.0}, path)
+    scheduling.record_durations({"test_b.py::b@builds": 3.04}, path)
+    assert scheduling.read_durations(path) == {"test_a.py::a": 1.0, "test_b.py::b": 3.0}
