@@ -91,7 +91,8 @@ def fresh_variable_store(path, flavour=PLAIN):
 
 class Machine:
     def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run",
-                 on_output=None, firmware=OVMF_CODE, options=(), serial_input=False, flavour=PLAIN):
+                 on_output=None, firmware=OVMF_CODE, options=(), serial_input=False,
+                 flavour=PLAIN):
         self.workdir = workdir
         # No disk: the firmware boots what its own volumes hold.
         self.disk = disk
