@@ -138,6 +138,16 @@ def secure_firmware(boot_disk, tmp_path_factory, request):
         flavour=flavours.SECURE_BOOT))
 
 
+# The fixture of each flavour's code image.
+FIRMWARE_FIXTURES = {flavours.PLAIN: "volume_firmware", flavours.SECURE_BOOT: "secure_firmware"}
+
+
+@pytest.fixture(params=list(FIRMWARE_FIXTURES), ids=lambda flavour: flavour.name)
+def flavoured_firmware(request):
+    """(flavour, its code image with our files): a scenario with it runs on each flavour."""
+    return request.param, request.getfixturevalue(FIRMWARE_FIXTURES[request.param])
+
+
 class Emulator:
     """Starts machines for one test; every machine it started is ended with the test."""
 

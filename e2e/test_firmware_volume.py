@@ -18,22 +18,16 @@ import ffs
 import images
 import jobs
 from firmware_volume import enter_front_page
-from flavours import PLAIN, SECURE_BOOT
 from reports import token_passes
 from scenarios import (PAGE_LINK, TCL_TEXT, TYPICAL_EDITS, TYPICAL_SAVE, assert_store_holds,
                        check_fixture_platform, leave_front_page, make_typical_save,
                        open_dram_timing, open_page_from_front_page, secure_boot_state)
 
-# The flavours and the fixture of the code image each boots.
-FIRMWARE_OF = {PLAIN: "volume_firmware", SECURE_BOOT: "secure_firmware"}
-
-
-@pytest.fixture(params=list(FIRMWARE_OF), ids=lambda flavour: flavour.name)
-def flavoured(request, emulator):
-    """(flavour, its code image, a function starting a machine on it from the front page,
-    with the Secure Boot form checked)."""
-    flavour = request.param
-    firmware = request.getfixturevalue(FIRMWARE_OF[flavour])
+@pytest.fixture
+def flavoured(flavoured_firmware, emulator):
+    """(flavour, a function starting a machine of it on the front page, with the Secure Boot
+    form checked)."""
+    flavour, firmware = flavoured_firmware
 
     def boot(board, variables, name, fw_cfg=()):
         machine, browser = emulator.boot_firmware_volume(
