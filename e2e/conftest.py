@@ -20,13 +20,14 @@ sys.path.insert(0, os.path.join(images.REPO, "scripts"))
 
 import boards  # noqa: E402
 import firmware_volume  # noqa: E402
+import flavours  # noqa: E402
 import hostsim  # noqa: E402
 import scheduling  # noqa: E402
 from browser import Browser  # noqa: E402
 from machine import Machine, fresh_variable_store  # noqa: E402
 
 # What the controller makes once and every worker uses (read-only).
-SHARED = ("boot_disk", "volume_firmware", "krx_tool")
+SHARED = ("boot_disk", "volume_firmware", "secure_firmware", "krx_tool")
 
 
 def distributing(config):
@@ -39,7 +40,9 @@ def make_shared(folder):
     disk = images.make_boot_disk(built, os.path.join(folder, "boot.img"))
     return {"boot_disk": disk, "krx_tool": hostsim.krx_tool(),
             "volume_firmware": firmware_volume.patch_firmware(
-                os.path.join(folder, "OVMF_CODE.fd"))}
+                os.path.join(folder, "OVMF_CODE.fd")),
+            "secure_firmware": firmware_volume.patch_firmware(
+                os.path.join(folder, "OVMF_CODE.secboot.fd"), flavour=flavours.SECURE_BOOT)}
 
 
 @pytest.hookimpl(optionalhook=True)
@@ -126,6 +129,25 @@ def volume_firmware(boot_disk, tmp_path_factory, request):
         str(tmp_path_factory.mktemp("firmware") / "OVMF_CODE.fd")))
 
 
+@pytest.fixture(scope="session")
+def secure_firmware(boot_disk, tmp_path_factory, request):
+    """The secure-boot flavour's code image with the same files in its DXE volume."""
+    del boot_disk
+    return shared_or_made(request, "secure_firmware", lambda: firmware_volume.patch_firmware(
+        str(tmp_path_factory.mktemp("firmware") / "OVMF_CODE.secboot.fd"),
+        flavour=flavours.SECURE_BOOT))
+
+
+# The fixture of each flavour's code image.
+FIRMWARE_FIXTURES = {flavours.PLAIN: "volume_firmware", flavours.SECURE_BOOT: "secure_firmware"}
+
+
+@pytest.fixture(params=list(FIRMWARE_FIXTURES), ids=lambda flavour: flavour.name)
+def flavoured_firmware(request):
+    """(flavour, its code image with our files): a scenario with it runs on each flavour."""
+    return request.param, request.getfixturevalue(FIRMWARE_FIXTURES[request.param])
+
+
 class Emulator:
     """Starts machines for one test; every machine it started is ended with the test."""
 
@@ -134,9 +156,9 @@ class Emulator:
         self.workdir = workdir
         self.machines = []
 
-    def variable_store(self, name="vars"):
+    def variable_store(self, name="vars", flavour=flavours.PLAIN):
         path = os.path.join(self.workdir, f"{name}.fd")
-        fresh_variable_store(path)
+        fresh_variable_store(path, flavour)
         return path
 
     def boot(self, board, mode, variables, name=None, time_limit=240):
@@ -149,15 +171,16 @@ class Emulator:
         return machine, Browser(machine)
 
     def boot_firmware_volume(self, firmware, board, variables, name=None, time_limit=240,
-                             fw_cfg=(), options=()):
+                             fw_cfg=(), options=(), flavour=flavours.PLAIN):
         """Starts a machine on `board` with `firmware` and no disk: what runs is what the
         firmware's volumes hold. fw_cfg adds items for the board simulator, options QEMU
-        options (a kernel to boot, say)."""
+        options (a kernel to boot, say); `flavour` is the machine the firmware is built for."""
         machine = Machine(self.workdir, None, variables,
                           boards.cpu_option(board),
                           {"opt/krx/board": board, **dict(fw_cfg)},
                           time_limit=time_limit, name=name or f"run{len(self.machines)}",
-                          firmware=firmware, options=[*firmware_volume.BOOT_OPTIONS, *options])
+                          firmware=firmware, options=[*firmware_volume.BOOT_OPTIONS, *options],
+                          flavour=flavour)
         self.machines.append(machine)
         machine.start()
         return machine, Browser(machine)

@@ -11,7 +11,7 @@ import sys
 import time
 
 import images
-from machine import OVMF_CODE
+from flavours import PLAIN
 
 FIRMWARE_FILES = ("KrxBoardSim", "KrxSetupDxe")
 # OVMF waits this long (ms) on its logo for a key: Esc there enters the front page.
@@ -28,9 +28,9 @@ def firmware_files(directory=None):
     return paths
 
 
-def patch_firmware(output, directory=None):
-    """Writes Debian's OVMF code image with our files added to output; returns output."""
-    subprocess.run([sys.executable, PATCHER, OVMF_CODE, output, *firmware_files(directory)],
+def patch_firmware(output, directory=None, flavour=PLAIN):
+    """Writes the flavour's OVMF code image with our files added to output; returns output."""
+    subprocess.run([sys.executable, PATCHER, flavour.code, output, *firmware_files(directory)],
                    check=True)
     return output
 

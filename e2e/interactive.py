@@ -5,7 +5,8 @@ page; the keys typed here go to the emulated keyboard. Leaving the page (Esc on 
 form) powers the machine off and prints what the driver saved and wrote. With --front-page or
 --firmware-volume Esc leads back to Device Manager and the front page instead, and Continue
 there powers the machine off (with --firmware-volume through the UEFI Shell and the
-startup.nsh of a small disk).
+startup.nsh of a small disk). --secure-boot is --firmware-volume on OVMF's secure-boot image
+with Secure Boot enforced.
 
 Keys: arrows, Enter (a link, or a question's popup of options), digits (a numeric's value),
 Esc, F9 (defaults), F10 (save); the browser takes +/- on none of the page's questions over
@@ -23,6 +24,7 @@ import tty
 
 import boards
 import firmware_volume
+import flavours
 import images
 import runs
 from machine import Machine
@@ -83,6 +85,10 @@ def parse_arguments():
                              "and boot that with no disk: the firmware dispatches both; the "
                              "page is under Device Manager")
     runs.add_store_options(parser, "this mode kept from its last run on the board")
+    parser.add_argument("--secure-boot", action="store_true",
+                        help="--firmware-volume on the platform as boards ship it: OVMF's "
+                             "secure-boot image, its variable store behind SMM on secure flash, "
+                             "the keys enrolled and Secure Boot enforced")
     parser.add_argument("--time-limit", type=int, default=3600,
                         help="seconds after which the machine is ended (default %(default)s)")
     return runs.board_from_caller(parser.parse_args())
@@ -137,8 +143,11 @@ def run_page(arguments):
     # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
     # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
     mode = "frontpage" if arguments.front_page else "sendform"
-    kept = "firmwarevolume" if arguments.firmware_volume else mode
-    run = runs.prepare_run(arguments, kept, PROGRAM, check_terminal)
+    flavour = flavours.SECURE_BOOT if arguments.secure_boot else flavours.PLAIN
+    in_volume = arguments.firmware_volume or arguments.secure_boot
+    kept = "secureboot" if arguments.secure_boot else \
+        "firmwarevolume" if arguments.firmware_volume else mode
+    run = runs.prepare_run(arguments, kept, PROGRAM, check_terminal, flavour)
     if arguments.front_page:
         # The run's id tells the test application's return from the front page apart from
         # a marker that a run ended inside the front page left in the store.
@@ -147,12 +156,14 @@ def run_page(arguments):
     def show(data):
         os.write(sys.stdout.fileno(), data.decode("cp437").encode("utf-8"))
 
-    if arguments.firmware_volume:
-        firmware = firmware_volume.patch_firmware(os.path.join(run.folder, "OVMF_CODE_krx.fd"))
+    if in_volume:
+        firmware = firmware_volume.patch_firmware(
+            os.path.join(run.folder, f"OVMF_CODE_krx-{flavour.name}.fd"), flavour=flavour)
         disk = firmware_volume.make_power_off_disk(os.path.join(run.folder, "power-off.img"))
         machine = Machine(run.folder, disk, run.store, run.cpu, {"opt/krx/board": run.board},
                           time_limit=arguments.time_limit, name="interactive", on_output=show,
-                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS)
+                          firmware=firmware, options=firmware_volume.BOOT_OPTIONS,
+                          flavour=flavour)
     else:
         firmware = None
         disk = images.make_boot_disk(run.built, os.path.join(run.folder, "boot.img"))
@@ -165,7 +176,7 @@ def run_page(arguments):
     try:
         with raw_terminal(terminal):
             machine.start()
-            if arguments.firmware_volume:
+            if in_volume:
                 firmware_volume.enter_front_page(machine)
             ended_by_user = relay_keys(machine, terminal)
     finally:

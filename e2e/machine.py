@@ -15,10 +15,10 @@ import subprocess
 import threading
 import time
 
+from flavours import PLAIN
 from screen import Screen
 
-OVMF_CODE = "/usr/share/OVMF/OVMF_CODE_4M.fd"
-OVMF_VARS = "/usr/share/OVMF/OVMF_VARS_4M.fd"
+OVMF_CODE = PLAIN.code
 QEMU = "qemu-system-x86_64"
 
 # Characters and keys the browser needs, as QEMU key codes.
@@ -82,20 +82,24 @@ def _end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def fresh_variable_store(path):
-    """A copy of the firmware's empty variable store, as a new machine would have."""
-    shutil.copyfile(OVMF_VARS, path)
+def fresh_variable_store(path, flavour=PLAIN):
+    """A copy of the flavour's variable store as the firmware ships it (empty for the plain
+    one), as a new machine would have."""
+    shutil.copyfile(flavour.variables, path)
     os.chmod(path, 0o644)
 
 
 class Machine:
     def __init__(self, workdir, disk, variables, cpu, fw_cfg, time_limit=240, name="run",
-                 on_output=None, firmware=OVMF_CODE, options=(), serial_input=False):
+                 on_output=None, firmware=OVMF_CODE, options=(), serial_input=False,
+                 flavour=PLAIN):
         self.workdir = workdir
         # No disk: the firmware boots what its own volumes hold.
         self.disk = disk
         self.firmware = firmware
         self.options = list(options)
+        # The machine type and flash the firmware image is built for (flavours.py).
+        self.flavour = flavour
         self.variables = variables
         self.cpu = cpu
         self.fw_cfg = dict(fw_cfg)
@@ -127,8 +131,8 @@ class Machine:
     # ---- life cycle ----
     def command(self):
         arguments = [
-            QEMU, "-nodefaults", "-machine", "q35,accel=tcg", "-cpu", self.cpu,
-            "-smp", "1", "-m", "256",
+            QEMU, "-nodefaults", "-machine", f"{self.flavour.machine},accel=tcg",
+            "-cpu", self.cpu, "-smp", "1", "-m", "256",
             "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={self.firmware}",
             "-drive", f"if=pflash,format=raw,unit=1,file={self.variables}",
         ]
@@ -140,7 +144,7 @@ class Machine:
             "-serial", "stdio", "-monitor", "none",
             "-qmp", f"unix:{self._qmp_path},server=on,wait=off",
             "-debugcon", f"file:{self.debug_log}",
-        ] + self.options
+        ] + list(self.flavour.options) + self.options
         for name, value in self.fw_cfg.items():
             arguments += ["-fw_cfg", f"name={name},string={value}"]
         return arguments

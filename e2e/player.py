@@ -285,6 +285,17 @@ class Session:
         return sum(1 for line in self.machine.debug_lines()
                    if line.startswith("KRX-APP sendform-open"))
 
+    def finish(self):
+        """After the last form set: the test application powers the machine off."""
+        self.machine.wait_exit(timeout=120)
+
+    def records(self, lines):
+        """The raw KRX_SETUP the machine started with and the one it left. A machine that
+        opens no form set reports no exit: it ends with the started record."""
+        started = store_report(lines, "started")
+        left = store_report(lines, "exit") or started
+        return started.data if started else b"", left.data if left else b""
+
     def open(self):
         self.opens += 1
         if self.opens > 1:
@@ -563,12 +574,14 @@ def quiet(_):
     pass
 
 
-def play_stretch(boot, board, variables, stretch, forms, name, source="script", say=quiet):
-    """Runs one stretch in a machine; `boot(board, mode, variables, name)` starts it."""
+def play_stretch(boot, board, variables, stretch, forms, name, source="script", say=quiet,
+                 session_class=None):
+    """Runs one stretch in a machine; `boot(board, mode, variables, name)` starts it, and a
+    session_class (Session by default) plays its keys."""
     mode = sendform_mode(stretch.commands)
     say(f"{name}: booting board {board} ({mode})")
     machine = boot(board, mode, variables, name)
-    session = Session(machine, forms)
+    session = (session_class or Session)(machine, forms)
     disagreements, refused = [], None
     command = None
     try:
@@ -589,7 +602,7 @@ def play_stretch(boot, board, variables, stretch, forms, name, source="script", 
         else:
             if session.stack:
                 session.leave()
-            machine.wait_exit(timeout=120)
+            session.finish()
     except (BrowserError, PlayError, RuntimeError) as error:
         where = f"{source}:{command.line}: {command.text}" if command else source
         raise ScriptError(f"{where}: {name}: {first_line(error)}") from error
@@ -597,9 +610,7 @@ def play_stretch(boot, board, variables, stretch, forms, name, source="script", 
         machine.kill()
     say(f"{name}: comparing the records and token writes with the simulator")
     lines = machine.debug_lines()
-    # A machine that opens no form set reports no exit: it ends with the started record.
-    started = store_report(lines, "started")
-    left = store_report(lines, "exit") or started
+    started, left = session.records(lines)
     writes = [call for calls in token_passes(lines) for call in calls
               if call[0] in ("bool", "u8", "u16")]
     last = stretch.commands[-1].simulated if stretch.commands else stretch.start
@@ -607,11 +618,11 @@ def play_stretch(boot, board, variables, stretch, forms, name, source="script", 
     # the stretch's start (the boot, or the reboot that began it) count too.
     simulated = hostsim.writes(stretch.start) + [
         write for command in stretch.commands for write in hostsim.writes(command.simulated)]
-    return Outcome(lines, started.data if started else b"", left.data if left else b"", writes,
+    return Outcome(lines, started, left, writes,
                    stretch.start, last, simulated, disagreements, refused)
 
 
-def play(boot, board, text, variables, source="script", say=quiet):
+def play(boot, board, text, variables, source="script", say=quiet, session_class=None):
     """Plays the script on `board` over the variable store file `variables`; returns an
     Outcome per machine (up to the first that disagrees while it plays)."""
     check_playable(text, source)
@@ -622,7 +633,7 @@ def play(boot, board, text, variables, source="script", say=quiet):
     outcomes = []
     for index, stretch in enumerate(stretches(first, commands)):
         outcomes.append(play_stretch(boot, board, variables, stretch, forms, f"boot{index}",
-                                     source, say))
+                                     source, say, session_class))
         if outcomes[-1].disagreements:
             break
     return outcomes

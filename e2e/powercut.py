@@ -64,10 +64,16 @@ class Change:
 
 
 class Watch:
-    """Follows the records of a store file from its state when the watch begins."""
+    """Follows the records of a store file from its state when the watch begins. A watch
+    started with the machine can leave out what the firmware writes around the sequence:
+    with `after`, changes count from the addition of the record of that name on; with
+    `prefix`, the sequence ends at the first change of a record whose name lacks it (a new
+    header, whose name is not written yet, counts)."""
 
-    def __init__(self, path):
+    def __init__(self, path, after=None, prefix=None):
         store = varstore.read_store(path)
+        self._after, self._prefix = after, prefix
+        self._begun, self._ended = after is None, False
         self._file = open(path, "rb")
         self._size = store.store_end
         # The state last seen of each record whose sizes are known.
@@ -80,7 +86,19 @@ class Watch:
     def close(self):
         self._file.close()
 
-    def _note(self, kind, offset):
+    def _note(self, kind, offset, image):
+        if self._ended:
+            return
+        name = None if kind == HEADER else varstore.record_name(image, offset)
+        if self._after is not None and name == self._after:
+            # Its old copy is deleted once the new one is added: neither is the sequence's.
+            self._begun = self._begun or kind == ADDED
+            return
+        if not self._begun:
+            return
+        if self._prefix and name is not None and not name.startswith(self._prefix):
+            self._ended = True
+            return
         self.changes.append(Change(kind, offset, time.monotonic() - self._started))
 
     def poll(self):
@@ -91,20 +109,21 @@ class Watch:
                 continue
             self._states[offset] = now
             if now == varstore.VAR_ADDED:
-                self._note(ADDED, offset)
+                self._note(ADDED, offset, image)
             elif state in varstore.LIVE_STATES:
-                self._note(RETIRED, offset)
+                self._note(RETIRED, offset, image)
         # New records appear one after another behind the last one.
         while self._cursor + varstore.HEADER_SIZE <= len(image) and \
                 struct.unpack_from("<H", image, self._cursor)[0] == varstore.START_ID:
             offset = self._cursor
             if self._headed != offset:
                 self._headed = offset
-                self._note(HEADER, offset)
+                self._note(HEADER, offset, image)
             state = image[offset + varstore.STATE_OFFSET]
             if state == 0xFF:
                 break  # its sizes are not valid yet
-            name_size, data_size = struct.unpack_from("<II", image, offset + 36)
+            name_size, data_size = struct.unpack_from("<II", image,
+                                                      offset + varstore.NAME_SIZE_OFFSET)
             self._states[offset] = 0xFF
             self._cursor = (offset + varstore.HEADER_SIZE + name_size + data_size + 3) & ~3
             # Its own state changes are seen from the next poll on.
@@ -116,7 +135,7 @@ class Watch:
         return len(self.changes) >= point.change
 
     def quiet(self):
-        return bool(self.changes) and \
+        return self._ended or bool(self.changes) and \
             time.monotonic() - self._started - self.changes[-1].seconds >= QUIET
 
 

@@ -15,8 +15,9 @@ import tempfile
 import time
 
 import boards
+import flavours
 import images
-from machine import OVMF_VARS, fresh_variable_store
+from machine import fresh_variable_store
 from reports import app_value
 
 # Exit statuses besides 0 (the machine powered itself off) and 2 (a mistake, one line).
@@ -151,7 +152,7 @@ def board_for_firmware(description, path, folder):
     return name, (copy,)
 
 
-def prepare_run(arguments, store_kind, program, check=lambda: None):
+def prepare_run(arguments, store_kind, program, check=lambda: None, flavour=flavours.PLAIN):
     """Reads the board of --board (check runs once its file is read), holds the run's store
     (--vars FILE, or the one kept for the board and store_kind) and builds the firmware images
     with the board. Fails with one line on a wrong board, a store another run or machine
@@ -181,7 +182,7 @@ def prepare_run(arguments, store_kind, program, check=lambda: None):
     except images.BuildError as error:
         fail(str(error), program)
     if arguments.fresh or not os.path.exists(store):
-        fresh_variable_store(store)
+        fresh_variable_store(store, flavour)
     # The store as the run found it, for the report of what the run changed.
     run.store_before = os.path.join(folder, "vars-before.fd")
     shutil.copyfile(store, run.store_before)
@@ -193,7 +194,7 @@ def check_store_file(store, program):
     there (a missing store is made there)."""
     if not os.path.isdir(os.path.dirname(store)):
         fail(f"no folder {os.path.dirname(store)} for the variable store", program)
-    size = os.path.getsize(OVMF_VARS)
+    size = os.path.getsize(flavours.PLAIN.variables)
     if os.path.exists(store) and os.path.getsize(store) != size:
         fail(f"{store} is no OVMF variable store ({os.path.getsize(store)} bytes, not {size})",
              program)

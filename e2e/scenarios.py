@@ -3,6 +3,7 @@ import re
 
 import hostsim
 import page_tables
+import varstore
 from reports import app_value, unexpected_calls
 
 
@@ -52,6 +53,15 @@ def assert_settings(record, changes=None, what="the record"):
     assert differences == {}, f"settings of {what} that differ (stored, expected)"
 
 
+def assert_store_holds(variables, changes, what="the stored KRX_SETUP"):
+    """The variable store file itself holds KRX_SETUP with the defaults but for `changes`: a
+    save that the flash never took fails here, whatever the browser showed."""
+    store = varstore.read_store(variables)
+    live = store.live_setup()
+    assert live is not None, f"no KRX_SETUP in {variables}"
+    assert_settings(store.data(live), changes, what)
+
+
 def assert_options(browser, prompt, visible_only=False):
     """The popup of the one-of `prompt` offers the options of its table, in order; of a list
     longer than the popup, the stretch it shows."""
@@ -80,6 +90,18 @@ def leave_form_set(machine):
 
 # The page's entry under Device Manager.
 PAGE_LINK = "Tavik Overclocking"
+SECURE_BOOT_FORM = "Secure Boot Configuration"
+
+
+def secure_boot_state(machine, browser):
+    """From the firmware's front page: what its Secure Boot form says ("Enabled" or
+    "Disabled"); the front page is shown again after it."""
+    browser.open("Device Manager")
+    state = browser.open(SECURE_BOOT_FORM).value_of("Current Secure Boot State")
+    browser.back("Device Manager")
+    machine.press("esc")
+    machine.wait_for("Continue", timeout=30, what="the front page")
+    return state
 
 
 def open_main_page(browser):

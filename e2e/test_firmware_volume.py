@@ -3,10 +3,16 @@ firmware's dispatcher with no disk, test application or load option. The board s
 dispatch trace shows when each protocol of the driver's dependency expression appeared and
 when the dispatcher loaded the driver. The page is under Device Manager on the first boot,
 the typical save works, and after the reset the firmware asks for the page shows the saved
-value. Refused boards boot to a front page without the page."""
+value. Refused boards boot to a front page without the page.
+
+Each scenario runs on both firmware flavours (e2e/flavours.py): on the secure-boot one the
+driver is dispatched with Secure Boot enforced, which the firmware's own form must say, and
+the save goes to the flash through SMM, which the store file itself must show."""
 import os
 import uuid
 from concurrent.futures import ThreadPoolExecutor
+
+import pytest
 
 import ffs
 import images
@@ -14,9 +20,25 @@ import jobs
 import page_tables
 from firmware_volume import enter_front_page
 from reports import token_passes
-from scenarios import (DEFAULT_TOKENS, PAGE_LINK, TCL_TEXT, TYPICAL_SAVE,
-                       check_fixture_platform, leave_front_page, make_typical_save,
-                       open_dram_timing, open_page_from_front_page)
+from scenarios import (DEFAULT_TOKENS, PAGE_LINK, TCL_TEXT, TYPICAL_EDITS, TYPICAL_SAVE,
+                       assert_store_holds, check_fixture_platform, leave_front_page,
+                       make_typical_save, open_dram_timing, open_page_from_front_page,
+                       secure_boot_state)
+
+@pytest.fixture
+def flavoured(flavoured_firmware, emulator):
+    """(flavour, a function starting a machine of it on the front page, with the Secure Boot
+    form checked)."""
+    flavour, firmware = flavoured_firmware
+
+    def boot(board, variables, name, fw_cfg=()):
+        machine, browser = emulator.boot_firmware_volume(
+            firmware, board, variables, name=name, fw_cfg=fw_cfg, flavour=flavour)
+        enter_front_page(machine)
+        assert secure_boot_state(machine, browser) == flavour.secure_boot_state
+        return machine, browser
+
+    return flavour, boot
 
 
 def module(name):
@@ -74,13 +96,14 @@ def check_dispatched_after_dependencies(lines):
     assert not set(required) <= present
 
 
-def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, volume_firmware):
-    machine, browser = emulator.boot_firmware_volume(volume_firmware, "f17m70",
-                                                     emulator.variable_store(), name="native")
-    enter_front_page(machine)
+def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, flavoured):
+    flavour, boot = flavoured
+    variables = emulator.variable_store(flavour=flavour)
+    machine, browser = boot("f17m70", variables, "native")
     open_page_from_front_page(machine, browser)
     open_dram_timing(browser)
     make_typical_save(browser)
+    assert_store_holds(variables, TYPICAL_EDITS)
     leave_front_page(machine, browser)
     machine.wait_for(lambda screen: not screen.contains("Device Manager"), timeout=60,
                      what="the reset")
@@ -105,13 +128,14 @@ def test_dispatched_page_saves_and_shows_the_value_after_the_reset(emulator, vol
 REFUSED = [("f19m40pkg0", {}), ("f17m70", {"opt/krx/withhold": "1"})]
 
 
-def test_refused_boards_boot_to_a_front_page_without_the_page(emulator, volume_firmware):
+def test_refused_boards_boot_to_a_front_page_without_the_page(emulator, flavoured):
+    flavour, boot_flavoured = flavoured
+
     def boot(case):
         board, fw_cfg = case
-        machine, browser = emulator.boot_firmware_volume(
-            volume_firmware, board, emulator.variable_store(f"{board}-{len(fw_cfg)}"),
-            name=f"{board}-{len(fw_cfg)}", fw_cfg=fw_cfg)
-        enter_front_page(machine)
+        name = f"{board}-{len(fw_cfg)}"
+        machine, browser = boot_flavoured(board, emulator.variable_store(name, flavour), name,
+                                          fw_cfg)
         browser.open("Device Manager")
         return machine.screen.contains(PAGE_LINK), machine.debug_lines()
 
@@ -128,18 +152,15 @@ def test_refused_boards_boot_to_a_front_page_without_the_page(emulator, volume_f
 
 
 def test_processor_change_resets_from_the_dispatch_and_the_next_boot_has_the_page(
-        emulator, volume_firmware):
+        emulator, flavoured):
     """The driver's warm reset after a processor change works when the dispatcher starts it:
     the reset protocol is among its dependencies. The machine boots twice, and the second
     start, on a record of its own class, publishes the page."""
-    variables = emulator.variable_store()
-    machine, _ = emulator.boot_firmware_volume(volume_firmware, "f17m70", variables,
-                                               name="before")
-    enter_front_page(machine)
+    flavour, boot = flavoured
+    variables = emulator.variable_store(flavour=flavour)
+    machine, _ = boot("f17m70", variables, "before")
     machine.kill()
-    machine, browser = emulator.boot_firmware_volume(volume_firmware, "f19m20", variables,
-                                                     name="after")
-    enter_front_page(machine)
+    machine, browser = boot("f19m20", variables, "after")
     browser.open("Device Manager")
     assert machine.screen.contains(PAGE_LINK)
     runs = boots(machine.debug_lines())

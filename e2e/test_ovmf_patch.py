@@ -1,7 +1,7 @@
-"""The OVMF patcher (scripts/ovmf_patch.py) against UEFIExtract: Debian's OVMF code image
-with our files lists them in the volume of the DXE core, every other item as it was, and
-nothing but the enclosing section, file and volumes changed; inputs it cannot handle are
-refused with a reason and leave the output as it was."""
+"""The OVMF patcher (scripts/ovmf_patch.py) against UEFIExtract: Debian's OVMF code images
+(of both firmware flavours) with our files list them in the volume of the DXE core, every
+other item as it was, and nothing but the enclosing section, file and volumes changed; inputs
+it cannot handle are refused with a reason and leave the output as it was."""
 import random
 import struct
 import subprocess
@@ -16,18 +16,20 @@ import uefiextract
 from machine import OVMF_CODE
 
 
-@pytest.fixture(scope="module")
-def reports(volume_firmware):
-    return uefiextract.report(OVMF_CODE), uefiextract.report(volume_firmware)
+@pytest.fixture
+def reports(flavoured_firmware):
+    """The listings of the flavour's code image and of the image with our files; the
+    patched image."""
+    flavour, firmware = flavoured_firmware
+    return uefiextract.report(flavour.code), uefiextract.report(firmware), flavour.code, firmware
 
 
 def item(row):
     return (row.kind, row.subtype, row.depth, row.name, row.text)
 
 
-def test_patched_image_holds_our_files_in_the_dxe_volume_and_the_rest_unchanged(
-        reports, volume_firmware):
-    (old_messages, old_rows), (new_messages, new_rows) = reports
+def test_patched_image_holds_our_files_in_the_dxe_volume_and_the_rest_unchanged(reports):
+    (old_messages, old_rows), (new_messages, new_rows), original_image, patched_image = reports
     assert old_messages == [] and new_messages == []
 
     ours = {}
@@ -60,13 +62,13 @@ def test_patched_image_holds_our_files_in_the_dxe_volume_and_the_rest_unchanged(
     assert [item(a) for a, b in zip(old, new) if (a.size, a.crc) != (b.size, b.crc)] == [
         item(row) for row in enclosing]
 
-    with open(OVMF_CODE, "rb") as original, open(volume_firmware, "rb") as patched:
+    with open(original_image, "rb") as original, open(patched_image, "rb") as patched:
         before, after = original.read(), patched.read()
     compact_length = int.from_bytes(before[32:40], "little")
     assert len(after) == len(before) and after[compact_length:] == before[compact_length:]
     # Each file lies in the volume byte for byte as the packer wrote it.
     for name, data in ours.items():
-        assert uefiextract.whole_file(volume_firmware, name) == data
+        assert uefiextract.whole_file(patched_image, name) == data
 
 
 def freeform_file(guid, size, seed=1):

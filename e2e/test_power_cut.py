@@ -83,11 +83,20 @@ def outcome_name(records, data):
     return "/".join(name for name, record in names if record == data) or "other"
 
 
-def boot_after_cut(emulator, path, before, records, allowed, point, changes):
-    """Boots again on the store the cut left. Returns a line on the cut and the faults found:
-    KRX_SETUP must hold one of the `allowed` records with attributes 7, in the start's
-    report and in the file; a record the firmware reads right after the cut must be kept;
-    the store must hold the variables it held `before` the cut, no more and no fewer."""
+def start_from_disk(emulator, path):
+    """The next start, by the test application: whether the driver's start succeeded, and
+    the record it reported stored."""
+    machine, _ = emulator.boot(BOARD, "start", path, name="after-cut")
+    lines = finished_run(machine, timeout=120)
+    return driver_status(lines) == "EFI_SUCCESS", store_report(lines, "started")
+
+
+def boot_after_cut(emulator, path, before, records, allowed, point, changes, start):
+    """Boots again on the store the cut left, with start(emulator, path). Returns a line on
+    the cut and the faults found: KRX_SETUP must hold one of the `allowed` records with
+    attributes 7, in the start's report and in the file; a record the firmware reads right
+    after the cut must be kept; the store must hold the variables it held `before` the cut,
+    no more and no fewer."""
     store = varstore.read_store(path)
     readable = store.live_setup()
     readable = store.data(readable) if readable is not None else None
@@ -95,16 +104,14 @@ def boot_after_cut(emulator, path, before, records, allowed, point, changes):
     # counter variables at every boot).
     cut = [text for text in varstore.changed_records(before, store)
            if text.startswith(("KRX", "?"))]
-    machine, _ = emulator.boot(BOARD, "start", path, name="after-cut")
-    lines = finished_run(machine, timeout=120)
-    started = store_report(lines, "started")
+    succeeded, started = start(emulator, path)
     after = varstore.read_store(path)
     live = after.live_setup()
     names, left = before.live_names(), after.live_names()
     summary = (f"{point}: {[change.text(store) for change in changes]}; the cut left {cut}; "
                f"the next start stored the {outcome_name(records, started.data)} record")
     faults = [fault for fault, holds in [
-        ("driver status", driver_status(lines) == "EFI_SUCCESS"),
+        ("driver status", succeeded),
         ("stored record", started.status == "EFI_SUCCESS" and started.data in allowed),
         ("the record readable after the cut", readable not in allowed or
          started.data == readable),
@@ -118,10 +125,10 @@ def boot_after_cut(emulator, path, before, records, allowed, point, changes):
 
 
 def cut_every_change(emulator, started_path, data, attributes, run, records, allowed,
-                     random_point):
+                     random_point, start=start_from_disk):
     """Cuts `run` (the machine's part up to its watch) after its first change, then after
     its second and so on until a run's writes end before the cut, and once at
-    `random_point`. Every cut must pass boot_after_cut."""
+    `random_point`. Every cut must pass boot_after_cut, with the next start by `start`."""
     results, kinds = [], set()
     points = (CutPoint(change) for change in itertools.count(1))
     for point in itertools.chain([random_point], points):
@@ -132,7 +139,7 @@ def cut_every_change(emulator, started_path, data, attributes, run, records, all
         if not cut and point.delay is None:
             break
         results.append(boot_after_cut(emulator, path, before, records, allowed, point,
-                                      watch.changes))
+                                      watch.changes, start))
         print(results[-1][0])
     assert LEAST_CHANGES <= kinds, f"changes seen: {kinds}"
     failed = [f"{summary}: {', '.join(faults)}" for summary, faults in results if faults]

@@ -6,8 +6,10 @@ question of each kind of token row (Ctrl/value pairs, 16-bit values, settings wr
 without a skip value), so that the pass shows each row's token, width and value. A store
 left by a power cut inside the firmware's write of a record header is one the tool writes
 where the firmware then reads it."""
+import contextlib
 import json
 import os
+import shutil
 import subprocess
 import time
 
@@ -66,21 +68,58 @@ CUT_POINTS = {
     "start-id": lambda header: header[:3] == b"\xaa\x55\xff",
     "name-size": lambda header: header[:3] == b"\xaa\x55\xff" and header[36] != 0xFF,
 }
+# The watch reads the store file while QEMU programs the header, a moment of a few hundred
+# microseconds. A watch that waits for a processor beside the machines misses it: it reads
+# every WATCH_INTERVAL seconds at a real-time priority (where the process may take one), so
+# that each read preempts the machines, and a boot whose moment it still missed is made again
+# on the store as it was, up to CUT_BOOTS times.
+WATCH_INTERVAL = 0.00005
+CUT_BOOTS = 10
+
+
+@contextlib.contextmanager
+def real_time_priority():
+    try:
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+    except PermissionError:
+        yield
+        return
+    try:
+        yield
+    finally:
+        os.sched_setscheduler(0, os.SCHED_OTHER, os.sched_param(0))
 
 
 def cut_while_a_header_is_written(machine, variables, offset, reached, timeout=120):
     """Ends the machine the moment the header the firmware writes at offset has reached the
-    cut point: a power cut inside the header's write. Returns the header as left."""
+    cut point: a power cut inside the header's write. Returns the header as left, or None
+    when the machine ended without the watch seeing that moment."""
     descriptor = os.open(variables, os.O_RDONLY)
     try:
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and machine.running():
-            if reached(os.pread(descriptor, 60, offset)):
-                machine.kill()
-                return os.pread(descriptor, 60, offset)
+        with real_time_priority():
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline and machine.running():
+                if reached(os.pread(descriptor, 60, offset)):
+                    machine.kill()
+                    return os.pread(descriptor, 60, offset)
+                time.sleep(WATCH_INTERVAL)
     finally:
         os.close(descriptor)
-    raise AssertionError("the firmware wrote no record header at the free space")
+    machine.kill()
+    return None
+
+
+def cut_inside_a_header(emulator, variables, offset, reached):
+    """Boots on the store until one boot is cut inside the header's write at offset."""
+    before = variables + ".before-cut"
+    shutil.copyfile(variables, before)
+    for boot in range(CUT_BOOTS):
+        shutil.copyfile(before, variables)
+        machine, _ = emulator.boot(BOARD, "start", variables, name=f"cut{boot}")
+        header = cut_while_a_header_is_written(machine, variables, offset, reached)
+        if header is not None:
+            return header
+    raise AssertionError(f"no cut inside the header at the free space in {CUT_BOOTS} boots")
 
 
 @pytest.mark.parametrize("cut_point", CUT_POINTS)
@@ -93,8 +132,7 @@ def test_tool_writes_a_store_cut_inside_a_header_where_the_firmware_reads_it(emu
     machine.wait_exit(timeout=120)
     # Where the firmware appends its next record: behind the last one of a finished boot.
     offset = varstore.read_store(variables).free_begin
-    machine, _ = emulator.boot(BOARD, "start", variables, name="cut")
-    header = cut_while_a_header_is_written(machine, variables, offset, CUT_POINTS[cut_point])
+    header = cut_inside_a_header(emulator, variables, offset, CUT_POINTS[cut_point])
 
     changed = settings("set", "--ovmf-vars", variables, "Overclock=Enabled")
     assert changed.returncode == 0, (header.hex(), changed.stderr)

@@ -11,7 +11,7 @@ from dataclasses import dataclass
 START_ID = 0x55AA
 ERASED = 0xFFFFFFFF
 HEADER_SIZE = 60  # AUTHENTICATED_VARIABLE_HEADER
-STATE_OFFSET, ATTRIBUTES_OFFSET = 2, 4
+STATE_OFFSET, ATTRIBUTES_OFFSET, NAME_SIZE_OFFSET = 2, 4, 36
 # The firmware's state masks: a record's state is the AND of the masks of the steps it
 # went through (flash bits are only ever cleared).
 VAR_ADDED, VAR_IN_DELETED_TRANSITION = 0x3F, 0xFE
@@ -22,6 +22,19 @@ LIVE_STATES = (VAR_ADDED, IN_TRANSITION)
 SETUP_NAME = "KRX_SETUP"
 SETUP_GUID = uuid.UUID("5ED15DC0-EDEF-4161-9151-6014C4CC630C")
 SETUP_NAME_SIZE = 2 * (len(SETUP_NAME) + 1)
+
+
+def decode_name(raw):
+    """A record's name from its bytes as far as they are programmed ("" before any)."""
+    written = raw.rstrip(b"\xff")
+    return written.decode("utf-16-le", "replace").split("\0")[0] if written else ""
+
+
+def record_name(image, offset):
+    """The name of the record whose header is at `offset` of a store image."""
+    name_size = struct.unpack_from("<I", image, offset + NAME_SIZE_OFFSET)[0]
+    begin = offset + HEADER_SIZE
+    return decode_name(image[begin:begin + min(name_size, len(image) - begin)])
 
 
 @dataclass
@@ -63,7 +76,8 @@ class Store:
             start_id, state, _, attributes = struct.unpack_from("<HBBI", self.image, offset)
             if start_id != START_ID:
                 break
-            name_size, data_size = struct.unpack_from("<II", self.image, offset + 36)
+            name_size, data_size = struct.unpack_from("<II", self.image,
+                                                      offset + NAME_SIZE_OFFSET)
             guid = uuid.UUID(bytes_le=self.image[offset + 44:offset + 60])
             name_offset = offset + HEADER_SIZE
             if state == 0xFF or ERASED in (name_size, data_size, attributes):
@@ -72,9 +86,7 @@ class Store:
                 name_size = data_size = 0
             elif name_offset + name_size + data_size > self.store_end:
                 raise ValueError(f"the record at {offset:#x} reaches past the store")
-            raw = self.image[name_offset:name_offset + name_size]
-            written = raw.rstrip(b"\xff")
-            name = written.decode("utf-16-le", "replace").split("\0")[0] if written else ""
+            name = decode_name(self.image[name_offset:name_offset + name_size])
             record = Record(offset, state, attributes, name, guid, name_size,
                             name_offset + name_size, data_size)
             self.records.append(record)
