@@ -15,6 +15,7 @@
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupDefaults.h"
+#include "setup/HiddenQuestions.h"
 #include "sim/Text.h"
 #include "tools/SettingsPage.h"
 
@@ -269,15 +270,25 @@ void PutValue(std::vector<uint8_t> &Record, const SETTING_QUESTION &Q, UINT64 Va
   }
 }
 
-// Why the page did not take the setting, from the page as the import left it. A question that
-// stays hidden with every setting of the profile in place is one this machine's page lacks.
-std::string RefusalOf(const SETTING_QUESTION &Q, const SETTINGS_PAGE &WithProfile, UINT64 Want,
-                      const std::string &LastRefusal) {
+// The record with every visibility byte showing its item and the core count at its largest:
+// the page as no processor class or count limits it.
+std::vector<uint8_t> WithEveryItemAvailable(std::vector<uint8_t> Record) {
+  for (const krxpage::KRX_HIDDEN_QUESTION &Hidden : krxpage::HIDDEN_QUESTIONS) {
+    Record[Hidden.VarOffset] = Hidden.Id == krxpage::KRX_GLIDEMARK_CORE_COUNT_QUESTION ? 0xFF : 1;
+  }
+  return Record;
+}
+
+// Why the page did not take the setting, from the page as the import left it, the page with
+// every setting of the profile in place, and that page as no class limits it: a question
+// only the processor's class or counts hide is one this machine's page lacks.
+std::string RefusalOf(const SETTING_QUESTION &Q, const SETTINGS_PAGE &WithProfile,
+                      const SETTINGS_PAGE &Available, UINT64 Want, const std::string &LastRefusal) {
   if (!Q.Visible) {
     const SETTING_QUESTION *Forced = QuestionById(WithProfile, Q.QuestionId);
-    if (Forced == nullptr || !Forced->Visible) {
-      return "no such question on this processor class (" +
-             ConditionsOf(Forced == nullptr ? Q : *Forced) + ")";
+    const SETTING_QUESTION *Open = QuestionById(Available, Q.QuestionId);
+    if (Forced != nullptr && !Forced->Visible && Open != nullptr && Open->Visible) {
+      return "no such question on this processor class (" + ConditionsOf(*Forced) + ")";
     }
     return "hidden (" + ConditionsOf(Q) + ")";
   }
@@ -465,6 +476,7 @@ std::optional<std::vector<PROFILE_REPORT>> ApplyProfile(SETTINGS_EDIT &Edit,
     PutValue(WithProfile, *R->Question, R->Want);
   }
   const SETTINGS_PAGE ForcedPage = ReadSettingsPage(WithProfile);
+  const SETTINGS_PAGE Available = ReadSettingsPage(WithEveryItemAvailable(WithProfile));
   std::vector<PROFILE_REPORT> Reports;
   for (const RESOLVED &R : Settings) {
     const PROFILE_SETTING &S = Profile.Settings[R.Index];
@@ -479,8 +491,8 @@ std::optional<std::vector<PROFILE_REPORT>> ApplyProfile(SETTINGS_EDIT &Edit,
             R.Question->Value == R.Want ? PROFILE_OUTCOME::AlreadySo : PROFILE_OUTCOME::Applied;
       } else {
         const auto Last = LastRefusal.find(R.Index);
-        Report.Reason =
-            RefusalOf(*Q, ForcedPage, R.Want, Last == LastRefusal.end() ? "" : Last->second);
+        Report.Reason = RefusalOf(*Q, ForcedPage, Available, R.Want,
+                                  Last == LastRefusal.end() ? "" : Last->second);
       }
     }
     Reports.push_back(std::move(Report));
