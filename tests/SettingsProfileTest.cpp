@@ -328,15 +328,6 @@ TEST_F(SettingsProfileTest, ImportMakesTheChangesAsSetDoes) {
   EXPECT_EQ(Record("import.json"), Record("set.json"));
 }
 
-// The token writes P's token store received, in order.
-std::vector<std::pair<uint32_t, uint64_t>> WritesOf(const sim::PLATFORM &P) {
-  std::vector<std::pair<uint32_t, uint64_t>> Writes;
-  for (const sim::TOKEN_STORE::EVENT &E : P.FindModule<sim::TOKEN_STORE>()->Writes()) {
-    Writes.emplace_back(E.TokenId, E.Value);
-  }
-  return Writes;
-}
-
 // The start after an import passes the imported timings to the platform's tokens.
 TEST(SettingsProfile, TheNextStartPassesTheImportToTheTokens) {
   const sim::BOARD Board = sim::PageBoards().front();
@@ -355,10 +346,11 @@ TEST(SettingsProfile, TheNextStartPassesTheImportToTheTokens) {
 
   sim::STARTED_DRIVER Next(Board, *Saved);
   ASSERT_EQ(Next.Start(), EFI_SUCCESS);
-  const auto Writes = WritesOf(*Next.P);
+  const auto &Writes = Next.P->FindModule<sim::TOKEN_STORE>()->Writes();
   constexpr uint32_t TCL_TOKEN = 0xB2D12C4E;
-  EXPECT_NE(std::find(Writes.begin(), Writes.end(), std::pair<uint32_t, uint64_t>(TCL_TOKEN, 10)),
-            Writes.end());
+  EXPECT_TRUE(std::any_of(Writes.begin(), Writes.end(), [](const sim::TOKEN_STORE::EVENT &E) {
+    return E.TokenId == TCL_TOKEN && E.Value == 10;
+  }));
 }
 
 }  // namespace
