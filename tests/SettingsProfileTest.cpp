@@ -300,6 +300,8 @@ TEST_F(SettingsProfileTest, BadProfilesGetOneLineAndWriteNothing) {
       {Profile({R"(Q168 "Tcl" = "fast")"}), "no option of the question has the text \"fast\""},
       {Profile({R"(Q174 "Trc" = "sixty")"}), "\"sixty\" is no value of a numeric"},
       {Profile({"Tcl = 10"}), "line 2 is not Q<id> \"PROMPT\" = \"VALUE\""},
+      {Profile({"Q168 \"Tcl\" = \"" + std::string(100000, 'x') + "\""}),
+       "line 2 is longer than 1000 characters"},
   };
   const std::string Target = Machine("f17m70", "target.json");
   const std::string Before = Read("target.json");

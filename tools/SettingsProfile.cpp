@@ -24,6 +24,7 @@ namespace krx {
 namespace {
 
 constexpr const char *TEXT_HEADER = "# krx settings profile, format ";
+constexpr size_t MAX_TEXT_LINE = 1000;
 
 std::string Lower(std::string Text) {
   std::transform(Text.begin(), Text.end(), Text.begin(),
@@ -130,6 +131,12 @@ std::optional<PROFILE> ParseTextProfile(const std::string &Text, std::string &Er
     Line = Trimmed(Line);
     if (Line.empty()) {
       continue;
+    }
+    // The pattern match recurses per character: a line no page text comes near is refused first.
+    if (Line.size() > MAX_TEXT_LINE) {
+      Error = "line " + std::to_string(Number) + " is longer than " +
+              std::to_string(MAX_TEXT_LINE) + " characters";
+      return std::nullopt;
     }
     if (!Header) {
       if (Line.rfind(TEXT_HEADER, 0) != 0) {
