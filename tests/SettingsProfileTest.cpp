@@ -56,6 +56,13 @@ class SettingsProfileTest : public krxtool::KrxToolTest {
     }
     return {};
   }
+  // The stored record's fields.
+  KRX_SETUP_DATA Fields(const std::string &Name) const {
+    KRX_SETUP_DATA Data{};
+    const std::vector<uint8_t> Bytes = Record(Name);
+    std::memcpy(&Data, Bytes.data(), std::min(Bytes.size(), sizeof(Data)));
+    return Data;
+  }
   void PutRecord(const std::string &Name, const std::vector<uint8_t> &Record) const {
     nlohmann::json Store = Json(Name);
     for (auto &Variable : Store["variables"]) {
@@ -166,9 +173,8 @@ TEST_F(SettingsProfileTest, EveryOrderOfTheLinesGivesTheSameRecord) {
     EXPECT_EQ(Out.find("refused"), std::string::npos) << Out;
     if (First.empty()) {
       First = Record("target.json");
-      const auto *Tuned = reinterpret_cast<const KRX_SETUP_DATA *>(First.data());
-      EXPECT_EQ(Tuned->MemTimingTclDdr4, 10);
-      EXPECT_EQ(Tuned->MemTimingTrcDdr4, 60);
+      EXPECT_EQ(Fields("target.json").MemTimingTclDdr4, 10);
+      EXPECT_EQ(Fields("target.json").MemTimingTrcDdr4, 60);
     }
     EXPECT_EQ(Record("target.json"), First) << Profile(Lines);
   } while (std::next_permutation(Lines.begin(), Lines.end()));
@@ -201,10 +207,8 @@ TEST_F(SettingsProfileTest, ARefusedSettingWritesNothingUnlessPartial) {
         << Err;
     EXPECT_NE(Out.find("applied: " + std::string(TCL) + "\n"), std::string::npos) << Out;
     EXPECT_EQ(Out.find("refused: ") != std::string::npos, C.Lines.size() == 3) << Out;
-    const auto *Data = reinterpret_cast<const KRX_SETUP_DATA *>(Record("target.json").data());
-    EXPECT_EQ(Data->MemTimingTclDdr4 == 10, C.Written);
-    EXPECT_EQ(Data->LN2ModeCtrl,
-              reinterpret_cast<const KRX_SETUP_DATA *>(Record("fresh.json").data())->LN2ModeCtrl);
+    EXPECT_EQ(Fields("target.json").MemTimingTclDdr4 == 10, C.Written);
+    EXPECT_EQ(Fields("target.json").LN2ModeCtrl, Fields("fresh.json").LN2ModeCtrl);
   }
 }
 
@@ -255,6 +259,7 @@ TEST_F(SettingsProfileTest, EachRefusalSaysWhy) {
 // RecordSize would be set afresh by the next start's migration, so it is refused by name.
 TEST_F(SettingsProfileTest, AnOlderLayoutTakesTheSettingsItHolds) {
   const std::string Target = Machine("f17m70", "target.json");
+  const UINT8 FreshNps = Fields("target.json").NpsCtrl;
   std::vector<uint8_t> Old = Record("target.json");
   constexpr UINT32 OLD_SIZE = offsetof(KRX_SETUP_DATA, RecordSize);
   std::memcpy(Old.data() + offsetof(KRX_SETUP_DATA, RecordSize), &OLD_SIZE, sizeof(OLD_SIZE));
@@ -266,9 +271,8 @@ TEST_F(SettingsProfileTest, AnOlderLayoutTakesTheSettingsItHolds) {
                      "of an older layout (RecordSize 348)"),
             std::string::npos)
       << Out;
-  const auto *Data = reinterpret_cast<const KRX_SETUP_DATA *>(Record("target.json").data());
-  EXPECT_EQ(Data->MemTimingTclDdr4, 10);
-  EXPECT_EQ(Data->NpsCtrl, reinterpret_cast<const KRX_SETUP_DATA *>(Old.data())->NpsCtrl);
+  EXPECT_EQ(Fields("target.json").MemTimingTclDdr4, 10);
+  EXPECT_EQ(Fields("target.json").NpsCtrl, FreshNps);
 }
 
 // A profile that does not fit the page at all is refused in one line before anything is made.
@@ -322,11 +326,11 @@ TEST_F(SettingsProfileTest, BadProfilesGetOneLineAndWriteNothing) {
 TEST_F(SettingsProfileTest, ImportMakesTheChangesAsSetDoes) {
   const std::string Set = Machine(OTHER_CLASS, "set.json");
   const std::string Imported = Machine(OTHER_CLASS, "import.json");
+  Machine(OTHER_CLASS, "fresh.json");
   ASSERT_EQ(Krx("settings set " + Set + " 'ECO Mode=Eco-Mode (65W)'"), 0) << Err;
   WriteText("p.txt", Profile({R"p(Q2003 "ECO Mode" = "Eco-Mode (65W)")p"}));
   ASSERT_EQ(Krx("settings import " + Imported + " " + Path("p.txt")), 0) << Err;
-  const auto *Data = reinterpret_cast<const KRX_SETUP_DATA *>(Record("import.json").data());
-  EXPECT_NE(Data->NbioSocketPPTLimit, 0u);
+  EXPECT_NE(Fields("import.json").NbioSocketPPTLimit, Fields("fresh.json").NbioSocketPPTLimit);
   EXPECT_EQ(Record("import.json"), Record("set.json"));
 }
 
