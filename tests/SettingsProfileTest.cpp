@@ -256,7 +256,7 @@ TEST_F(SettingsProfileTest, EachRefusalSaysWhy) {
 }
 
 // A target whose record is of an older layout takes the settings its layout holds; one past its
-// RecordSize would be set afresh by the next start's migration, so it is refused by name.
+// RecordSize would be set afresh by the next start's migration, so import and set refuse it.
 TEST_F(SettingsProfileTest, AnOlderLayoutTakesTheSettingsItHolds) {
   const std::string Target = Machine("f17m70", "target.json");
   const UINT8 FreshNps = Fields("target.json").NpsCtrl;
@@ -272,6 +272,11 @@ TEST_F(SettingsProfileTest, AnOlderLayoutTakesTheSettingsItHolds) {
             std::string::npos)
       << Out;
   EXPECT_EQ(Fields("target.json").MemTimingTclDdr4, 10);
+  EXPECT_EQ(Fields("target.json").NpsCtrl, FreshNps);
+  // set refuses it for the same reason.
+  EXPECT_EQ(Krx("settings set " + Target + " 'NUMA nodes per socket=NPS1'"), 2);
+  EXPECT_NE(Err.find("the stored record is of an older layout (RecordSize 348)"), std::string::npos)
+      << Err;
   EXPECT_EQ(Fields("target.json").NpsCtrl, FreshNps);
 }
 

@@ -335,6 +335,10 @@ void RunSet(const SETTINGS_COMMAND &Command) {
       Refusals.push_back(krx::DescribeQuestion(Q) + ": \"" + Text + "\" is " + Why);
       continue;
     }
+    if (const std::string Lost = krx::LayoutRefusal(Q, Stored); !Lost.empty()) {
+      Refusals.push_back(krx::DescribeQuestion(Q) + ": " + Lost);
+      continue;
+    }
     if (!Q.Visible || Q.ReadOnly) {
       std::string Conditions;
       for (const std::string &C : Q.Conditions) {

@@ -210,21 +210,25 @@ const SETTING_QUESTION *FindQuestion(const SETTINGS_PAGE &Page, const PROFILE_SE
   return ByPrompt;
 }
 
+// The option of a one-of whose text is Text (without regard to case or surrounding spaces).
+const SETTING_OPTION *OptionNamed(const SETTING_QUESTION &Q, const std::string &Text) {
+  for (const SETTING_OPTION &O : Q.Options) {
+    if (Lower(Trimmed(O.Text)) == Lower(Trimmed(Text))) {
+      return &O;
+    }
+  }
+  return nullptr;
+}
+
 // The value the setting asks of Q, checked against what the question is: a one-of's option by
 // text (and by value, where the profile gives it, the same option), a numeric's number, a
-// checkbox's state. nullopt with Error set when the profile is malformed for it; a value of a
-// list the driver builds for the machine's own counts is left for the page to decide.
+// checkbox's state. nullopt with Error set when the profile is malformed for it.
 std::optional<UINT64> WantedValue(const SETTING_QUESTION &Q, const PROFILE_SETTING &S,
-                                  bool BuiltAtOpen, std::string &Error) {
+                                  std::string &Error) {
   const std::string Name = SettingLine(S);
   if (Q.Kind == "one-of") {
-    const auto ByText = std::find_if(Q.Options.begin(), Q.Options.end(), [&](const auto &O) {
-      return Lower(Trimmed(O.Text)) == Lower(Trimmed(S.ValueText));
-    });
-    if (ByText == Q.Options.end()) {
-      if (BuiltAtOpen && S.Value) {
-        return S.Value;
-      }
+    const SETTING_OPTION *ByText = OptionNamed(Q, S.ValueText);
+    if (ByText == nullptr) {
       Error = Name + ": no option of the question has the text \"" + S.ValueText + "\"";
       return std::nullopt;
     }
@@ -387,6 +391,16 @@ std::optional<PROFILE> ParseProfile(const std::string &Text, std::string &Error)
   return ParseTextProfile(Text, Error);
 }
 
+std::string LayoutRefusal(const SETTING_QUESTION &Question, const std::vector<uint8_t> &Record) {
+  const UINT32 RecordSize = RecordData(Record).RecordSize;
+  if (Question.VarOffset + Question.Width <= RecordSize) {
+    return {};
+  }
+  return "the stored record is of an older layout (RecordSize " + std::to_string(RecordSize) +
+         ") without this setting, which the next start sets afresh as it brings the record up "
+         "to date: change it after that start";
+}
+
 const char *ProfileOutcomeName(PROFILE_OUTCOME Outcome) {
   switch (Outcome) {
     case PROFILE_OUTCOME::Applied:
@@ -404,7 +418,6 @@ std::optional<std::vector<PROFILE_REPORT>> ApplyProfile(SETTINGS_EDIT &Edit,
                                                         const PROFILE &Profile,
                                                         std::string &Error) {
   const SETTINGS_PAGE StoredPage = ReadSettingsPage(Stored);
-  const UINT32 RecordSize = RecordData(Stored).RecordSize;
   std::vector<RESOLVED> Settings;
   std::map<std::string, size_t> ByField;
   for (size_t I = 0; I < Profile.Settings.size(); I++) {
@@ -422,8 +435,15 @@ std::optional<std::vector<PROFILE_REPORT>> ApplyProfile(SETTINGS_EDIT &Edit,
       Settings.push_back(R);
       continue;
     }
-    const bool BuiltAtOpen = FindRunTimeQuestion(StoredPage, R.Question->Field) != nullptr;
-    const std::optional<UINT64> Want = WantedValue(*R.Question, S, BuiltAtOpen, Error);
+    // The options of a list the driver builds come from this machine's counts.
+    if (FindRunTimeQuestion(StoredPage, R.Question->Field) != nullptr &&
+        OptionNamed(*R.Question, S.ValueText) == nullptr) {
+      R.Absent = "a value the page does not offer: this machine's counts give no option \"" +
+                 S.ValueText + "\"";
+      Settings.push_back(R);
+      continue;
+    }
+    const std::optional<UINT64> Want = WantedValue(*R.Question, S, Error);
     if (!Want) {
       return std::nullopt;
     }
@@ -436,12 +456,7 @@ std::optional<std::vector<PROFILE_REPORT>> ApplyProfile(SETTINGS_EDIT &Edit,
               R.Question->Field + ")";
       return std::nullopt;
     }
-    if (R.Question->VarOffset + R.Question->Width > RecordSize) {
-      R.Absent = "the stored record is of an older layout (RecordSize " +
-                 std::to_string(RecordSize) +
-                 ") without this setting, which the next start sets afresh as it brings the "
-                 "record up to date: import again after that start";
-    }
+    R.Absent = LayoutRefusal(*R.Question, Stored);
     Settings.push_back(R);
   }
 

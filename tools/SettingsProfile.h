@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/SettingsEdit.h"
+#include "tools/SettingsPage.h"
 #include "uefi/Base.h"
 
 namespace krx {
@@ -48,6 +49,11 @@ std::string FormatProfileText(const PROFILE &Profile);
 // A profile in either form; nullopt with Error set to one line when it is neither, of another
 // format version, or malformed.
 std::optional<PROFILE> ParseProfile(const std::string &Text, std::string &Error);
+
+// Why a change of Question in Record would not last: empty where the record's layout holds
+// its field; otherwise the reason, since the next start's migration sets every field past the
+// record's RecordSize afresh.
+std::string LayoutRefusal(const SETTING_QUESTION &Question, const std::vector<uint8_t> &Record);
 
 enum class PROFILE_OUTCOME : uint8_t { Applied, AlreadySo, Refused };
 
