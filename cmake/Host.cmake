@@ -62,7 +62,7 @@ target_compile_options(krxtools PRIVATE ${KRX_HOST_WARNINGS})
 add_executable(krx ${KRX_TOOL_MAIN})
 target_link_libraries(krx PRIVATE krxtools krxsimcpu)
 target_compile_options(krx PRIVATE ${KRX_HOST_WARNINGS})
-target_compile_definitions(krx PRIVATE KRX_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(krxtools PUBLIC KRX_VERSION="${PROJECT_VERSION}")
 # One file to copy to the machine being tuned: the tool makes no name-service lookups, so
 # glibc's static link needs nothing of the target's libraries.
 option(KRX_STATIC "Link the krx tool statically" OFF)

@@ -1,7 +1,9 @@
 """`krx settings` on a running Linux: the patched OVMF (the driver dispatched from its own
 volume) boots Debian's cloud kernel, whose initramfs mounts efivarfs and runs the static krx
 on it. The guest lists, reads, changes two settings and is refused four edits, each of which
-must leave the variable's file byte-identical; then it reboots on the same variable store and
+must leave the variable's file byte-identical; it imports two timings from a profile, exports
+the record's profile and imports that back (every setting already so, the file unchanged);
+then it reboots on the same variable store and
 reads the two values the driver's start kept. A boot of that store without the kernel shows
 them on the firmware's page, its next save writes them into the token pass (as the page's
 tables and the simulator on the same record say), and the host reads them from the store.
@@ -41,15 +43,18 @@ REFUSED_AFTER = {
     "refused-grayed": ("'SoC Voltage=100'", "is grayed out for the stored record"),
     "refused-range": ("--force Trc=0x100000", '"0x100000" is not a number from'),
 }
+# A profile the guest imports: a control and the value it unlocks, the value first.
+IMPORT_LINES = ['Q174 "Trc" = "60"', 'Q173 "Trc Ctrl" = "Manual"']
+IMPORT_FIELDS = {"MemTimingTrcCtrlDdr4": 1, "MemTimingTrcDdr4": 60}
 # After the reboot the browser turns "DRAM Latency Enhance" on and saves: the pass writes
 # the guest's two values with it.
 BROWSER_CHANGE = ("DRAM Latency Enhance", "Enabled", "DramLatencyEnhance", 1)
 SAVE_PASS = page_tables.token_pass(
-    {**GUEST_FIELDS, BROWSER_CHANGE[2]: BROWSER_CHANGE[3], **DEFAULT_TOKENS})
+    {**GUEST_FIELDS, **IMPORT_FIELDS, BROWSER_CHANGE[2]: BROWSER_CHANGE[3], **DEFAULT_TOKENS})
 # The boot that runs Linux passes the fresh record; the reboot after the guest's change
 # passes the change, as a save of the same record would.
 FIRST_PASS = page_tables.token_pass(DEFAULT_TOKENS)
-GUEST_PASS = page_tables.token_pass({**GUEST_FIELDS, **DEFAULT_TOKENS})
+GUEST_PASS = page_tables.token_pass({**GUEST_FIELDS, **IMPORT_FIELDS, **DEFAULT_TOKENS})
 # Tcl's row as written by hand: 14h clocks into the 8-bit token.
 TCL_TOKEN_WRITE = ("u8", page_tables.TOKEN_STORE, 0xB2D12C4E, 20)
 REBOOT_LINE = "KRX-GUEST rebooting"
@@ -77,6 +82,11 @@ def guest_commands():
               "digest set", 'echo "KRX-CMP $(cmp -l /tmp/before $F | tr -s " \\n" " ")"']
     for name, (arguments, _) in REFUSED_AFTER.items():
         lines += [f"step {name} set {arguments}", f"digest {name}"]
+    lines += [f"echo '{line}' >> /tmp/timings.txt"
+              for line in ["# krx settings profile, format 1", *IMPORT_LINES]]
+    lines += ["step import import /tmp/timings.txt", "digest import",
+              "step export export --format text -o /tmp/tuned.txt",
+              "step import-back import /tmp/tuned.txt", "digest import-back"]
     lines += ["step get-after get --json Overclock Tcl", "sync", f"echo {REBOOT_LINE}",
               "reboot -f"]
     return "\n".join(lines) + "\n"
@@ -119,6 +129,10 @@ def simulator_save(tmp_path):
                    stdout=subprocess.DEVNULL)
     subprocess.run([krx_tool(), "settings", "set", "--nvram", nvram, *GUEST_CHANGES],
                    check=True, stdout=subprocess.DEVNULL)
+    profile = tmp_path / "timings.txt"
+    profile.write_text("\n".join(["# krx settings profile, format 1", *IMPORT_LINES]) + "\n")
+    subprocess.run([krx_tool(), "settings", "import", "--nvram", nvram, str(profile)],
+                   check=True, stdout=subprocess.DEVNULL)
     script = tmp_path / "browser.txt"
     script.write_text(f"open\nset 166 {BROWSER_CHANGE[3]}\nsave\n")
     result = subprocess.run([krx_tool(), "sim", "--board", BOARD, "--nvram", nvram, "--json",
@@ -158,6 +172,18 @@ def check_guest_run(steps, digests, compared):
             assert digests[name] == digests[before], f"{name} changed the variable's file"
             before = name
         before = "set"
+
+    imported, status = steps["import"]
+    assert status == 0, imported
+    assert imported[:2] == [f"applied: {line}" for line in IMPORT_LINES], imported
+    assert imported[2].startswith("stored in the efivarfs folder"), imported
+    assert digests["import"] != digests[list(REFUSED_AFTER)[-1]]
+    exported, status = steps["export"]
+    assert (exported, status) == ([], 0)
+    back, status = steps["import-back"]
+    assert status == 0, back
+    assert [line.split(":")[0] for line in back[:-1]] == ["already so"] * 4, back
+    assert digests["import-back"] == digests["import"]
 
     output, status = steps["get-after"]
     assert status == 0, output

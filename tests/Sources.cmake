@@ -57,5 +57,6 @@ list(APPEND KRX_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultSweepTest.cpp)
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OvmfVarStoreTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsToolTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsProfileTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EfivarfsStoreTest.cpp
 )

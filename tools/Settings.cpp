@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <tuple>
@@ -26,8 +27,10 @@
 #include "tools/RecordJson.h"
 #include "tools/SettingsEdit.h"
 #include "tools/SettingsPage.h"
+#include "tools/SettingsProfile.h"
 #include "tools/SettingsRecord.h"
 #include "tools/SettingsStore.h"
+#include "tools/ToolFiles.h"
 
 namespace {
 
@@ -46,7 +49,13 @@ struct SETTINGS_COMMAND {
   bool Json = false;
   bool Force = false;
   bool DryRun = false;
+  // list --all, export --all
   bool All = false;
+  // export and import
+  std::string Output;
+  std::string Format = "json";
+  std::string Board;
+  bool Partial = false;
 };
 
 // Refusals print one line each and end the command with status 2 before anything is written.
@@ -415,6 +424,10 @@ void RunSet(const SETTINGS_COMMAND &Command) {
       Refusals.push_back(krx::DescribeQuestion(Q) + ": \"" + Text + "\" is " + Why);
       continue;
     }
+    if (const std::string Lost = krx::LayoutRefusal(Q, Stored); !Lost.empty()) {
+      Refusals.push_back(krx::DescribeQuestion(Q) + ": " + Lost);
+      continue;
+    }
     if (!Q.Visible || Q.ReadOnly) {
       std::string Conditions;
       for (const std::string &C : Q.Conditions) {
@@ -601,6 +614,96 @@ void RunReset(const SETTINGS_COMMAND &Command) {
   RunSet(Set);
 }
 
+void RunExport(const SETTINGS_COMMAND &Command) {
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  const std::vector<uint8_t> Stored = ReadRecord(Store, *Command.Calls).Data;
+  ReadPage(Stored);
+  const krx::PROFILE Profile = krx::ExportProfile(Stored, Command.All, Command.Board);
+  const std::string Text =
+      Command.Format == "text" ? krx::FormatProfileText(Profile) : krx::FormatProfileJson(Profile);
+  if (Command.Output.empty() || Command.Output == "-") {
+    std::cout << Text;
+  } else {
+    WriteToolFile(COMMAND, Command.Output, Text);
+  }
+}
+
+// The whole profile is checked before the store is read for the write; every setting is made
+// on the target's own page, and the store is written once, under its hold, or not at all.
+void RunImport(const SETTINGS_COMMAND &Command) {
+  const std::string &Path = Command.Arguments.front();
+  std::string Text;
+  if (Path == "-") {
+    Text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    const std::vector<uint8_t> Bytes = ReadToolFile(COMMAND, Path);
+    Text.assign(Bytes.begin(), Bytes.end());
+  }
+  std::string Error;
+  const std::optional<krx::PROFILE> Profile = krx::ParseProfile(Text, Error);
+  if (!Profile) {
+    FailCommand(COMMAND, Path + ": " + Error);
+  }
+  krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  std::optional<krx::SETTINGS_STORE_LOCK> Hold = krx::LockSettingsStore(Store, Error);
+  if (!Hold) {
+    FailCommand(COMMAND, Error);
+  }
+  const STORED_RECORD Read = ReadRecord(Store, *Command.Calls);
+  ReadPage(Read.Data);
+  krx::SETTINGS_EDIT Edit(Read.Variables, Read.Data);
+  if (!Edit.OpenError().empty()) {
+    FailCommand(COMMAND,
+                "the driver's page does not open on the stored record: " + Edit.OpenError());
+  }
+  const std::optional<std::vector<krx::PROFILE_REPORT>> Reports =
+      krx::ApplyProfile(Edit, Read.Data, *Profile, Error);
+  if (!Reports) {
+    FailCommand(COMMAND, Path + ": " + Error);
+  }
+  size_t Refused = 0;
+  nlohmann::json List = nlohmann::json::array();
+  for (const krx::PROFILE_REPORT &R : *Reports) {
+    Refused += R.Outcome == krx::PROFILE_OUTCOME::Refused ? 1 : 0;
+    const std::string Outcome = krx::ProfileOutcomeName(R.Outcome);
+    List.push_back({{"setting", R.Setting}, {"outcome", Outcome}, {"reason", R.Reason}});
+    if (!Command.Json) {
+      std::cout << Outcome << ": " << R.Setting << (R.Reason.empty() ? "" : ": " + R.Reason)
+                << "\n";
+    }
+  }
+  std::string Closing;
+  if (Command.DryRun) {
+    Closing = "dry run: the " + krx::DescribeStore(Store) + " is left as it was";
+  } else if (Refused != 0 && !Command.Partial) {
+    Closing = std::to_string(Refused) + " of " + std::to_string(Reports->size()) +
+              " settings refused: nothing is written (--partial writes the others)";
+  } else {
+    std::optional<sim::VARIABLE_STORE> Written = Edit.Save(Error);
+    if (!Written) {
+      FailCommand(COMMAND, "the driver's save of KRX_SETUP failed (" + Error + "); the " +
+                               krx::DescribeStore(Store) + " is left as it was");
+    }
+    krx::SETTINGS_RECORD Saved = krx::ReadSettingsRecord(*Written);
+    if (Saved.Status == EFI_SUCCESS && Saved.Data != Read.Data &&
+        !krx::WriteSettingsVariables(Store, Read.Variables, *Written, Error, *Command.Calls)) {
+      FailCommand(COMMAND, Error);
+    }
+    Closing = Saved.Status == EFI_SUCCESS && Saved.Data != Read.Data
+                  ? "stored in the " + krx::DescribeStore(Store) +
+                        "; it takes effect after the next start, which passes it to the platform"
+                  : "nothing changes; the " + krx::DescribeStore(Store) + " is left as it was";
+  }
+  if (Command.Json) {
+    std::cout << nlohmann::json{{"settings", List}, {"result", Closing}}.dump(2) << "\n";
+  } else {
+    std::cout << Closing << "\n";
+  }
+  if (Refused != 0) {
+    throw CLI::RuntimeError(1);
+  }
+}
+
 CLI::App *AddSub(CLI::App &Settings, const char *Name, const char *Help,
                  krx::STORE_FILE_CALLS &Calls, std::shared_ptr<SETTINGS_COMMAND> &Command) {
   Command = std::make_shared<SETTINGS_COMMAND>();
@@ -661,4 +764,25 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
          "0 none, 1 some, 2 trouble)",
          Calls, Command)
       ->callback([Command] { RunDiff(*Command); });
+
+  auto *Export =
+      AddSub(*Settings, "export", "A profile of the stored settings that differ from the defaults",
+             Calls, Command);
+  Export->add_flag("--all", Command->All, "Every setting the page shows and lets a user change");
+  Export->add_option("-o,--output", Command->Output, "Write the profile to FILE (default stdout)");
+  Export->add_option("--format", Command->Format, "json (default) or text")
+      ->check(CLI::IsMember({"json", "text"}));
+  Export->add_option("--board", Command->Board, "The board's name, recorded as the source");
+  Export->callback([Command] { RunExport(*Command); });
+
+  auto *Import = AddSub(*Settings, "import",
+                        "Apply a profile on the store's page (exit 1 when any setting is refused)",
+                        Calls, Command);
+  Import->add_option("PROFILE", Command->Arguments, "A profile file, JSON or text; - for stdin")
+      ->required()
+      ->expected(1);
+  Import->add_flag("--partial", Command->Partial,
+                   "Write the settings that apply when others do not");
+  Import->add_flag("--dry-run", Command->DryRun, "Report, write nothing");
+  Import->callback([Command] { RunImport(*Command); });
 }

@@ -29,6 +29,7 @@ list(APPEND KRX_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Tokens.cpp)
 list(APPEND KRX_TOOL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsProfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenedPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp
