@@ -41,8 +41,8 @@ PR_SET_PDEATHSIG = 1
 # column; a digit typed into a number's entry ends with its echo. Colours set after the end
 # draw nothing.
 DRAWING_END = re.compile(
-    rb"(?P<end>\x1b\[(\d+);(\d+)H([^\x1b]*)\x1b\[\2;80H(?=\x1b|$)|\x1b\[\d+;(\d+)H\xc0[\xc4v^]*\xd9)"
-    rb"(?:\x1b\[\d+m)*")
+    rb"(?P<end>\x1b\[(\d+);(\d+)H([^\x1b]*)\x1b\[\2;80H(?=\x1b|$)"
+    rb"|\x1b\[\d+;(\d+)H\xc0[\xc4v^]*\xd9)(?:\x1b\[\d+m)*")
 DIGIT_ECHOED = re.compile(rb"\x1b\[\d+;\d+H[0-9a-f]$")
 # The console output kept to tell whether it ends a drawing.
 TAIL_BYTES = 256
