@@ -71,10 +71,13 @@ constexpr SETUP_DEFAULTS SETUP_DEFAULT_VALUES = CollectDefaults();
 
 EFI_STATUS LoadSetupDefaults(OUT KRX_SETUP_DATA *Record) {
   for (const SETUP_DEFAULT &Default : SETUP_DEFAULT_VALUES.Rows) {
+    // The row unpacked once, not at every element.
+    const UINTN Width = Default.Width;
+    const UINT32 Value = Default.Value;
     UINT8 *Element = reinterpret_cast<UINT8 *>(Record) + Default.Offset;
-    for (UINT8 Left = Default.Count; Left > 0; Left--) {
-      StoreLittleEndian(Element, Default.Width, Default.Value);
-      Element += Default.Width;
+    for (UINTN Left = Default.Count; Left > 0; Left--) {
+      StoreLittleEndian(Element, Width, Value);
+      Element += Width;
     }
   }
   return EFI_SUCCESS;
