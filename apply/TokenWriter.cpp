@@ -26,12 +26,11 @@ static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
 typedef VOID (*TOKEN_WRITE_SINK)(IN OUT VOID *Context, IN TOKEN_SETTER Setter, IN UINT32 TokenId,
                                  IN UINT32 Value);
 
-// Hands the row's write to Sink when its gate and its tests hold.
+// Hands the row's write to Sink when its tests hold.
 static VOID VisitTokenRow(IN const KRX_SETUP_DATA *Record, IN const TOKEN_ROW *Row,
                           IN TOKEN_WRITE_SINK Sink, IN OUT VOID *Context) {
   UINT32 Value = ReadRecordField(Record, Row->Field);
-  if (!TokenConditionHolds(Record, &TOKEN_GATES[Row->Gate]) ||
-      !TokenCheckHolds(Value, {Row->OwnTest, Row->OwnOperand}) ||
+  if (!TokenCheckHolds(Value, {Row->OwnTest, Row->OwnOperand}) ||
       !TokenCheckHolds(ReadRecordField(Record, Row->When), {Row->WhenTest, Row->WhenOperand})) {
     return;
   }
@@ -55,8 +54,16 @@ static VOID VisitTokenRow(IN const KRX_SETUP_DATA *Record, IN const TOKEN_ROW *R
 // Hands every write of a pass over Record to Sink, in order.
 static VOID VisitTokenWrites(IN const KRX_SETUP_DATA *Record, IN TOKEN_WRITE_SINK Sink,
                              IN OUT VOID *Context) {
+  // The rows of a gate follow one another: it is read once for each run of them.
+  BOOLEAN Open = FALSE;
   for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
-    VisitTokenRow(Record, &TOKEN_ROWS[R], Sink, Context);
+    const TOKEN_ROW *Row = &TOKEN_ROWS[R];
+    if (R == 0 || Row->Gate != Row[-1].Gate) {
+      Open = TokenConditionHolds(Record, &TOKEN_GATES[Row->Gate]);
+    }
+    if (Open) {
+      VisitTokenRow(Record, Row, Sink, Context);
+    }
   }
 }
 
