@@ -19,7 +19,9 @@ static BOOLEAN IsPassRecorded(IN UINT64 Fingerprint) {
          Attributes == KRX_TOKEN_PASS_VARIABLE_ATTRIBUTES && Recorded == Fingerprint;
 }
 
-static EFI_STATUS SetPassVariable(IN UINT32 Attributes, IN UINTN Size, IN VOID *Data) {
+// Out of line: one call is shorter than the service call at each of its three callers.
+__attribute__((noinline)) static EFI_STATUS SetPassVariable(IN UINT32 Attributes, IN UINTN Size,
+                                                            IN VOID *Data) {
   return gRT->SetVariable(const_cast<CHAR16 *>(KRX_TOKEN_PASS_VARIABLE_NAME),
                           const_cast<EFI_GUID *>(&KRX_TOKEN_PASS_VARIABLE_GUID), Attributes, Size,
                           Data);

@@ -41,28 +41,37 @@ inline constexpr TOKEN_VALUE TOKEN_VALUE_FIELD = 0;     // the field, cut to the
 inline constexpr TOKEN_VALUE TOKEN_VALUE_SOC_CODE = 1;  // the SoC voltage code of the field
 inline constexpr TOKEN_VALUE TOKEN_VALUE_CONSTANT = 2;  // the row's Constant
 
-// A row is written only when its own field passes Own and the When condition holds. Most
-// rows test their own field (its skip value); a row needs at most one other field's test.
+// The gate of a run of rows: a row is considered only while its gate holds, by its index
+// into TOKEN_GATES.
+typedef UINT8 TOKEN_GATE;
+inline constexpr TOKEN_GATE TOKEN_GATE_ALWAYS = 0;
+inline constexpr TOKEN_GATE TOKEN_GATE_MEMORY_OVERCLOCK = 1;  // the memory overclock switch is 1
+inline constexpr TOKEN_GATE TOKEN_GATE_VDDG_CONTROL = 2;      // the VDDG voltage control is 1
+
+extern const TOKEN_CONDITION TOKEN_GATES[3];
+
+// A row is written only while its gate holds, its own field passes the test OwnTest against
+// OwnOperand and the field When passes WhenTest against WhenOperand. Most rows test their
+// own field (its skip value); a row needs at most one other field's test. The small members
+// share bytes, so that a row is 12 bytes.
 struct TOKEN_ROW {
   UINT32 TokenId;
   KRX_FIELD Field;
-  TOKEN_SETTER Setter;
-  TOKEN_VALUE Value;
-  UINT8 Constant;
-  TOKEN_CHECK Own;
-  TOKEN_CONDITION When;
+  TOKEN_SETTER Setter : 2;
+  TOKEN_VALUE Value : 2;
+  TOKEN_TEST OwnTest : 2;
+  TOKEN_TEST WhenTest : 2;
+  UINT8 OwnOperand;
+  KRX_FIELD When;
+  UINT8 WhenOperand;
+  UINT8 Constant : 6;
+  TOKEN_GATE Gate : 2;
 };
-static_assert(sizeof(TOKEN_ROW) == 16);
+static_assert(sizeof(TOKEN_ROW) == 12);
 
-// A group of rows walked in order, entered only when its gate holds (TOKEN_TEST_NONE: always).
-struct TOKEN_GROUP {
-  TOKEN_CONDITION Gate;
-  UINT32 RowCount;
-  const TOKEN_ROW *Rows;
-};
-
-extern const TOKEN_GROUP TOKEN_GROUPS[];
-extern const UINTN TOKEN_GROUP_COUNT;
+// Every row of the pass, in the order they are written.
+extern const TOKEN_ROW TOKEN_ROWS[];
+extern const UINTN TOKEN_ROW_COUNT;
 
 // The store selector every write and the store selection pass.
 inline constexpr UINT8 TOKEN_STORE_SELECTOR = 2;

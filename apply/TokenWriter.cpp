@@ -26,11 +26,12 @@ static BOOLEAN TokenConditionHolds(IN const KRX_SETUP_DATA *Record,
 typedef VOID (*TOKEN_WRITE_SINK)(IN OUT VOID *Context, IN TOKEN_SETTER Setter, IN UINT32 TokenId,
                                  IN UINT32 Value);
 
-// Hands the row's write to Sink when its conditions hold.
+// Hands the row's write to Sink when its tests hold.
 static VOID VisitTokenRow(IN const KRX_SETUP_DATA *Record, IN const TOKEN_ROW *Row,
                           IN TOKEN_WRITE_SINK Sink, IN OUT VOID *Context) {
   UINT32 Value = ReadRecordField(Record, Row->Field);
-  if (!TokenCheckHolds(Value, Row->Own) || !TokenConditionHolds(Record, &Row->When)) {
+  if (!TokenCheckHolds(Value, {Row->OwnTest, Row->OwnOperand}) ||
+      !TokenCheckHolds(ReadRecordField(Record, Row->When), {Row->WhenTest, Row->WhenOperand})) {
     return;
   }
   if (Row->Value == TOKEN_VALUE_SOC_CODE) {
@@ -53,13 +54,15 @@ static VOID VisitTokenRow(IN const KRX_SETUP_DATA *Record, IN const TOKEN_ROW *R
 // Hands every write of a pass over Record to Sink, in order.
 static VOID VisitTokenWrites(IN const KRX_SETUP_DATA *Record, IN TOKEN_WRITE_SINK Sink,
                              IN OUT VOID *Context) {
-  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
-    const TOKEN_GROUP *Group = &TOKEN_GROUPS[G];
-    if (!TokenConditionHolds(Record, &Group->Gate)) {
-      continue;
+  // The rows of a gate follow one another: it is read once for each run of them.
+  BOOLEAN Open = FALSE;
+  for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
+    const TOKEN_ROW *Row = &TOKEN_ROWS[R];
+    if (R == 0 || Row->Gate != Row[-1].Gate) {
+      Open = TokenConditionHolds(Record, &TOKEN_GATES[Row->Gate]);
     }
-    for (UINTN R = 0; R < Group->RowCount; R++) {
-      VisitTokenRow(Record, &Group->Rows[R], Sink, Context);
+    if (Open) {
+      VisitTokenRow(Record, Row, Sink, Context);
     }
   }
 }

@@ -55,7 +55,7 @@ static UINT32 FindClass(IN const CPUID_SIGNATURE &Signature, IN const SILICON_FI
         ValueMatches(Entry.PackageType, Signature.PackageType) &&
         FieldMatches(Entry.Identification, Fields.Identification) &&
         FieldMatches(Entry.MsrField, Fields.MsrField)) {
-      return Entry.Class;
+      return 1u << Entry.ClassBit;
     }
   }
   return 0;

@@ -25,7 +25,7 @@ UINT16 GetPackage2Class(VOID) {
     const PACKAGE2_CLASS_ENTRY &Entry = PACKAGE2_CLASS_TABLE[Index];
     if (Entry.Family == Signature.Family && Entry.ExtendedModel == Signature.ExtendedModel &&
         BaseModelMatches(Entry.BaseModel, Signature.BaseModel)) {
-      return Entry.Class;
+      return static_cast<UINT16>(1u << Entry.ClassBit);
     }
   }
   return 0;

@@ -14,12 +14,23 @@ inline constexpr CAPABILITY_SOURCE SOURCE_REQUEST = 1;   // a service request fi
 // Identification register, service request, then the MSR field.
 inline constexpr CAPABILITY_SOURCE SOURCE_IDENTIFY_AND_REQUEST = 2;
 
+// The rows are bytes: every family of the tables is below 256, and so is every code.
 struct CAPABILITY_SOURCE_ENTRY {
-  UINT16 Family;
+  UINT8 Family;
   UINT8 ExtendedModel;
   CAPABILITY_SOURCE Source;
-  UINT32 RequestCode;  // for SOURCE_REQUEST and SOURCE_IDENTIFY_AND_REQUEST
+  UINT8 RequestCode;  // for SOURCE_REQUEST and SOURCE_IDENTIFY_AND_REQUEST
 };
+static_assert(sizeof(CAPABILITY_SOURCE_ENTRY) == 4);
+
+// A class as the place of its one bit, so that a class row is bytes too.
+constexpr UINT8 ClassBit(UINT32 Class) {
+  UINT8 Bit = 0;
+  while (Bit < 32 && Class != 1u << Bit) {
+    Bit++;
+  }
+  return Bit;  // 32: not a single bit, which the tables refuse
+}
 
 // Tests on the identification field (register 0x5D5C0 bits 31:25) and the MSR field
 // (MSR 0xC0010292 bits 20:15).
@@ -31,8 +42,8 @@ inline constexpr FIELD_TEST FIELD_ZERO = 3;
 inline constexpr FIELD_TEST FIELD_NON_ZERO = 4;
 
 struct PROCESSOR_CLASS_ENTRY {
-  UINT32 Class;
-  UINT16 Family;
+  UINT8 ClassBit;  // ClassBit of the class
+  UINT8 Family;
   UINT8 ExtendedModel;
   UINT8 BaseModel;    // MATCH_ANY for any
   UINT8 PackageType;  // MATCH_ANY for any
@@ -47,8 +58,8 @@ inline constexpr BASE_MODEL_TEST BASE_MODEL_IS8 = 1;
 inline constexpr BASE_MODEL_TEST BASE_MODEL_NOT8 = 2;
 
 struct PACKAGE2_CLASS_ENTRY {
-  UINT16 Class;
-  UINT16 Family;
+  UINT8 ClassBit;  // ClassBit of the class
+  UINT8 Family;
   UINT8 ExtendedModel;
   BASE_MODEL_TEST BaseModel;
 };

@@ -106,13 +106,14 @@ EFI_STATUS PublishSetupPage(VOID) {
     return Status;
   }
 
-  EFI_GUID DevicePathGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
-  EFI_GUID ConfigAccessGuid = EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID;
+  // The services only read the GUIDs, as every other caller here passes them.
+  EFI_GUID *DevicePathGuid = const_cast<EFI_GUID *>(&EFI_DEVICE_PATH_PROTOCOL_GUID);
+  EFI_GUID *ConfigAccessGuid = const_cast<EFI_GUID *>(&EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID);
   VOID *DevicePath = const_cast<KRX_VENDOR_DEVICE_PATH *>(&KRX_DEVICE_PATH);
   Private->DriverHandle = NULL;
   Status = gBS->InstallMultipleProtocolInterfaces(
-      &Private->DriverHandle, &DevicePathGuid, DevicePath, &ConfigAccessGuid,
-      &Private->ConfigAccess, static_cast<VOID *>(NULL));
+      &Private->DriverHandle, DevicePathGuid, DevicePath, ConfigAccessGuid, &Private->ConfigAccess,
+      static_cast<VOID *>(NULL));
   if (EFI_ERROR(Status)) {
     ReleasePrivate(Private);
     return Status;
@@ -127,7 +128,7 @@ EFI_STATUS PublishSetupPage(VOID) {
   // The handlers stay reachable while ConfigAccess is installed: the record is released only
   // once the interfaces are gone.
   if (!EFI_ERROR(gBS->UninstallMultipleProtocolInterfaces(
-          Private->DriverHandle, &DevicePathGuid, DevicePath, &ConfigAccessGuid,
+          Private->DriverHandle, DevicePathGuid, DevicePath, ConfigAccessGuid,
           &Private->ConfigAccess, static_cast<VOID *>(NULL)))) {
     ReleasePrivate(Private);
   }

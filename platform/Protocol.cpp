@@ -3,9 +3,8 @@
 #include "platform/Globals.h"
 
 EFI_STATUS LocateProtocolInterface(IN const EFI_GUID &Guid, OUT VOID **Interface) {
-  // LocateProtocol takes a non-const GUID; the caller's may live in read-only data.
-  EFI_GUID Copy = Guid;
-  const EFI_STATUS Status = gBS->LocateProtocol(&Copy, NULL, Interface);
+  // LocateProtocol only reads the GUID it takes as non-const.
+  const EFI_STATUS Status = gBS->LocateProtocol(const_cast<EFI_GUID *>(&Guid), NULL, Interface);
   if (EFI_ERROR(Status)) {
     *Interface = NULL;
   }

@@ -162,29 +162,36 @@ constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT]
 
 namespace {
 
-// A row as the image carries it: the class mask by its place among the table's distinct
-// masks, of which there are far fewer than rows. The table above is used at compile time
-// only.
+// A row as the image carries it, in two bytes: the offset of its byte and the class mask
+// by its place among the table's distinct masks, of which there are far fewer than rows. A
+// row that is not enabled always hides its item, so it carries the mask 0. The table above
+// is used at compile time only.
 struct DISPLAY_CONTROL_ROW {
-  UINT16 Offset;
-  UINT8 Enabled;
-  UINT8 Mask;  // index into DISPLAY_CONTROL_ROWS::ClassMasks
+  UINT16 Offset : 10;
+  UINT16 Mask : 6;  // index into DISPLAY_CONTROL_ROWS::ClassMasks
 };
-static_assert(sizeof(DISPLAY_CONTROL_ROW) == 4);
+static_assert(sizeof(DISPLAY_CONTROL_ROW) == 2);
+static_assert(KRX_SETUP_DATA_SIZE <= 1 << 10);
 
-// The number of distinct class masks of the table.
+// The mask a row applies: none where the row is not enabled.
+constexpr UINT32 EffectiveClassMask(const DISPLAY_CONTROL_ENTRY &Entry) {
+  return Entry.Enabled == 1 ? Entry.ClassMask : 0;
+}
+
+// The number of distinct effective class masks of the table.
 constexpr UINTN CountClassMasks() {
   UINTN Count = 0;
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
     UINTN Earlier = 0;
-    while (Earlier < Row &&
-           DisplayControlTable[Earlier].ClassMask != DisplayControlTable[Row].ClassMask) {
+    while (Earlier < Row && EffectiveClassMask(DisplayControlTable[Earlier]) !=
+                                EffectiveClassMask(DisplayControlTable[Row])) {
       Earlier++;
     }
     Count += Earlier == Row ? 1 : 0;
   }
   return Count;
 }
+static_assert(CountClassMasks() <= 1 << 6);
 
 struct DISPLAY_CONTROL_ROWS {
   UINT32 ClassMasks[CountClassMasks()];
@@ -196,14 +203,16 @@ constexpr DISPLAY_CONTROL_ROWS CollectRows() {
   UINTN Count = 0;
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
     const DISPLAY_CONTROL_ENTRY &Entry = DisplayControlTable[Row];
+    const UINT32 ClassMask = EffectiveClassMask(Entry);
     UINTN Mask = 0;
-    while (Mask < Count && Result.ClassMasks[Mask] != Entry.ClassMask) {
+    while (Mask < Count && Result.ClassMasks[Mask] != ClassMask) {
       Mask++;
     }
     if (Mask == Count) {
-      Result.ClassMasks[Count++] = Entry.ClassMask;
+      Result.ClassMasks[Count++] = ClassMask;
     }
-    Result.Rows[Row] = {Entry.Offset, Entry.Enabled, static_cast<UINT8>(Mask)};
+    Result.Rows[Row] = {static_cast<UINT16>(Entry.Offset & 0x3FF),
+                        static_cast<UINT16>(Mask & 0x3F)};
   }
   return Result;
 }
@@ -215,7 +224,6 @@ constexpr DISPLAY_CONTROL_ROWS DISPLAY_CONTROL_DATA = CollectRows();
 VOID ApplyDisplayControlTable(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorClass) {
   UINT8 *Bytes = reinterpret_cast<UINT8 *>(Record);
   for (const DISPLAY_CONTROL_ROW &Row : DISPLAY_CONTROL_DATA.Rows) {
-    const UINT32 ClassMask = DISPLAY_CONTROL_DATA.ClassMasks[Row.Mask];
-    Bytes[Row.Offset] = (Row.Enabled == 1 && (ProcessorClass & ClassMask) != 0) ? 1 : 0;
+    Bytes[Row.Offset] = (ProcessorClass & DISPLAY_CONTROL_DATA.ClassMasks[Row.Mask]) != 0 ? 1 : 0;
   }
 }

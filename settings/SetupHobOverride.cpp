@@ -24,9 +24,9 @@ static const UINT8 *FindSetupOverrideHob(OUT UINT16 *HobLength) {
       if (Header.HobLength < sizeof(EFI_HOB_GUID_TYPE)) {
         return NULL;
       }
-      EFI_GUID Name;
-      CopyMem(&Name, Hob + offsetof(EFI_HOB_GUID_TYPE, Name), sizeof(Name));
-      if (GuidEquals(Name, KRX_SETUP_VARIABLE_GUID)) {
+      // Compared byte by byte where it lies, whatever its alignment.
+      if (CompareMem(Hob + offsetof(EFI_HOB_GUID_TYPE, Name), &KRX_SETUP_VARIABLE_GUID,
+                     sizeof(EFI_GUID)) == 0) {
         *HobLength = Header.HobLength;
         return Hob;
       }

@@ -9,7 +9,9 @@
 // Units of the placeholder header and the "&" behind it in a routing response.
 static constexpr UINTN PLACEHOLDER_PREFIX_UNITS = PLACEHOLDER_CONFIG_HDR_LENGTH + 1;
 
-static EFI_STATUS CallBrowser(IN OUT UINTN *Size, IN OUT CHAR16 *Results, IN BOOLEAN Retrieve) {
+// Out of line: one call is shorter than the service call at each of its three callers.
+__attribute__((noinline)) static EFI_STATUS CallBrowser(IN OUT UINTN *Size, IN OUT CHAR16 *Results,
+                                                        IN BOOLEAN Retrieve) {
   return gFormBrowser2->BrowserCallback(gFormBrowser2, Size, Results, Retrieve,
                                         &KRX_SETUP_VARIABLE_GUID, KRX_SETUP_VARIABLE_NAME);
 }

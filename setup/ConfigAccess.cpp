@@ -224,8 +224,8 @@ BOOLEAN IsDefaultAction(IN EFI_BROWSER_ACTION Action) {
 // value, not the record it was handed meanwhile.
 VOID AnswerDefault(IN const KRX_SETUP_DATA *Record, IN const CALLBACK_QUESTION *Question,
                    OUT EFI_IFR_TYPE_VALUE *Value) {
-  ZeroMem(Value, sizeof(UINT64));
-  Value->u32 = ReadRecordField(Record, Question->Field);
+  // One 64-bit store, so that the bytes above the field's width are zero.
+  Value->u64 = ReadRecordField(Record, Question->Field);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "setup/CoreCountOptions.h"
 
 #include "cpu/ProcessorClass.h"
-#include "lib/Memory.h"
 #include "settings/SetupStore.h"
 #include "setup/FormSetIds.h"
 #include "setup/FormUpdate.h"
@@ -112,8 +111,8 @@ EFI_STATUS PublishQuestion(IN EFI_HII_HANDLE HiiHandle, IN const CORE_COUNT_QUES
 }  // namespace
 
 EFI_STATUS BuildCoreControlOptions(IN KRX_SETUP_PRIVATE *Private) {
+  // The load fills the whole record whenever it succeeds, and nothing reads it otherwise.
   KRX_SETUP_DATA Stored;
-  ZeroMem(&Stored, sizeof Stored);
   EFI_STATUS Status = LoadSetupVariable(&Stored);
   if (EFI_ERROR(Status)) {
     return Status;
@@ -145,8 +144,8 @@ EFI_STATUS BuildCoreControlOptions(IN KRX_SETUP_PRIVATE *Private) {
 }
 
 EFI_STATUS BuildCcdControlOptions(IN KRX_SETUP_PRIVATE *Private) {
+  // The load fills the whole record whenever it succeeds, and nothing reads it otherwise.
   KRX_SETUP_DATA Stored;
-  ZeroMem(&Stored, sizeof Stored);
   EFI_STATUS Status = LoadSetupVariable(&Stored);
   if (EFI_ERROR(Status)) {
     return Status;

@@ -9,9 +9,10 @@
 inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_CCD_CONTROL = 3001;
 inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_CORE_CONTROL = 3002;
 
-// One choice of a run-time question: its text and the value stored for it.
+// One choice of a run-time question: its text and the value stored for it. Every option
+// text's string id is below 256, so that a choice is two bytes.
 struct CORE_COUNT_OPTION {
-  EFI_STRING_ID StringId;
+  UINT8 StringId;  // an EFI_STRING_ID
   UINT8 Value;
 };
 

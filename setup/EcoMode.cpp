@@ -1,7 +1,8 @@
 #include "setup/EcoMode.h"
 
 // The controls' values: 15 Auto; 2 Advanced (NbioVNTCtl) and Manual (NbioVNTAdvancedCtl).
-constexpr ECO_MODE_RULE ECO_MODE_RULES[3] = {
+// Aligned as its bytes need, not as a large array: no padding before it.
+alignas(ECO_MODE_RULE) constexpr ECO_MODE_RULE ECO_MODE_RULES[3] = {
     // EcoMode  VNTCtl  VNTAdvancedCtl  PPT  TDC  EDC  top byte
     {0, 15, 15, 0, 0, 0, 0},   // disabled
     {1, 2, 2, 60, 45, 65, 1},  // 45 W

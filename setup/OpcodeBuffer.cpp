@@ -92,8 +92,7 @@ UINT8 *AppendOpcodeBuffer(IN OUT OpcodeBuffer *Buffer, IN const OpcodeBuffer *So
 }
 
 UINT8 *AddLabelOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT16 LabelNumber) {
-  EFI_IFR_GUID_LABEL Label;
-  ZeroMem(&Label, sizeof Label);
+  EFI_IFR_GUID_LABEL Label = {};
   Label.Guid = EFI_IFR_TIANO_GUID;
   Label.ExtendOpCode = EFI_IFR_EXTEND_OP_LABEL;
   Label.Number = LabelNumber;
@@ -102,8 +101,7 @@ UINT8 *AddLabelOpcode(IN OUT OpcodeBuffer *Buffer, IN UINT16 LabelNumber) {
 
 UINT8 *AddOneOfOptionOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_STRING_ID StringId, IN UINT8 Flags,
                             IN UINT8 Value) {
-  EFI_IFR_ONE_OF_OPTION Option;
-  ZeroMem(&Option, sizeof Option);
+  EFI_IFR_ONE_OF_OPTION Option = {};
   Option.Option = StringId;
   Option.Flags = static_cast<UINT8>(Flags & (EFI_IFR_OPTION_DEFAULT | EFI_IFR_OPTION_DEFAULT_MFG));
   Option.Type = EFI_IFR_TYPE_NUM_SIZE_8;
@@ -141,7 +139,6 @@ UINT8 *AddOneOfOpcode(IN OUT OpcodeBuffer *Buffer, IN EFI_QUESTION_ID QuestionId
 }
 
 UINT8 *AddEndOpcode(IN OUT OpcodeBuffer *Buffer) {
-  EFI_IFR_END End;
-  ZeroMem(&End, sizeof End);
+  const EFI_IFR_END End = {};
   return AppendOpcode(Buffer, EFI_IFR_END_OP, &End, sizeof End, 0, FALSE);
 }

@@ -4,16 +4,16 @@
 
 #include "settings/RecordField.h"
 
-// One overlaid field. Members widest first, so that the row carries one byte of padding.
+// One overlaid field, without padding.
 struct PLATFORM_OVERLAY_ROW {
-  UINT32 SkipValue;        // a token holding this value changes nothing
   UINT16 Token;            // every token number of the platform fits 16 bits
   UINT16 Package2Classes;  // the row applies only on these package-type-2 classes; 0: always
   KRX_FIELD Field;         // where the value goes
   UINT16 ControlOffset;    // a control byte set to 1 with it, or NO_OVERLAY_CONTROL
+  UINT8 SkipValue;         // a token holding this value changes nothing; every one is a byte
   UINT8 TokenWidth;        // 1 (Get8) or 4 (Get32)
 };
-static_assert(sizeof(PLATFORM_OVERLAY_ROW) == 16);
+static_assert(sizeof(PLATFORM_OVERLAY_ROW) == 10);
 
 inline constexpr UINT16 NO_OVERLAY_CONTROL = 0xFFFF;
 

@@ -255,12 +255,10 @@ constexpr const char *SETTINGS_WITHOUT_TOKEN[] = {
 
 bool HasTokenRow(const SETUP_FIELD &Field) {
   UINTN End = Field.Element.Offset + static_cast<UINTN>(Field.Element.Width) * Field.Count;
-  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
-    for (UINT32 I = 0; I < TOKEN_GROUPS[G].RowCount; I++) {
-      KRX_FIELD Row = TOKEN_GROUPS[G].Rows[I].Field;
-      if (Row.Offset >= Field.Element.Offset && Row.Offset < End) {
-        return true;
-      }
+  for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
+    KRX_FIELD Row = TOKEN_ROWS[R].Field;
+    if (Row.Offset >= Field.Element.Offset && Row.Offset < End) {
+      return true;
     }
   }
   return false;

@@ -163,21 +163,19 @@ std::vector<std::string> FieldsPassedDifferently(const std::vector<uint8_t> &Bef
   const std::map<uint32_t, uint64_t> Old = LastWrites(Before);
   const std::map<uint32_t, uint64_t> New = LastWrites(After);
   std::vector<std::string> Fields;
-  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
-    for (UINTN R = 0; R < TOKEN_GROUPS[G].RowCount; R++) {
-      const TOKEN_ROW &Row = TOKEN_GROUPS[G].Rows[R];
-      const auto A = Old.find(Row.TokenId);
-      const auto B = New.find(Row.TokenId);
-      const bool Same =
-          (A == Old.end()) == (B == New.end()) && (A == Old.end() || A->second == B->second);
-      const UINTN Index = SetupFieldIndexAt(Row.Field);
-      if (Same || Index >= SETUP_FIELD_COUNT) {
-        continue;
-      }
-      const std::string Name = SETUP_FIELD_TABLE[Index].Name;
-      if (std::find(Fields.begin(), Fields.end(), Name) == Fields.end()) {
-        Fields.push_back(Name);
-      }
+  for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
+    const TOKEN_ROW &Row = TOKEN_ROWS[R];
+    const auto A = Old.find(Row.TokenId);
+    const auto B = New.find(Row.TokenId);
+    const bool Same =
+        (A == Old.end()) == (B == New.end()) && (A == Old.end() || A->second == B->second);
+    const UINTN Index = SetupFieldIndexAt(Row.Field);
+    if (Same || Index >= SETUP_FIELD_COUNT) {
+      continue;
+    }
+    const std::string Name = SETUP_FIELD_TABLE[Index].Name;
+    if (std::find(Fields.begin(), Fields.end(), Name) == Fields.end()) {
+      Fields.push_back(Name);
     }
   }
   return Fields;

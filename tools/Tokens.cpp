@@ -36,23 +36,21 @@ void RunTokens(bool Json) {
   const auto *Bytes = reinterpret_cast<const UINT8 *>(&Defaults);
   krx::SETTINGS_PAGE Page = krx::ReadSettingsPage({Bytes, sizeof(Defaults)});
   nlohmann::json List = nlohmann::json::array();
-  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
-    for (UINT32 R = 0; R < TOKEN_GROUPS[G].RowCount; R++) {
-      const TOKEN_ROW &Row = TOKEN_GROUPS[G].Rows[R];
-      std::string Field = FieldNameOf(Row.Field);
-      std::vector<const krx::SETTING_QUESTION *> Questions = krx::FindSettingQuestions(Page, Field);
-      std::string Prompt = Questions.empty() ? "" : Questions.front()->Prompt;
-      char Token[16];
-      std::snprintf(Token, sizeof(Token), "%08X", Row.TokenId);
-      if (Json) {
-        List.push_back({{"token", Token},
-                        {"setter", SETTER_NAMES[Row.Setter]},
-                        {"field", Field},
-                        {"prompt", Prompt}});
-      } else {
-        std::printf("%s %-4s %-28s %s\n", Token, SETTER_NAMES[Row.Setter], Field.c_str(),
-                    Prompt.c_str());
-      }
+  for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
+    const TOKEN_ROW &Row = TOKEN_ROWS[R];
+    std::string Field = FieldNameOf(Row.Field);
+    std::vector<const krx::SETTING_QUESTION *> Questions = krx::FindSettingQuestions(Page, Field);
+    std::string Prompt = Questions.empty() ? "" : Questions.front()->Prompt;
+    char Token[16];
+    std::snprintf(Token, sizeof(Token), "%08X", Row.TokenId);
+    if (Json) {
+      List.push_back({{"token", Token},
+                      {"setter", SETTER_NAMES[Row.Setter]},
+                      {"field", Field},
+                      {"prompt", Prompt}});
+    } else {
+      std::printf("%s %-4s %-28s %s\n", Token, SETTER_NAMES[Row.Setter], Field.c_str(),
+                  Prompt.c_str());
     }
   }
   if (Json) {
