@@ -23,6 +23,11 @@ IMAGE Bytes(const KRX_SETUP_DATA &Record) {
   return IMAGE(Raw, Raw + sizeof(Record));
 }
 
+std::vector<UINT8> LittleEndian32(UINT32 Value) {
+  return {static_cast<UINT8>(Value), static_cast<UINT8>(Value >> 8),
+          static_cast<UINT8>(Value >> 16), static_cast<UINT8>(Value >> 24)};
+}
+
 struct BYTE_RUN {
   size_t First;
   std::vector<UINT8> Values;  // one value repeats over Count bytes when Count > 0
@@ -32,6 +37,7 @@ struct BYTE_RUN {
 // The default record, byte by byte, written out independently of the defaults table; every
 // byte not listed is 0.
 IMAGE ExpectedDefaultImage() {
+  const std::vector<UINT8> UsedSize = LittleEndian32(KRX_SETUP_USED_SIZE);
   const std::vector<BYTE_RUN> Runs = {
       {48, {1}},
       {72, {255}, 7},                   // overclock switch, clock, Tcl..Tras
@@ -55,7 +61,7 @@ IMAGE ExpectedDefaultImage() {
       {185, {0xBC, 0x02, 0x00, 0x00}},  // VDDP 700
       {190, {0xBC, 0x02, 0x00, 0x00}},  // VDDG CCD 700
       {347, {15}},                      // LN2 mode
-      {348, {0x38, 0x02, 0x00, 0x00}},  // RecordSize 568
+      {348, UsedSize},                  // RecordSize
       {352, {0xBC, 0x02, 0x00, 0x00}},  // VDDG IOD 700
       {360, {7}},                       // NUMA nodes per socket
   };
@@ -74,9 +80,11 @@ IMAGE ExpectedDefaultImage() {
 // Bytes the defaults routine never writes: reserved ranges, the processor class, visibility
 // bytes, the ECO capability word, the topology counts, the latency snapshot and the tail.
 std::set<size_t> BytesWithoutDefault() {
+  constexpr size_t Tail = KRX_SETUP_USED_SIZE;
+  constexpr size_t Last = KRX_SETUP_DATA_SIZE - 1;
   const std::vector<std::pair<size_t, size_t>> Ranges = {
       {0, 37},    {49, 50},   {67, 71},   {105, 105}, {120, 120}, {139, 141},
-      {221, 326}, {340, 346}, {356, 357}, {361, 367}, {565, 566}, {568, 1019},
+      {221, 326}, {340, 346}, {356, 357}, {361, 367}, {565, 566}, {Tail, Last},
   };
   std::set<size_t> Result;
   for (auto [First, Last] : Ranges) {
