@@ -63,6 +63,12 @@ def krx_tool():
         return _tool[0]
 
 
+def use_tool(path):
+    """Makes `path` the krx tool of this run, as built by the caller (ctest's own krx)."""
+    with _tool_lock:
+        _tool[:] = [path]
+
+
 def run_session(board, commands):
     """Runs a `krx sim` script (open, set QID VALUE, defaults, save, discard, reboot) and
     returns its commands' results (status, token writes, stored record as JSON)."""
