@@ -5,7 +5,7 @@
 // Rows in processing order: first the visibility bytes in record order, each written by its
 // own row, then the visibility bytes that lie between later fields. The host build names
 // each row (settingnames/DisplayControlNames.h).
-constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT] = {
+constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[] = {
     // Page links.
     {0, offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), EVERY_CLASS},
     {1, offsetof(KRX_SETUP_DATA, DdrDfFormVisible), EVERY_CLASS},
@@ -124,6 +124,10 @@ constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT]
     {1, offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible), ECO_CLASSES},
 };
 
+// Used at compile time below, where the extern constant is no constant expression.
+constexpr UINTN ROW_COUNT = sizeof(DisplayControlTable) / sizeof(DisplayControlTable[0]);
+const UINTN DISPLAY_CONTROL_ENTRY_COUNT = ROW_COUNT;
+
 namespace {
 
 // A row as the image carries it: the class mask by its place among the table's distinct
@@ -139,7 +143,7 @@ static_assert(sizeof(DISPLAY_CONTROL_ROW) == 4);
 // The number of distinct class masks of the table.
 constexpr UINTN CountClassMasks() {
   UINTN Count = 0;
-  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+  for (UINTN Row = 0; Row < ROW_COUNT; Row++) {
     UINTN Earlier = 0;
     while (Earlier < Row &&
            DisplayControlTable[Earlier].ClassMask != DisplayControlTable[Row].ClassMask) {
@@ -152,13 +156,13 @@ constexpr UINTN CountClassMasks() {
 
 struct DISPLAY_CONTROL_ROWS {
   UINT32 ClassMasks[CountClassMasks()];
-  DISPLAY_CONTROL_ROW Rows[DISPLAY_CONTROL_ENTRY_COUNT];
+  DISPLAY_CONTROL_ROW Rows[ROW_COUNT];
 };
 
 constexpr DISPLAY_CONTROL_ROWS CollectRows() {
   DISPLAY_CONTROL_ROWS Result{};
   UINTN Count = 0;
-  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+  for (UINTN Row = 0; Row < ROW_COUNT; Row++) {
     const DISPLAY_CONTROL_ENTRY &Entry = DisplayControlTable[Row];
     UINTN Mask = 0;
     while (Mask < Count && Result.ClassMasks[Mask] != Entry.ClassMask) {

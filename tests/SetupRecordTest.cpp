@@ -175,8 +175,7 @@ TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
   }
   std::set<size_t> Expected = {325, 326, 356};
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
-    EXPECT_TRUE(Expected.insert(DisplayControlTable[Row].Offset).second)
-        << DISPLAY_CONTROL_NAMES[Row];
+    EXPECT_TRUE(Expected.insert(DisplayControlTable[Row].Offset).second) << DisplayControlName(Row);
   }
   EXPECT_EQ(FromFields, Expected);
 }
@@ -202,7 +201,7 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
                {"PcdVfrOneof_Krx", "Visible"},
                {"PcdVfrText_KRX_", "TextVisible"}};
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
-    const std::string_view Name = DISPLAY_CONTROL_NAMES[Row];
+    const std::string Name = DisplayControlName(Row);
     std::string Expected;
     for (const auto &Kind : Kinds) {
       if (Name.starts_with(Kind.Prefix)) {
@@ -219,6 +218,32 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
   }
 }
 
+// The names as the page's display-control table spells them, one of each kind of item.
+TEST(DisplayControl, RowsBearTheTableNames) {
+  const struct {
+    size_t Offset;
+    const char *Name;
+  } Cases[] = {
+      {offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), "PcdVfrForm_KRX_CPU_OVERCLOCKING"},
+      {offsetof(KRX_SETUP_DATA, VNTFormVisible), "PcdVfrForm_KRX_VNT"},
+      {offsetof(KRX_SETUP_DATA, DramTimingConfigurationFormVisible),
+       "PcdVfrForm_KRX_DRAM_TIMING_CONFIGURATION"},
+      {offsetof(KRX_SETUP_DATA, MemTimingTclDdr4Visible), "PcdVfrOneof_KrxMemTimingTclDdr4"},
+      {offsetof(KRX_SETUP_DATA, NbioVNTCtlVisible), "PcdVfrOneof_KrxNbioVNTCtl"},
+      {offsetof(KRX_SETUP_DATA, DfQhTlTextVisible), "PcdVfrText_KRX_DF_QH_TL"},
+  };
+  for (const auto &Case : Cases) {
+    std::string Name;
+    for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+      if (DisplayControlTable[Row].Offset == Case.Offset) {
+        Name = DisplayControlName(Row);
+      }
+    }
+    EXPECT_EQ(Name, Case.Name);
+  }
+  EXPECT_EQ(DisplayControlName(DISPLAY_CONTROL_ENTRY_COUNT), "");
+}
+
 // The pass carries the table in a compact form; for every class, and for none, it must set
 // each flag as the table's rows say, a later row for a byte winning.
 TEST(DisplayControl, PassSetsEachFlagAsTheTableSays) {
@@ -227,7 +252,8 @@ TEST(DisplayControl, PassSetsEachFlagAsTheTableSays) {
     KRX_SETUP_DATA Expected;
     std::memset(&Expected, 0xAA, sizeof(Expected));
     KRX_SETUP_DATA Record = Expected;
-    for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
+    for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+      const DISPLAY_CONTROL_ENTRY &Entry = DisplayControlTable[Row];
       reinterpret_cast<UINT8 *>(&Expected)[Entry.Offset] =
           Entry.Enabled == 1 && (Entry.ClassMask & ProcessorClass) != 0 ? 1 : 0;
     }
