@@ -8,6 +8,7 @@
 
 #include "cpu/ClassSets.h"
 #include "settings/Availability.h"
+#include "settings/DisplayControl.h"
 #include "tests/ClassNames.h"
 #include "tests/RecordFieldName.h"
 #include "tests/SettingsSim.h"
@@ -51,14 +52,12 @@ const std::map<size_t, std::pair<bool, UINT32>> RESTRICTED_ROWS = {
 
 #undef OFFSET_OF
 
-// Every table byte: 221..324 and the seven later ones.
+// Every byte a display-control row writes (which bytes those are, SetupFields checks against
+// the record's visibility fields).
 std::vector<size_t> TableBytes() {
   std::vector<size_t> Offsets;
-  for (size_t Offset = 221; Offset <= 324; Offset++) {
-    Offsets.push_back(Offset);
-  }
-  for (size_t Offset : {346, 357, 361, 365, 366, 367, 566}) {
-    Offsets.push_back(Offset);
+  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+    Offsets.push_back(DisplayControlTable[Row].Offset);
   }
   return Offsets;
 }
