@@ -379,8 +379,8 @@ std::vector<std::string> CatalogueContent(const KRX_FORM &Form) {
         }
         break;
       case KRX_ITEM_KIND::HiddenQuestions:
-        for (UINT32 Id = 250; Id <= 359; Id++) {
-          Content.push_back("q" + std::to_string(Id));
+        for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
+          Content.push_back("q" + std::to_string(Hidden.Id));
         }
         break;
     }
@@ -779,8 +779,10 @@ std::vector<std::string> CatalogueConditions(EFI_QUESTION_ID Id) {
     }
     return Conditions;
   }
-  if (Id >= 250 && Id <= 359) {
-    return {"hide " + Describe(NEVER_SHOWN)};
+  for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
+    if (Hidden.Id == Id) {
+      return {"hide " + Describe(NEVER_SHOWN)};
+    }
   }
   KRX_QUESTION Question{};
   if (!FindQuestion(Id, &Question)) {
