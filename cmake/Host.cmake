@@ -86,3 +86,6 @@ target_compile_definitions(krx_tests PRIVATE
 add_dependencies(krx_tests krx)
 include(GoogleTest)
 gtest_discover_tests(krx_tests DISCOVERY_TIMEOUT 60)
+# The emulator notes' list of runnable boards follows the board files.
+add_test(NAME EmulatorNotes.ListTheRunnableBoards
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/check-emulator-notes.py $<TARGET_FILE:krx>)

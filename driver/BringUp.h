@@ -19,8 +19,9 @@ inline constexpr EFI_GUID KRX_CMOS_FAIL_FLAG_GUID = {
 // forced) or save.
 EFI_STATUS RunSettingsBringUp(VOID);
 
-// Brings a record whose RecordSize n is below 568 up to the current layout: bytes n..567
-// come from a fresh record (defaults, then the availability pass), bytes 0..n-1 and the
-// reserved tail stay, and RecordSize becomes 568. A RecordSize of 568 or more is left alone.
+// Brings a record whose RecordSize n is below KRX_SETUP_USED_SIZE up to the current layout:
+// the bytes from n up to the used size come from a fresh record (defaults, then the
+// availability pass), bytes 0..n-1 and the reserved tail stay, and RecordSize becomes the
+// used size. A RecordSize of the used size or more is left alone.
 // The caller saves the record.
 VOID MigrateSetupRecord(IN OUT KRX_SETUP_DATA *Record);

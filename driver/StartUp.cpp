@@ -1,20 +1,10 @@
 #include "driver/StartUp.h"
 
-#include "cpu/ProcessorClass.h"
+#include "cpu/ClassSets.h"
 #include "driver/BringUp.h"
 #include "driver/Publish.h"
 #include "platform/Pcd.h"
 #include "platform/PcdTokens.h"
-
-// The classes that get the page.
-static constexpr UINT32 PAGE_CLASSES = ProcClassF17M18 | ProcClassF17M18Id60 | ProcClassF17M30 |
-                                       ProcClassF17M70 | ProcClassF17M60 | ProcClassF19M50Pkg2 |
-                                       ProcClassF19M20 | ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
-                                       ProcClassF19M00Pkg7;
-static_assert(PAGE_CLASSES == 0x05FD4000);
-// Classes whose page needs the Vantorr capability instead of manual CPU overclocking.
-static constexpr UINT32 VANTORR_GATED_CLASSES = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
-static_assert(VANTORR_GATED_CLASSES == 0x01800000);
 
 EFI_STATUS CheckProcessorGate(IN UINT32 ProcessorClass, IN UINT32 ProcessorCapability) {
   if ((ProcessorClass & PAGE_CLASSES) == 0) {

@@ -22,6 +22,8 @@ TOOL_SOURCES = (*(f for f in folder_classes() if f not in ("tests", "fuzz")), "c
                 "CMakeLists.txt", "CMakePresets.json")
 _tool_lock = threading.Lock()
 _tool = []
+_defaults_lock = threading.Lock()
+_defaults = []
 
 
 def newest_source_time():
@@ -61,6 +63,12 @@ def krx_tool():
         return _tool[0]
 
 
+def use_tool(path):
+    """Makes `path` the krx tool of this run, as built by the caller (ctest's own krx)."""
+    with _tool_lock:
+        _tool[:] = [path]
+
+
 def run_session(board, commands):
     """Runs a `krx sim` script (open, set QID VALUE, defaults, save, discard, reboot) and
     returns its commands' results (status, token writes, stored record as JSON)."""
@@ -93,6 +101,26 @@ def decode_record(data):
     finally:
         os.remove(image.name)
     return json.loads(result.stdout)
+
+
+def default_record():
+    """The default record as `krx record defaults` writes it, by field name."""
+    with _defaults_lock:
+        if not _defaults:
+            with tempfile.TemporaryDirectory() as folder:
+                image = os.path.join(folder, "defaults.bin")
+                subprocess.run([krx_tool(), "record", "defaults", "--output", image], check=True,
+                               capture_output=True, text=True)
+                with open(image, "rb") as file:
+                    data = file.read()
+            _defaults.append(data)
+    return decode_record(_defaults[0])
+
+
+def used_size():
+    """The record's used size, the RecordSize a start leaves: read from the driver's own
+    layout, never retyped."""
+    return default_record()["RecordSize"]
 
 
 def encode_record(fields):

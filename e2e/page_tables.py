@@ -49,7 +49,6 @@ DEFAULTS = {
     "MemTimingTrfcDdr4": 312, "MemTimingTrfc2Ddr4": 192, "MemTimingTrfc4Ddr4": 132,
     "NbioVNTScalar": 100,
     "NpsCtrl": 7,
-    "RecordSize": 568,
     "DownCoreBitmap": [0] * 8,
     "PerCoreGlidemarkSign": [0] * 64,
     "PerCoreGlidemarkMagnitude": [0] * 64,

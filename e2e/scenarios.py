@@ -45,9 +45,10 @@ def changed_fields(before, after):
 
 
 def assert_settings(record, changes=None, what="the record"):
-    """The record's settings are the defaults, but for `changes` ({field: value})."""
+    """The record's settings are the defaults, but for `changes` ({field: value}); its
+    RecordSize is the used size of the driver's layout."""
     values = record_fields(record)
-    expected = {**page_tables.DEFAULTS, **(changes or {})}
+    expected = {**page_tables.DEFAULTS, "RecordSize": hostsim.used_size(), **(changes or {})}
     differences = {name: (values.get(name), value) for name, value in expected.items()
                    if values.get(name) != value}
     assert differences == {}, f"settings of {what} that differ (stored, expected)"

@@ -17,6 +17,7 @@ import shutil
 
 import pytest
 
+import hostsim
 import varstore
 from powercut import ADDED, HEADER, RETIRED, CutPoint, Watch, cut_at, watch_from_report
 from reports import store_report
@@ -28,7 +29,6 @@ from scenarios import (TCL_TEXT, TCL_VALUE, driver_status, finished_run, open_dr
 BOARD = "f17m70"
 # The layout an older driver wrote: RecordSize 400, nothing stored behind it.
 OLDER_RECORD_SIZE = 400
-USED_SIZE = 568
 # The setting the F10 case changes: Tcl from the user's 0Ah to 0Ch.
 SAVED_TCL_VALUE = 0x0C
 SAVED_TCL_TEXT = clock_count_text(SAVED_TCL_VALUE)
@@ -53,14 +53,15 @@ class Records:
         self.user = with_field(with_field(started, "MemOverclockDdr4", 1),
                                "MemTimingTclDdr4", TCL_VALUE)
         self.saved = with_field(self.user, "MemTimingTclDdr4", SAVED_TCL_VALUE)
+        used = hostsim.used_size()
         self.older = with_size(self.user[:OLDER_RECORD_SIZE] +
-                               bytes(USED_SIZE - OLDER_RECORD_SIZE) + self.user[USED_SIZE:],
+                               bytes(used - OLDER_RECORD_SIZE) + self.user[used:],
                                OLDER_RECORD_SIZE)
         # The migration keeps the stored bytes before RecordSize and takes the rest of the
         # layout from a fresh record: on the same board, the start's record.
         self.migrated = with_size(self.older[:OLDER_RECORD_SIZE] +
-                                  started[OLDER_RECORD_SIZE:USED_SIZE] +
-                                  self.older[USED_SIZE:], USED_SIZE)
+                                  started[OLDER_RECORD_SIZE:used] +
+                                  self.older[used:], used)
 
 
 @pytest.fixture(scope="module")

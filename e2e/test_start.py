@@ -4,15 +4,12 @@ The refused classes and the processors without a class among them publish no pag
 no store; on the others a fresh start stores every setting at its default.
 The runs need no keys (the test application starts both images, looks for the page and
 powers off), so they go two at a time (KRX_QEMUS caps it)."""
-import os
-import re
 from concurrent.futures import ThreadPoolExecutor
 
 import boards
 import jobs
 import hostsim
 import page_tables
-from images import REPO
 from reports import app_value, store_report
 from scenarios import assert_settings, check_fixture_platform, driver_status
 
@@ -20,18 +17,6 @@ from scenarios import assert_settings, check_fixture_platform, driver_status
 def without_page(names):
     """The boards whose files say the start refuses them and publishes no page."""
     return {name for name in names if not boards.read_board_file(name)["page"]}
-
-
-def test_emulator_notes_list_the_runnable_boards():
-    """docs/emulator.md names the boards the emulator can present; the list must follow the
-    board files (a new board file that QEMU can present joins it)."""
-    with open(os.path.join(REPO, "docs", "emulator.md"), encoding="utf-8") as handle:
-        notes = handle.read()
-    listed = re.search(r"Runnable: ([^.]*)\.", notes)
-    assert listed, "docs/emulator.md has no 'Runnable: ...' list"
-    runnable = boards.runnable_builtin_names()
-    assert re.split(r",\s*", listed.group(1).strip()) == runnable, \
-        f"docs/emulator.md should read: Runnable: {', '.join(runnable)}."
 
 
 def boot_to_exit(emulator, board):

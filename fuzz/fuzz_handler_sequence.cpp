@@ -108,7 +108,8 @@ constexpr UINT8 TYPES[] = {EFI_IFR_TYPE_NUM_SIZE_8,  EFI_IFR_TYPE_NUM_SIZE_16,
                            EFI_IFR_TYPE_BOOLEAN,     EFI_IFR_TYPE_STRING};
 
 // Lengths around RecordSize and the layout's end: a stored value or a shrunk read.
-constexpr size_t SHORT_SIZES[] = {1, 347, 348, 349, 351, 352, 400, 567, 568, 1019};
+constexpr size_t SHORT_SIZES[] = {
+    1, 347, 348, 349, 351, 352, 400, KRX_SETUP_USED_SIZE - 1, KRX_SETUP_USED_SIZE, 1019};
 constexpr sim::AFTER_PROBE PROBE_CHANGES[] = {
     sim::AFTER_PROBE::Vanish, sim::AFTER_PROBE::AnswerMissing, sim::AFTER_PROBE::Shrink};
 

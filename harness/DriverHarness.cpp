@@ -12,15 +12,6 @@
 
 namespace sim {
 
-namespace {
-
-constexpr const char *PAGE_BOARD_NAMES[] = {
-    "f17m70", "f17m18",     "f17m18id60", "f17m30",     "f17m60",
-    "f19m20", "f19m50pkg2", "f19m50pkg0", "f19m40pkg1", "f19m00pkg7",
-};
-
-}  // namespace
-
 std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
   const auto *Bytes = reinterpret_cast<const UINT8 *>(Path);
   return std::vector<UINT8>(Bytes, Bytes + DevicePathByteLength(Path));
@@ -29,8 +20,9 @@ std::vector<UINT8> DevicePathBytes(const EFI_DEVICE_PATH_PROTOCOL *Path) {
 const std::vector<BOARD> &PageBoards() {
   static const std::vector<BOARD> BOARDS = [] {
     std::vector<BOARD> List;
-    for (const char *Name : PAGE_BOARD_NAMES) {
-      if (auto B = FindBuiltinBoard(Name)) {
+    for (const std::string &Name : BuiltinBoardNames()) {
+      std::optional<BOARD> B = FindBuiltinBoard(Name);
+      if (B && B->ExpectedPage.value_or(false)) {
         List.push_back(*B);
       }
     }

@@ -16,7 +16,8 @@
 
 namespace sim {
 
-// The built-in boards whose processors get the page, in a stable order.
+// The built-in boards whose files say the start publishes the page ("page": true), in the
+// order of BuiltinBoardNames().
 const std::vector<BOARD> &PageBoards();
 
 struct STARTED_DRIVER {

@@ -1,116 +1,59 @@
 #include "settingnames/DisplayControlNames.h"
 
-// Row by row as DisplayControlTable.
-const char *const DISPLAY_CONTROL_NAMES[DISPLAY_CONTROL_ENTRY_COUNT] = {
-    "PcdVfrForm_KRX_CPU_OVERCLOCKING",
-    "PcdVfrForm_KRX_DDR_DF",
-    "PcdVfrForm_KRX_VNT",
-    "PcdVfrForm_KRX_SOC_VOL",
-    "PcdVfrForm_KRX_SOC_OC",
-    "PcdVfrForm_KRX_VDDP",
-    "PcdVfrForm_KRX_VDDG",
-    "PcdVfrForm_KRX_VDDIO",
-    "PcdVfrForm_KRX_VTT",
-    "PcdVfrForm_KRX_VPP",
-    "PcdVfrForm_KRX_SETUP_DOWNCORE",
-    "PcdVfrForm_KRX_DDR",
-    "PcdVfrForm_KRX_DF",
-    "PcdVfrForm_KRX_DRAM_TIMING_CONFIGURATION",
-    "PcdVfrForm_KRX_DRAM_CONTROLLER_CONFIGURATION",
-    "PcdVfrForm_KRX_CAD_BUS_CONFIGURATION",
-    "PcdVfrForm_KRX_DATA_BUS_CONFIGURATION",
-    "PcdVfrForm_KRX_DRAM_POWER_OPTIONS",
-    "PcdVfrOneof_KrxCpuCoreCtrl",
-    "PcdVfrOneof_KrxCpuSmtCtrl",
-    "PcdVfrOneof_KrxFclkFrequency",
-    "PcdVfrOneof_KrxMemOverclockDdr4",
-    "PcdVfrOneof_KrxMemSpeedDdr4",
-    "PcdVfrOneof_KrxMemTimingTclDdr4",
-    "PcdVfrOneof_KrxMemTimingTrcdrdDdr4",
-    "PcdVfrOneof_KrxMemTimingTrcdwrDdr4",
-    "PcdVfrOneof_KrxMemTimingTrpDdr4",
-    "PcdVfrOneof_KrxMemTimingTrasDdr4",
-    "PcdVfrOneof_KrxMemTimingTrcCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrrdSDdr4",
-    "PcdVfrOneof_KrxMemTimingTrrdLDdr4",
-    "PcdVfrOneof_KrxMemTimingTfawCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTwtrSDdr4",
-    "PcdVfrOneof_KrxMemTimingTwtrLDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrcpageCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrdrdScLCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrwrScLCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrfcCtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrfc2CtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrfc4CtrlDdr4",
-    "PcdVfrOneof_KrxMemTimingTcwlDdr4",
-    "PcdVfrOneof_KrxMemTimingTrtpDdr4",
-    "PcdVfrOneof_KrxMemTimingTckeDdr4",
-    "PcdVfrOneof_KrxMemTimingTrdwrDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrrdDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrwrScDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrwrSdDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrwrDdDdr4",
-    "PcdVfrOneof_KrxMemTimingTrdrdScDdr4",
-    "PcdVfrOneof_KrxMemTimingTrdrdSdDdr4",
-    "PcdVfrOneof_KrxMemTimingTrdrdDdDdr4",
-    "PcdVfrOneof_KrxMemCtrllerProcOdtDdr4",
-    "PcdVfrOneof_KrxMemCtrller2TModeDdr4",
-    "PcdVfrOneof_KrxMemGearDownModeDdr4",
-    "PcdVfrOneof_KrxMemCtrllerPwrDnEnDdr4",
-    "PcdVfrOneof_KrxMemCadBusTimingCtlDdr4",
-    "PcdVfrOneof_KrxMemCadBusDrvStrenCtlDdr4",
-    "PcdVfrOneof_KrxMemCadBusClkDrvStrenDdr4",
-    "PcdVfrOneof_KrxMemCadBusAddrCmdDrvStrenDdr4",
-    "PcdVfrOneof_KrxMemCadBusCsOdtDrvStrenDdr4",
-    "PcdVfrOneof_KrxMemCadBusCkeDrvStrenDdr4",
-    "PcdVfrOneof_KrxMemDataBusConfigCtlDdr4",
-    "PcdVfrOneof_KrxMemCtrllerRttNomDdr4",
-    "PcdVfrOneof_KrxMemCtrllerRttWrDdr4",
-    "PcdVfrOneof_KrxMemCtrllerRttParkDdr4",
-    "PcdVfrOneof_KrxNbioVNTCtl",
-    "PcdVfrOneof_KrxNbioVNTAdvancedCtl",
-    "PcdVfrOneof_KrxNbioVNTScalarCtl",
-    "PcdVfrOneof_KrxNbioVNTScalar",
-    "PcdVfrOneof_KrxNbiocHTCCtl",
-    "PcdVfrOneof_KrxGnbFclkOcFlag",
-    "PcdVfrOneof_KrxCpuPst0Freq",
-    "PcdVfrOneof_KrxCpuPst0Vid",
-    "PcdVfrOneof_KrxMemTimingTrcDdr4",
-    "PcdVfrOneof_KrxMemTimingTfawDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrDdr4",
-    "PcdVfrOneof_KrxMemTimingTrcpageDdr4",
-    "PcdVfrOneof_KrxMemTimingTrdrdScLDdr4",
-    "PcdVfrOneof_KrxMemTimingTwrwrScLDdr4",
-    "PcdVfrOneof_KrxMemTimingTrfcDdr4",
-    "PcdVfrOneof_KrxMemTimingTrfc2Ddr4",
-    "PcdVfrOneof_KrxMemTimingTrfc4Ddr4",
-    "PcdVfrOneof_KrxMemAddrCmdSetupDdr4",
-    "PcdVfrOneof_KrxMemCsOdtSetupDdr4",
-    "PcdVfrOneof_KrxMemCkeSetupDdr4",
-    "PcdVfrOneof_KrxNbioSocketPPTLimit",
-    "PcdVfrOneof_KrxNbioTDCVDDLimit",
-    "PcdVfrOneof_KrxNbioEDCVDDLimit",
-    "PcdVfrOneof_KrxNbioTDCSOCLimit",
-    "PcdVfrOneof_KrxNbioEDCSOCLimit",
-    "PcdVfrOneof_KrxFMaxFreq",
-    "PcdVfrOneof_KrxGfxFMaxFreq",
-    "PcdVfrOneof_KrxNbiocHTC",
-    "PcdVfrOneof_KrxGnbSocOverclockVid",
-    "PcdVfrText_KRX_DF_QH_TL",
-    "PcdVfrForm_KRX_ONBOARD_VOLTAGE_CONTROL",
-    "PcdVfrOneof_KrxCpuBoostClock",
-    "PcdVfrOneof_KrxGpuBoostClock",
-    "PcdVfrForm_KRX_GFX_OVERCLOCKING",
-    "PcdVfrOneof_KrxGfxOverclockingFreq",
-    "PcdVfrOneof_KrxGfxOverclockingVoltage",
-    "PcdVfrOneof_KrxSocOverclockingVoltage",
-    "PcdVfrOneof_KrxEcoMode",
-    "PcdVfrOneof_KrxLN2ModeCtrl",
-    "PcdVfrOneof_KrxGameModeCtrl",
-    "PcdVfrOneof_KrxNpsCtrl",
-    "PcdVfrOneof_KrxGlidemark",
-    "PcdVfrOneof_KrxAllCoreGlidemarkSign",
-    "PcdVfrOneof_KrxPerCoreGlidemarkSign",
-    "PcdVfrOneof_KrxDramLatencyEnhance",
+#include <cctype>
+#include <string_view>
+
+#include "settings/SetupFields.h"
+
+namespace {
+
+// "DramTiming" as "DRAM_TIMING": an underscore before each capital that follows a small
+// letter or a digit.
+std::string UpperSnake(std::string_view Words) {
+  std::string Result;
+  for (size_t I = 0; I < Words.size(); I++) {
+    const unsigned char C = static_cast<unsigned char>(Words[I]);
+    if (I > 0 && std::isupper(C) != 0 &&
+        (std::islower(static_cast<unsigned char>(Words[I - 1])) != 0 ||
+         std::isdigit(static_cast<unsigned char>(Words[I - 1])) != 0)) {
+      Result += '_';
+    }
+    Result += static_cast<char>(std::toupper(C));
+  }
+  return Result;
+}
+
+// The item kinds by the suffix of their visibility field, the longest suffixes first.
+struct ITEM_KIND {
+  std::string_view Suffix;
+  std::string_view Prefix;
+  bool Snake;  // the item's words in upper snake case
 };
+
+constexpr ITEM_KIND ITEM_KINDS[] = {
+    {"FormVisible", "PcdVfrForm_KRX_", true},
+    {"TextVisible", "PcdVfrText_KRX_", true},
+    {"Visible", "PcdVfrOneof_Krx", false},
+};
+
+}  // namespace
+
+std::string DisplayControlName(UINTN Row) {
+  if (Row >= DISPLAY_CONTROL_ENTRY_COUNT) {
+    return "";
+  }
+  for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
+    if (Field.Kind != SETUP_FIELD_VISIBILITY ||
+        Field.Element.Offset != DisplayControlTable[Row].Offset) {
+      continue;
+    }
+    const std::string_view Name = Field.Name;
+    for (const ITEM_KIND &Kind : ITEM_KINDS) {
+      if (Name.ends_with(Kind.Suffix)) {
+        const std::string_view Words = Name.substr(0, Name.size() - Kind.Suffix.size());
+        return std::string(Kind.Prefix) + (Kind.Snake ? UpperSnake(Words) : std::string(Words));
+      }
+    }
+  }
+  return "";
+}

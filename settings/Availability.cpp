@@ -1,6 +1,6 @@
 #include "settings/Availability.h"
 
-#include "cpu/ProcessorClass.h"
+#include "cpu/ClassSets.h"
 #include "lib/Memory.h"
 #include "platform/Globals.h"
 #include "platform/Pcd.h"
@@ -10,25 +10,6 @@
 #include "settings/SetupDefaults.h"
 #include "settings/SetupHobOverride.h"
 #include "uefi/SiliconProtocols.h"
-
-// Classes whose manual CPU overclocking page does not depend on capability bit 0.
-static constexpr UINT32 CPU_OC_UNGATED_CLASSES = ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1;
-static_assert(CPU_OC_UNGATED_CLASSES == 0x01800000);
-// Classes that offer ECO mode and DRAM latency enhance.
-static constexpr UINT32 ECO_CLASSES = ProcClassF17M70 | ProcClassF19M20;
-static_assert(ECO_CLASSES == 0x00480000);
-// Classes with eight cores per complex; the others that reach the counts have four.
-static constexpr UINT32 EIGHT_CORE_COMPLEX_CLASSES =
-    ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60 | ProcClassF19M50Pkg2 | ProcClassF19M20 |
-    ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 | ProcClassF19M00Pkg7;
-static_assert(EIGHT_CORE_COMPLEX_CLASSES == 0x05FC0000);
-static constexpr UINT32 FOUR_CORE_COMPLEX_CLASSES = ProcClassF17M18 | ProcClassF17M18Id60;
-static_assert(FOUR_CORE_COMPLEX_CLASSES == 0x00014000);
-// Classes with the VDDG IOD voltage and the NUMA nodes-per-socket question.
-static constexpr UINT32 VDDG_IOD_CLASSES =
-    ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7;
-static_assert(VDDG_IOD_CLASSES == 0x044C0000);
-static constexpr UINT32 GAME_MODE_CLASSES = ProcClassF17M30;
 
 // The DRAM latency capability: bit 31 of a silicon register.
 static constexpr UINT32 DRAM_LATENCY_REGISTER = 0x5D3C4;
@@ -46,15 +27,6 @@ static constexpr ECO_THRESHOLDS ECO_LEVELS[] = {
     {2, 65, 87, 60, 90},
     {1, 45, 60, 45, 65},
 };
-
-// Core topology services by class, tested in order.
-static constexpr UINT32 CORE_TOPOLOGY_F19_CLASSES = ProcClassF19M50Pkg2 | ProcClassF19M20 |
-                                                    ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
-                                                    ProcClassF19M00Pkg7;
-static_assert(CORE_TOPOLOGY_F19_CLASSES == 0x05E00000);
-static constexpr UINT32 CORE_TOPOLOGY_F17_CLASSES =
-    ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60;
-static_assert(CORE_TOPOLOGY_F17_CLASSES == 0x001C0000);
 
 // The core topology answer; every output starts at zero.
 struct CORE_TOPOLOGY {
@@ -83,7 +55,7 @@ static VOID ApplyCapability(IN OUT KRX_SETUP_DATA *Record, IN UINT32 ProcessorCl
     return;
   }
   if ((Capability & CAPABILITY_MANUAL_CPU_OC) == 0 &&
-      !InClasses(ProcessorClass, CPU_OC_UNGATED_CLASSES)) {
+      !InClasses(ProcessorClass, VANTORR_GATED_CLASSES)) {
     Record->CpuOverclockingFormVisible = 0;
   }
   if ((Capability & CAPABILITY_VANTORR) == 0) {
@@ -172,9 +144,9 @@ static EFI_STATUS ReadCoreTopology(IN UINT32 ProcessorClass, OUT CORE_TOPOLOGY *
   Topology->CcdMask = 0;
   Topology->CoreDisableMask = 0;
   Topology->Smt = 0;
-  if (InClasses(ProcessorClass, CORE_TOPOLOGY_F19_CLASSES) ||
+  if (InClasses(ProcessorClass, FAMILY_19H_CLASSES) ||
       InClasses(ProcessorClass, CORE_TOPOLOGY_F17_CLASSES)) {
-    const EFI_GUID &Guid = InClasses(ProcessorClass, CORE_TOPOLOGY_F19_CLASSES)
+    const EFI_GUID &Guid = InClasses(ProcessorClass, FAMILY_19H_CLASSES)
                                ? CORE_TOPOLOGY_F19_PROTOCOL_GUID
                                : CORE_TOPOLOGY_F17_PROTOCOL_GUID;
     CORE_TOPOLOGY_PROTOCOL *Core = LocateProtocolOrNull<CORE_TOPOLOGY_PROTOCOL>(Guid);
@@ -255,7 +227,7 @@ EFI_STATUS ApplyAvailability(IN OUT KRX_SETUP_DATA *Record) {
     Record->CpuSmtCtrlVisible = 0;
   }
 
-  if (InClasses(ProcessorClass, VDDG_IOD_CLASSES)) {
+  if (InClasses(ProcessorClass, VDDG_CLASSES)) {
     Record->VddgIodVisible = 1;
     Record->NpsCtrlVisible = 1;
   } else {

@@ -1,47 +1,11 @@
 #include "settings/DisplayControl.h"
 
-#include "cpu/ProcessorClass.h"
-
-// The class masks of the rows, by the classes they name.
-// Every bit: the item is shown for every processor with a class.
-static constexpr UINT32 EVERY_CLASS = 0xFFFFFFFF;
-// Every class bit up to the highest class, then without the two family 19h classes whose
-// manual CPU overclocking is not gated by the capability word.
-static constexpr UINT32 CLASS_BITS_UP_TO_F19M00PKG7 = (ProcClassF19M00Pkg7 << 1) - 1;
-static constexpr UINT32 CPU_OC_GATED_CLASSES =
-    CLASS_BITS_UP_TO_F19M00PKG7 & ~(ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1);
-static_assert(CPU_OC_GATED_CLASSES == 0x067FFFFF);
-static constexpr UINT32 VDDG_CLASSES =
-    ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7;
-static_assert(VDDG_CLASSES == 0x044C0000);
-static constexpr UINT32 CORE_CONTROL_CLASSES = VDDG_CLASSES | ProcClassF17M18;
-static_assert(CORE_CONTROL_CLASSES == 0x044C4000);
-static constexpr UINT32 FCLK_CLASSES = ProcClassF17M30 | ProcClassF17M70 | ProcClassF17M60 |
-                                       ProcClassF19M50Pkg2 | ProcClassF19M20 | ProcClassF19M50Pkg0 |
-                                       ProcClassF19M40Pkg1 | ProcClassF19M00Pkg7;
-static_assert(FCLK_CLASSES == 0x05FC0000);
-static constexpr UINT32 F17M18_CLASSES = ProcClassF17M18 | ProcClassF17M18Id60;
-static_assert(F17M18_CLASSES == 0x00014000);
-// The classes with integrated graphics.
-static constexpr UINT32 GFX_CLASSES = F17M18_CLASSES | ProcClassF17M60 | ProcClassF19M50Pkg2;
-static_assert(GFX_CLASSES == 0x00314000);
-static constexpr UINT32 GFX_FMAX_CLASSES = GFX_CLASSES | ProcClassF19M40Pkg1;
-static_assert(GFX_FMAX_CLASSES == 0x01314000);
-static constexpr UINT32 SOC_LIMIT_CLASSES = GFX_FMAX_CLASSES | ProcClassF19M50Pkg0;
-static_assert(SOC_LIMIT_CLASSES == 0x01B14000);
-static constexpr UINT32 ECO_CLASSES = ProcClassF17M70 | ProcClassF19M20;
-static_assert(ECO_CLASSES == 0x00480000);
-static constexpr UINT32 GAME_MODE_CLASSES = ProcClassF17M30;
-static_assert(GAME_MODE_CLASSES == 0x00040000);
-static constexpr UINT32 GLIDEMARK_CLASSES = ProcClassF19M50Pkg2 | ProcClassF19M20 |
-                                            ProcClassF19M50Pkg0 | ProcClassF19M40Pkg1 |
-                                            ProcClassF19M00Pkg7;
-static_assert(GLIDEMARK_CLASSES == 0x05E00000);
+#include "cpu/ClassSets.h"
 
 // Rows in processing order: first the visibility bytes in record order, each written by its
 // own row, then the visibility bytes that lie between later fields. The host build names
 // each row (settingnames/DisplayControlNames.h).
-constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT] = {
+constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[] = {
     // Page links.
     {0, offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), EVERY_CLASS},
     {1, offsetof(KRX_SETUP_DATA, DdrDfFormVisible), EVERY_CLASS},
@@ -64,7 +28,7 @@ constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT]
     // Processor, fabric and memory questions.
     {1, offsetof(KRX_SETUP_DATA, CpuCoreCtrlVisible), CORE_CONTROL_CLASSES},
     {1, offsetof(KRX_SETUP_DATA, CpuSmtCtrlVisible), CPU_OC_GATED_CLASSES},
-    {1, offsetof(KRX_SETUP_DATA, FclkFrequencyVisible), FCLK_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, FclkFrequencyVisible), EIGHT_CORE_COMPLEX_CLASSES},
     {1, offsetof(KRX_SETUP_DATA, MemOverclockDdr4Visible), EVERY_CLASS},
     {1, offsetof(KRX_SETUP_DATA, MemSpeedDdr4Visible), EVERY_CLASS},
     {1, offsetof(KRX_SETUP_DATA, MemTimingTclDdr4Visible), EVERY_CLASS},
@@ -141,7 +105,7 @@ constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT]
     {1, offsetof(KRX_SETUP_DATA, GfxFMaxFreqVisible), GFX_FMAX_CLASSES},
     {1, offsetof(KRX_SETUP_DATA, NbiocHTCVisible), EVERY_CLASS},
     {1, offsetof(KRX_SETUP_DATA, GnbSocOverclockVidVisible), EVERY_CLASS},
-    {1, offsetof(KRX_SETUP_DATA, DfQhTlTextVisible), F17M18_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, DfQhTlTextVisible), FOUR_CORE_COMPLEX_CLASSES},
     {0, offsetof(KRX_SETUP_DATA, OnboardVoltageControlFormVisible), EVERY_CLASS},
     {0, offsetof(KRX_SETUP_DATA, CpuBoostClockVisible), EVERY_CLASS},
     {0, offsetof(KRX_SETUP_DATA, GpuBoostClockVisible), GFX_CLASSES},
@@ -154,11 +118,15 @@ constexpr DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT]
     {1, offsetof(KRX_SETUP_DATA, LN2ModeCtrlVisible), VDDG_CLASSES},
     {0, offsetof(KRX_SETUP_DATA, GameModeCtrlVisible), GAME_MODE_CLASSES},
     {0, offsetof(KRX_SETUP_DATA, NpsCtrlVisible), GAME_MODE_CLASSES},
-    {1, offsetof(KRX_SETUP_DATA, GlidemarkVisible), GLIDEMARK_CLASSES},
-    {1, offsetof(KRX_SETUP_DATA, AllCoreGlidemarkSignVisible), GLIDEMARK_CLASSES},
-    {1, offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSignVisible), GLIDEMARK_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, GlidemarkVisible), FAMILY_19H_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, AllCoreGlidemarkSignVisible), FAMILY_19H_CLASSES},
+    {1, offsetof(KRX_SETUP_DATA, PerCoreGlidemarkSignVisible), FAMILY_19H_CLASSES},
     {1, offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible), ECO_CLASSES},
 };
+
+// Used at compile time below, where the extern constant is no constant expression.
+constexpr UINTN ROW_COUNT = sizeof(DisplayControlTable) / sizeof(DisplayControlTable[0]);
+const UINTN DISPLAY_CONTROL_ENTRY_COUNT = ROW_COUNT;
 
 namespace {
 
@@ -181,7 +149,7 @@ constexpr UINT32 EffectiveClassMask(const DISPLAY_CONTROL_ENTRY &Entry) {
 // The number of distinct effective class masks of the table.
 constexpr UINTN CountClassMasks() {
   UINTN Count = 0;
-  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+  for (UINTN Row = 0; Row < ROW_COUNT; Row++) {
     UINTN Earlier = 0;
     while (Earlier < Row && EffectiveClassMask(DisplayControlTable[Earlier]) !=
                                 EffectiveClassMask(DisplayControlTable[Row])) {
@@ -195,13 +163,13 @@ static_assert(CountClassMasks() <= 1 << 6);
 
 struct DISPLAY_CONTROL_ROWS {
   UINT32 ClassMasks[CountClassMasks()];
-  DISPLAY_CONTROL_ROW Rows[DISPLAY_CONTROL_ENTRY_COUNT];
+  DISPLAY_CONTROL_ROW Rows[ROW_COUNT];
 };
 
 constexpr DISPLAY_CONTROL_ROWS CollectRows() {
   DISPLAY_CONTROL_ROWS Result{};
   UINTN Count = 0;
-  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+  for (UINTN Row = 0; Row < ROW_COUNT; Row++) {
     const DISPLAY_CONTROL_ENTRY &Entry = DisplayControlTable[Row];
     const UINT32 ClassMask = EffectiveClassMask(Entry);
     UINTN Mask = 0;

@@ -5,8 +5,8 @@
 #include "settings/SetupData.h"
 
 // DISPLAY_CONTROL_ENTRY, as narrow as its values. The PCD-style name of each row's item is
-// used by no logic and is not carried by the image: the host build has the names row by row
-// (settingnames/DisplayControlNames.h).
+// used by no logic and is not carried by the image: the host build makes it from the field of
+// the row's byte (settingnames/DisplayControlNames.h).
 struct DISPLAY_CONTROL_ENTRY {
   UINT8 Enabled;     // 1: the row may show its item; any other value always hides it
   UINT16 Offset;     // offset of the visibility byte within KRX_SETUP_DATA
@@ -15,8 +15,9 @@ struct DISPLAY_CONTROL_ENTRY {
 static_assert(sizeof(DISPLAY_CONTROL_ENTRY) == 8);
 static_assert(sizeof(KRX_SETUP_DATA) <= 0xFFFF);
 
-inline constexpr UINTN DISPLAY_CONTROL_ENTRY_COUNT = 111;
-extern const DISPLAY_CONTROL_ENTRY DisplayControlTable[DISPLAY_CONTROL_ENTRY_COUNT];
+// The table and its row count, which comes from the rows themselves.
+extern const DISPLAY_CONTROL_ENTRY DisplayControlTable[];
+extern const UINTN DISPLAY_CONTROL_ENTRY_COUNT;
 
 // Sets each display-control flag of the record from its table row: shown only when the row
 // is enabled and names the processor's class. Rows apply in table order, so a later row for

@@ -1,13 +1,12 @@
 // KRX_SETUP_DATA: the settings record, stored whole as the KRX_SETUP variable and addressed
 // by byte offset by the form package, the configuration strings and the token writer.
-// Byte-packed and little-endian; bytes 0..567 are defined, 568..1019 are carried unchanged.
+// Byte-packed and little-endian; the fields before ReservedTail are defined, the tail is
+// carried unchanged.
 #pragma once
 
 #include "uefi/Base.h"
 
 inline constexpr UINTN KRX_SETUP_DATA_SIZE = 1020;
-// Meaningful leading bytes of the current layout; the value of RecordSize.
-inline constexpr UINT32 KRX_SETUP_USED_SIZE = 568;
 
 // The variable that holds the record; the forms' buffer store uses the same name and GUID.
 inline constexpr CHAR16 KRX_SETUP_VARIABLE_NAME[] = u"KRX_SETUP";
@@ -26,8 +25,11 @@ inline constexpr UINT32 KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
 static_assert(KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES == 3);
 
+// The record's fields, then the tail that fills it to KRX_SETUP_DATA_SIZE. The layout takes
+// the tail's length as a parameter so that the used size is measured from the fields alone.
 #pragma pack(push, 1)
-struct KRX_SETUP_DATA {
+template <UINTN TailSize>
+struct KRX_SETUP_LAYOUT {
   // Reserved head; the processor class the record was last derived for.
   UINT8 Reserved0[32];
   UINT32 ProcessorClass;
@@ -293,9 +295,15 @@ struct KRX_SETUP_DATA {
   UINT8 GlidemarkCoreCount;
 
   // Reserved tail, stored with the record but never given meaning.
-  UINT8 ReservedTail[452];
+  UINT8 ReservedTail[TailSize];
 };
 #pragma pack(pop)
+
+// Meaningful leading bytes of the current layout; the value of RecordSize. A field added
+// before the tail raises it, and the start migrates every stored record that is shorter.
+inline constexpr UINT32 KRX_SETUP_USED_SIZE = offsetof(KRX_SETUP_LAYOUT<1>, ReservedTail);
+
+using KRX_SETUP_DATA = KRX_SETUP_LAYOUT<KRX_SETUP_DATA_SIZE - KRX_SETUP_USED_SIZE>;
 
 static_assert(sizeof(KRX_SETUP_DATA) == KRX_SETUP_DATA_SIZE);
 static_assert(offsetof(KRX_SETUP_DATA, Reserved0) == 0);
@@ -538,4 +546,5 @@ static_assert(offsetof(KRX_SETUP_DATA, DramLatencyEnhance) == 564);
 static_assert(offsetof(KRX_SETUP_DATA, DramLatencyEnhanceSnapshot) == 565);
 static_assert(offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible) == 566);
 static_assert(offsetof(KRX_SETUP_DATA, GlidemarkCoreCount) == 567);
-static_assert(offsetof(KRX_SETUP_DATA, ReservedTail) == 568);
+// The used size is what every stored record is migrated to; a change of it is deliberate.
+static_assert(KRX_SETUP_USED_SIZE == 568);

@@ -3,6 +3,6 @@
 
 #include "settings/SetupData.h"
 
-// Writes the default of every field that has one (RecordSize = 568 among them) and leaves
-// every other byte of Record as it was. Returns EFI_SUCCESS.
+// Writes the default of every field that has one (RecordSize = KRX_SETUP_USED_SIZE among
+// them) and leaves every other byte of Record as it was. Returns EFI_SUCCESS.
 EFI_STATUS LoadSetupDefaults(OUT KRX_SETUP_DATA *Record);

@@ -1,6 +1,6 @@
 #include "setup/CoreCountOptions.h"
 
-#include "cpu/ProcessorClass.h"
+#include "cpu/ClassSets.h"
 #include "settings/SetupStore.h"
 #include "setup/FormSetIds.h"
 #include "setup/FormUpdate.h"
@@ -47,12 +47,6 @@ constexpr CORE_COUNT_QUESTION CORE_CONTROL_QUESTION = {KRX_LABEL_CORE_CONTROL_ST
                                                        32};  // "Core control"
 
 namespace {
-
-// Classes whose one-complex list starts at "TWO (2 + 0)".
-constexpr UINT32 CORE_LIST_FROM_TWO_CLASSES = ProcClassF17M70 | ProcClassF17M60;
-static_assert(CORE_LIST_FROM_TWO_CLASSES == 0x00180000);
-// The class whose one-complex list leaves out the odd counts from 3 on.
-constexpr UINT32 EVEN_CORE_LIST_CLASSES = ProcClassF19M20;
 
 template <UINTN N>
 constexpr UINTN CountOf(const CORE_COUNT_OPTION (&)[N]) {

@@ -3,11 +3,8 @@
 #pragma once
 
 #include "driver/Private.h"
+#include "setup/FormSetIds.h"
 #include "uefi/Ifr.h"
-
-// Question ids of the two run-time questions; no question of the form package uses them.
-inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_CCD_CONTROL = 3001;
-inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_CORE_CONTROL = 3002;
 
 // One choice of a run-time question: its text and the value stored for it. Every option
 // text's string id is below 256, so that a choice is two bytes.

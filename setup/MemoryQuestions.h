@@ -14,153 +14,307 @@
 
 namespace krxpage {
 
+// The question ids of this file, in id order.
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_FCLK_FREQUENCY_AUTO = 163;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_FCLK_FREQUENCY = 164;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_OVERCLOCK = 165;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_DRAM_LATENCY_ENHANCE = 166;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_SPEED = 167;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TCL = 168;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRCDRD = 169;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRCDWR = 170;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRP = 171;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRAS = 172;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRC_CTRL = 173;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRC = 174;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRRD_S = 175;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRRD_L = 176;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TFAW_CTRL = 177;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TFAW = 178;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWTR_S = 179;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWTR_L = 180;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWR_CTRL = 181;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWR = 182;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRCPAGE_CTRL = 183;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRCPAGE = 184;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC_L_CTRL = 185;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC_L = 186;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC_L_CTRL = 187;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC_L = 188;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRFC_CTRL = 189;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRFC = 190;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRFC2_CTRL = 191;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRFC2 = 192;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRFC4_CTRL = 193;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRFC4 = 194;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TCWL = 195;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRTP = 196;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TCKE = 197;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRDWR = 198;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWRRD = 199;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC = 200;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWRWR_SD = 201;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TWRWR_DD = 202;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC = 203;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRDRD_SD = 204;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_TIMING_TRDRD_DD = 205;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CTRLLER_PROC_ODT = 206;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CTRLLER2_T_MODE = 208;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_GEAR_DOWN_MODE = 209;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CTRLLER_PWR_DN_EN = 210;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CAD_BUS_TIMING_CTL = 211;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_ADDR_CMD_SETUP = 212;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CS_ODT_SETUP = 213;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CKE_SETUP = 214;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CAD_BUS_DRV_STREN_CTL = 215;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CAD_BUS_CLK_DRV_STREN = 216;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CAD_BUS_ADDR_CMD_DRV_STREN = 217;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CAD_BUS_CS_ODT_DRV_STREN = 218;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CAD_BUS_CKE_DRV_STREN = 219;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_DATA_BUS_CONFIG_CTL = 220;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CTRLLER_RTT_NOM = 221;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CTRLLER_RTT_WR = 222;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_MEM_CTRLLER_RTT_PARK = 223;
+
 // The memory overclock switch that the timing questions test.
-inline constexpr KRX_TERM MEM_OVERCLOCK_ON = {165, 1};
+inline constexpr KRX_TERM MEM_OVERCLOCK_ON = {KRX_QUESTION_ID_MEM_OVERCLOCK, 1};
 
 inline constexpr KRX_QUESTION MEMORY_QUESTIONS[] = {
     // Form 27, "Corvelink Frequency and Dividers": both store FclkFrequency; their gates are
     // never 1 together.
-    OneOf(163, 347, 348, KRX_FIELD_OF(FclkFrequency), R, Options(AUTO_ONLY_OPTIONS),
+    OneOf(KRX_QUESTION_ID_FCLK_FREQUENCY_AUTO, STR_FCLK_FREQUENCY_AUTO,
+          STR_FCLK_FREQUENCY_AUTO_HELP, KRX_FIELD_OF(FclkFrequency), R, Options(AUTO_ONLY_OPTIONS),
           ShownWhile(KRX_VISIBLE(DfQhTlTextVisible))),
-    OneOf(164, 347, 349, KRX_FIELD_OF(FclkFrequency), R, Options(FCLK_OPTIONS),
+    OneOf(KRX_QUESTION_ID_FCLK_FREQUENCY, STR_FCLK_FREQUENCY_AUTO, STR_FCLK_FREQUENCY_HELP,
+          KRX_FIELD_OF(FclkFrequency), R, Options(FCLK_OPTIONS),
           ShownWhile(KRX_VISIBLE(FclkFrequencyVisible))),
 
     // Form 28, "DRAM Timing Configuration", in package order.
-    OneOf(165, 61, 62, KRX_FIELD_OF(MemOverclockDdr4), R, Options(AUTO_ENABLED_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_OVERCLOCK, STR_MEM_OVERCLOCK, STR_MEM_OVERCLOCK_HELP,
+          KRX_FIELD_OF(MemOverclockDdr4), R, Options(AUTO_ENABLED_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemOverclockDdr4Visible))),
-    OneOf(166, 445, 446, KRX_FIELD_OF(DramLatencyEnhance), R, Options(DISABLE_ENABLED_OPTIONS),
-          ShownWhile(KRX_VISIBLE(DramLatencyEnhanceVisible))),
-    OneOf(167, 63, 64, KRX_FIELD_OF(MemSpeedDdr4), R, Options(MEM_SPEED_OPTIONS),
+    OneOf(KRX_QUESTION_ID_DRAM_LATENCY_ENHANCE, STR_DRAM_LATENCY_ENHANCE,
+          STR_DRAM_LATENCY_ENHANCE_HELP, KRX_FIELD_OF(DramLatencyEnhance), R,
+          Options(DISABLE_ENABLED_OPTIONS), ShownWhile(KRX_VISIBLE(DramLatencyEnhanceVisible))),
+    OneOf(KRX_QUESTION_ID_MEM_SPEED, STR_MEM_SPEED, STR_MEM_SPEED_HELP, KRX_FIELD_OF(MemSpeedDdr4),
+          R, Options(MEM_SPEED_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemSpeedDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(168, 136, 137, KRX_FIELD_OF(MemTimingTclDdr4), R, Options(TCL_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TCL, STR_MEM_TIMING_TCL, STR_MEM_TIMING_TCL_HELP,
+          KRX_FIELD_OF(MemTimingTclDdr4), R, Options(TCL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTclDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(169, 194, 195, KRX_FIELD_OF(MemTimingTrcdrdDdr4), R, Options(CLOCKS8_TO63_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRCDRD, STR_MEM_TIMING_TRCDRD, STR_MEM_TIMING_TRCDRD_HELP,
+          KRX_FIELD_OF(MemTimingTrcdrdDdr4), R, Options(CLOCKS8_TO63_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrcdrdDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(170, 196, 197, KRX_FIELD_OF(MemTimingTrcdwrDdr4), R, Options(CLOCKS8_TO63_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRCDWR, STR_MEM_TIMING_TRCDWR, STR_MEM_TIMING_TRCDWR_HELP,
+          KRX_FIELD_OF(MemTimingTrcdwrDdr4), R, Options(CLOCKS8_TO63_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrcdwrDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(171, 198, 199, KRX_FIELD_OF(MemTimingTrpDdr4), R, Options(CLOCKS8_TO63_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRP, STR_MEM_TIMING_TRP, STR_MEM_TIMING_TRP_HELP,
+          KRX_FIELD_OF(MemTimingTrpDdr4), R, Options(CLOCKS8_TO63_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrpDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(172, 200, 201, KRX_FIELD_OF(MemTimingTrasDdr4), R, Options(TRAS_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRAS, STR_MEM_TIMING_TRAS, STR_MEM_TIMING_TRAS_HELP,
+          KRX_FIELD_OF(MemTimingTrasDdr4), R, Options(TRAS_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrasDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(173, 202, 203, KRX_FIELD_OF(MemTimingTrcCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRC_CTRL, STR_MEM_TIMING_TRC_CTRL,
+          STR_MEM_TIMING_TRC_CTRL_HELP, KRX_FIELD_OF(MemTimingTrcCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrcCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(174, 204, 205, KRX_FIELD_OF(MemTimingTrcDdr4), HEX, R, 29, 135, 0,
-            ShownWhile(KRX_VISIBLE(MemTimingTrcDdr4Visible), MEM_OVERCLOCK_ON, QuestionIs(173, 1))),
-    OneOf(175, 206, 207, KRX_FIELD_OF(MemTimingTrrdSDdr4), R, Options(CLOCKS4_TO12_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TRC, STR_MEM_TIMING_TRC, STR_MEM_TIMING_TRC_HELP,
+            KRX_FIELD_OF(MemTimingTrcDdr4), HEX, R, 29, 135, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTrcDdr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TRC_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRRD_S, STR_MEM_TIMING_TRRD_S, STR_MEM_TIMING_TRRD_S_HELP,
+          KRX_FIELD_OF(MemTimingTrrdSDdr4), R, Options(CLOCKS4_TO12_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrrdSDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(176, 212, 213, KRX_FIELD_OF(MemTimingTrrdLDdr4), R, Options(CLOCKS4_TO12_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRRD_L, STR_MEM_TIMING_TRRD_L, STR_MEM_TIMING_TRRD_L_HELP,
+          KRX_FIELD_OF(MemTimingTrrdLDdr4), R, Options(CLOCKS4_TO12_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrrdLDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(177, 214, 215, KRX_FIELD_OF(MemTimingTfawCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TFAW_CTRL, STR_MEM_TIMING_TFAW_CTRL,
+          STR_MEM_TIMING_TFAW_CTRL_HELP, KRX_FIELD_OF(MemTimingTfawCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTfawCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(
-        178, 216, 217, KRX_FIELD_OF(MemTimingTfawDdr4), HEX, R, 6, 54, 0,
-        ShownWhile(KRX_VISIBLE(MemTimingTfawDdr4Visible), MEM_OVERCLOCK_ON, QuestionIs(177, 1))),
-    OneOf(179, 218, 219, KRX_FIELD_OF(MemTimingTwtrSDdr4), R, Options(CLOCKS2_TO14_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TFAW, STR_MEM_TIMING_TFAW, STR_MEM_TIMING_TFAW_HELP,
+            KRX_FIELD_OF(MemTimingTfawDdr4), HEX, R, 6, 54, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTfawDdr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TFAW_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWTR_S, STR_MEM_TIMING_TWTR_S, STR_MEM_TIMING_TWTR_S_HELP,
+          KRX_FIELD_OF(MemTimingTwtrSDdr4), R, Options(CLOCKS2_TO14_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwtrSDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(180, 222, 223, KRX_FIELD_OF(MemTimingTwtrLDdr4), R, Options(CLOCKS2_TO14_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWTR_L, STR_MEM_TIMING_TWTR_L, STR_MEM_TIMING_TWTR_L_HELP,
+          KRX_FIELD_OF(MemTimingTwtrLDdr4), R, Options(CLOCKS2_TO14_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwtrLDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(181, 224, 225, KRX_FIELD_OF(MemTimingTwrCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWR_CTRL, STR_MEM_TIMING_TWR_CTRL,
+          STR_MEM_TIMING_TWR_CTRL_HELP, KRX_FIELD_OF(MemTimingTwrCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwrCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(182, 226, 227, KRX_FIELD_OF(MemTimingTwrDdr4), HEX, R, 10, 81, 0,
-            ShownWhile(KRX_VISIBLE(MemTimingTwrDdr4Visible), MEM_OVERCLOCK_ON, QuestionIs(181, 1))),
-    OneOf(183, 228, 229, KRX_FIELD_OF(MemTimingTrcpageCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TWR, STR_MEM_TIMING_TWR, STR_MEM_TIMING_TWR_HELP,
+            KRX_FIELD_OF(MemTimingTwrDdr4), HEX, R, 10, 81, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTwrDdr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TWR_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRCPAGE_CTRL, STR_MEM_TIMING_TRCPAGE_CTRL,
+          STR_MEM_TIMING_TRCPAGE_CTRL_HELP, KRX_FIELD_OF(MemTimingTrcpageCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrcpageCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(
-        184, 230, 231, KRX_FIELD_OF(MemTimingTrcpageDdr4), HEX, R, 0, 1023, 0,
-        ShownWhile(KRX_VISIBLE(MemTimingTrcpageDdr4Visible), MEM_OVERCLOCK_ON, QuestionIs(183, 1))),
-    OneOf(185, 232, 233, KRX_FIELD_OF(MemTimingTrdrdScLCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TRCPAGE, STR_MEM_TIMING_TRCPAGE, STR_MEM_TIMING_TRCPAGE_HELP,
+            KRX_FIELD_OF(MemTimingTrcpageDdr4), HEX, R, 0, 1023, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTrcpageDdr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TRCPAGE_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC_L_CTRL, STR_MEM_TIMING_TRDRD_SC_L_CTRL,
+          STR_MEM_TIMING_TRDRD_SC_L_CTRL_HELP, KRX_FIELD_OF(MemTimingTrdrdScLCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrdrdScLCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(186, 234, 235, KRX_FIELD_OF(MemTimingTrdrdScLDdr4), HEX, R, 1, 15, 0,
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC_L, STR_MEM_TIMING_TRDRD_SC_L,
+            STR_MEM_TIMING_TRDRD_SC_L_HELP, KRX_FIELD_OF(MemTimingTrdrdScLDdr4), HEX, R, 1, 15, 0,
             ShownWhile(KRX_VISIBLE(MemTimingTrdrdScLDdr4Visible), MEM_OVERCLOCK_ON,
-                       QuestionIs(185, 1))),
-    OneOf(187, 236, 237, KRX_FIELD_OF(MemTimingTwrwrScLCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC_L_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC_L_CTRL, STR_MEM_TIMING_TWRWR_SC_L_CTRL,
+          STR_MEM_TIMING_TWRWR_SC_L_CTRL_HELP, KRX_FIELD_OF(MemTimingTwrwrScLCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwrwrScLCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(188, 238, 239, KRX_FIELD_OF(MemTimingTwrwrScLDdr4), HEX, R, 1, 63, 0,
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC_L, STR_MEM_TIMING_TWRWR_SC_L,
+            STR_MEM_TIMING_TWRWR_SC_L_HELP, KRX_FIELD_OF(MemTimingTwrwrScLDdr4), HEX, R, 1, 63, 0,
             ShownWhile(KRX_VISIBLE(MemTimingTwrwrScLDdr4Visible), MEM_OVERCLOCK_ON,
-                       QuestionIs(187, 1))),
-    OneOf(189, 240, 241, KRX_FIELD_OF(MemTimingTrfcCtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC_L_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRFC_CTRL, STR_MEM_TIMING_TRFC_CTRL,
+          STR_MEM_TIMING_TRFC_CTRL_HELP, KRX_FIELD_OF(MemTimingTrfcCtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrfcCtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(
-        190, 242, 243, KRX_FIELD_OF(MemTimingTrfcDdr4), HEX, R, 60, 990, 0,
-        ShownWhile(KRX_VISIBLE(MemTimingTrfcDdr4Visible), MEM_OVERCLOCK_ON, QuestionIs(189, 1))),
-    OneOf(191, 244, 245, KRX_FIELD_OF(MemTimingTrfc2CtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TRFC, STR_MEM_TIMING_TRFC, STR_MEM_TIMING_TRFC_HELP,
+            KRX_FIELD_OF(MemTimingTrfcDdr4), HEX, R, 60, 990, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTrfcDdr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TRFC_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRFC2_CTRL, STR_MEM_TIMING_TRFC2_CTRL,
+          STR_MEM_TIMING_TRFC2_CTRL_HELP, KRX_FIELD_OF(MemTimingTrfc2CtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrfc2CtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(
-        192, 246, 247, KRX_FIELD_OF(MemTimingTrfc2Ddr4), HEX, R, 60, 990, 0,
-        ShownWhile(KRX_VISIBLE(MemTimingTrfc2Ddr4Visible), MEM_OVERCLOCK_ON, QuestionIs(191, 1))),
-    OneOf(193, 248, 249, KRX_FIELD_OF(MemTimingTrfc4CtrlDdr4), R, Options(AUTO_MANUAL_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TRFC2, STR_MEM_TIMING_TRFC2, STR_MEM_TIMING_TRFC2_HELP,
+            KRX_FIELD_OF(MemTimingTrfc2Ddr4), HEX, R, 60, 990, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTrfc2Ddr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TRFC2_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRFC4_CTRL, STR_MEM_TIMING_TRFC4_CTRL,
+          STR_MEM_TIMING_TRFC4_CTRL_HELP, KRX_FIELD_OF(MemTimingTrfc4CtrlDdr4), R,
+          Options(AUTO_MANUAL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrfc4CtrlDdr4Visible), MEM_OVERCLOCK_ON)),
-    Numeric(
-        194, 250, 251, KRX_FIELD_OF(MemTimingTrfc4Ddr4), HEX, R, 60, 990, 0,
-        ShownWhile(KRX_VISIBLE(MemTimingTrfc4Ddr4Visible), MEM_OVERCLOCK_ON, QuestionIs(193, 1))),
-    OneOf(195, 252, 253, KRX_FIELD_OF(MemTimingTcwlDdr4), R, Options(TCWL_OPTIONS),
+    Numeric(KRX_QUESTION_ID_MEM_TIMING_TRFC4, STR_MEM_TIMING_TRFC4, STR_MEM_TIMING_TRFC4_HELP,
+            KRX_FIELD_OF(MemTimingTrfc4Ddr4), HEX, R, 60, 990, 0,
+            ShownWhile(KRX_VISIBLE(MemTimingTrfc4Ddr4Visible), MEM_OVERCLOCK_ON,
+                       QuestionIs(KRX_QUESTION_ID_MEM_TIMING_TRFC4_CTRL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TCWL, STR_MEM_TIMING_TCWL, STR_MEM_TIMING_TCWL_HELP,
+          KRX_FIELD_OF(MemTimingTcwlDdr4), R, Options(TCWL_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTcwlDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(196, 254, 255, KRX_FIELD_OF(MemTimingTrtpDdr4), R, Options(TRTP_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRTP, STR_MEM_TIMING_TRTP, STR_MEM_TIMING_TRTP_HELP,
+          KRX_FIELD_OF(MemTimingTrtpDdr4), R, Options(TRTP_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrtpDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(197, 256, 257, KRX_FIELD_OF(MemTimingTckeDdr4), R, Options(CLOCKS1_TO31_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TCKE, STR_MEM_TIMING_TCKE, STR_MEM_TIMING_TCKE_HELP,
+          KRX_FIELD_OF(MemTimingTckeDdr4), R, Options(CLOCKS1_TO31_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTckeDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(198, 259, 260, KRX_FIELD_OF(MemTimingTrdwrDdr4), R, Options(CLOCKS1_TO31_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRDWR, STR_MEM_TIMING_TRDWR, STR_MEM_TIMING_TRDWR_HELP,
+          KRX_FIELD_OF(MemTimingTrdwrDdr4), R, Options(CLOCKS1_TO31_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrdwrDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(199, 261, 262, KRX_FIELD_OF(MemTimingTwrrdDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWRRD, STR_MEM_TIMING_TWRRD, STR_MEM_TIMING_TWRRD_HELP,
+          KRX_FIELD_OF(MemTimingTwrrdDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwrrdDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(200, 263, 264, KRX_FIELD_OF(MemTimingTwrwrScDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWRWR_SC, STR_MEM_TIMING_TWRWR_SC,
+          STR_MEM_TIMING_TWRWR_SC_HELP, KRX_FIELD_OF(MemTimingTwrwrScDdr4), R,
+          Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwrwrScDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(201, 265, 266, KRX_FIELD_OF(MemTimingTwrwrSdDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWRWR_SD, STR_MEM_TIMING_TWRWR_SD,
+          STR_MEM_TIMING_TWRWR_SD_HELP, KRX_FIELD_OF(MemTimingTwrwrSdDdr4), R,
+          Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwrwrSdDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(202, 267, 268, KRX_FIELD_OF(MemTimingTwrwrDdDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TWRWR_DD, STR_MEM_TIMING_TWRWR_DD,
+          STR_MEM_TIMING_TWRWR_DD_HELP, KRX_FIELD_OF(MemTimingTwrwrDdDdr4), R,
+          Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTwrwrDdDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(203, 269, 270, KRX_FIELD_OF(MemTimingTrdrdScDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRDRD_SC, STR_MEM_TIMING_TRDRD_SC,
+          STR_MEM_TIMING_TRDRD_SC_HELP, KRX_FIELD_OF(MemTimingTrdrdScDdr4), R,
+          Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrdrdScDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(204, 271, 272, KRX_FIELD_OF(MemTimingTrdrdSdDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRDRD_SD, STR_MEM_TIMING_TRDRD_SD,
+          STR_MEM_TIMING_TRDRD_SD_HELP, KRX_FIELD_OF(MemTimingTrdrdSdDdr4), R,
+          Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrdrdSdDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(205, 273, 274, KRX_FIELD_OF(MemTimingTrdrdDdDdr4), R, Options(CLOCKS1_TO15_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_TIMING_TRDRD_DD, STR_MEM_TIMING_TRDRD_DD,
+          STR_MEM_TIMING_TRDRD_DD_HELP, KRX_FIELD_OF(MemTimingTrdrdDdDdr4), R,
+          Options(CLOCKS1_TO15_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemTimingTrdrdDdDdr4Visible), MEM_OVERCLOCK_ON)),
-    OneOf(206, 275, 276, KRX_FIELD_OF(MemCtrllerProcOdtDdr4), R, Options(PROC_ODT_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_CTRLLER_PROC_ODT, STR_MEM_CTRLLER_PROC_ODT,
+          STR_MEM_CTRLLER_PROC_ODT_HELP, KRX_FIELD_OF(MemCtrllerProcOdtDdr4), R,
+          Options(PROC_ODT_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemCtrllerProcOdtDdr4Visible), MEM_OVERCLOCK_ON)),
 
     // Form 29, "DRAM Controller Configuration".
-    OneOf(208, 296, 297, KRX_FIELD_OF(MemCtrller2TModeDdr4), R, Options(CMD2_T_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCtrller2TModeDdr4Visible))),
-    OneOf(209, 300, 301, KRX_FIELD_OF(MemGearDownModeDdr4), R,
-          Options(DISABLED_ENABLED_AUTO_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_CTRLLER2_T_MODE, STR_MEM_CTRLLER2_T_MODE,
+          STR_MEM_CTRLLER2_T_MODE_HELP, KRX_FIELD_OF(MemCtrller2TModeDdr4), R,
+          Options(CMD2_T_OPTIONS), ShownWhile(KRX_VISIBLE(MemCtrller2TModeDdr4Visible))),
+    OneOf(KRX_QUESTION_ID_MEM_GEAR_DOWN_MODE, STR_MEM_GEAR_DOWN_MODE, STR_MEM_GEAR_DOWN_MODE_HELP,
+          KRX_FIELD_OF(MemGearDownModeDdr4), R, Options(DISABLED_ENABLED_AUTO_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemGearDownModeDdr4Visible))),
 
     // Form 32, "DRAM Power Options".
-    OneOf(210, 302, 303, KRX_FIELD_OF(MemCtrllerPwrDnEnDdr4), R,
+    OneOf(KRX_QUESTION_ID_MEM_CTRLLER_PWR_DN_EN, STR_MEM_CTRLLER_PWR_DN_EN,
+          STR_MEM_CTRLLER_PWR_DN_EN_HELP, KRX_FIELD_OF(MemCtrllerPwrDnEnDdr4), R,
           Options(DISABLED_ENABLED_AUTO_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemCtrllerPwrDnEnDdr4Visible))),
 
     // Form 30, "CAD Bus Configuration".
-    OneOf(211, 304, 305, KRX_FIELD_OF(MemCadBusTimingCtlDdr4), R, Options(AUTO_MANUAL255_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCadBusTimingCtlDdr4Visible))),
-    Numeric(212, 306, 307, KRX_FIELD_OF(MemAddrCmdSetupDdr4), HEX, R, 0, 63, 0,
-            ShownWhile(KRX_VISIBLE(MemAddrCmdSetupDdr4Visible), QuestionIs(211, 1))),
-    Numeric(213, 308, 309, KRX_FIELD_OF(MemCsOdtSetupDdr4), HEX, R, 0, 63, 0,
-            ShownWhile(KRX_VISIBLE(MemCsOdtSetupDdr4Visible), QuestionIs(211, 1))),
-    Numeric(214, 310, 311, KRX_FIELD_OF(MemCkeSetupDdr4), HEX, R, 0, 63, 0,
-            ShownWhile(KRX_VISIBLE(MemCkeSetupDdr4Visible), QuestionIs(211, 1))),
-    OneOf(215, 312, 313, KRX_FIELD_OF(MemCadBusDrvStrenCtlDdr4), R, Options(AUTO_MANUAL255_OPTIONS),
+    OneOf(KRX_QUESTION_ID_MEM_CAD_BUS_TIMING_CTL, STR_MEM_CAD_BUS_TIMING_CTL,
+          STR_MEM_CAD_BUS_TIMING_CTL_HELP, KRX_FIELD_OF(MemCadBusTimingCtlDdr4), R,
+          Options(AUTO_MANUAL255_OPTIONS), ShownWhile(KRX_VISIBLE(MemCadBusTimingCtlDdr4Visible))),
+    Numeric(KRX_QUESTION_ID_MEM_ADDR_CMD_SETUP, STR_MEM_ADDR_CMD_SETUP, STR_MEM_ADDR_CMD_SETUP_HELP,
+            KRX_FIELD_OF(MemAddrCmdSetupDdr4), HEX, R, 0, 63, 0,
+            ShownWhile(KRX_VISIBLE(MemAddrCmdSetupDdr4Visible),
+                       QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_TIMING_CTL, 1))),
+    Numeric(KRX_QUESTION_ID_MEM_CS_ODT_SETUP, STR_MEM_CS_ODT_SETUP, STR_MEM_CS_ODT_SETUP_HELP,
+            KRX_FIELD_OF(MemCsOdtSetupDdr4), HEX, R, 0, 63, 0,
+            ShownWhile(KRX_VISIBLE(MemCsOdtSetupDdr4Visible),
+                       QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_TIMING_CTL, 1))),
+    Numeric(KRX_QUESTION_ID_MEM_CKE_SETUP, STR_MEM_CKE_SETUP, STR_MEM_CKE_SETUP_HELP,
+            KRX_FIELD_OF(MemCkeSetupDdr4), HEX, R, 0, 63, 0,
+            ShownWhile(KRX_VISIBLE(MemCkeSetupDdr4Visible),
+                       QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_TIMING_CTL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_CAD_BUS_DRV_STREN_CTL, STR_MEM_CAD_BUS_DRV_STREN_CTL,
+          STR_MEM_CAD_BUS_DRV_STREN_CTL_HELP, KRX_FIELD_OF(MemCadBusDrvStrenCtlDdr4), R,
+          Options(AUTO_MANUAL255_OPTIONS),
           ShownWhile(KRX_VISIBLE(MemCadBusDrvStrenCtlDdr4Visible))),
-    OneOf(216, 314, 315, KRX_FIELD_OF(MemCadBusClkDrvStrenDdr4), R, Options(DRIVE_STRENGTH_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCadBusClkDrvStrenDdr4Visible), QuestionIs(215, 1))),
-    OneOf(217, 322, 323, KRX_FIELD_OF(MemCadBusAddrCmdDrvStrenDdr4), R,
+    OneOf(KRX_QUESTION_ID_MEM_CAD_BUS_CLK_DRV_STREN, STR_MEM_CAD_BUS_CLK_DRV_STREN,
+          STR_MEM_CAD_BUS_CLK_DRV_STREN_HELP, KRX_FIELD_OF(MemCadBusClkDrvStrenDdr4), R,
           Options(DRIVE_STRENGTH_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCadBusAddrCmdDrvStrenDdr4Visible), QuestionIs(215, 1))),
-    OneOf(218, 324, 325, KRX_FIELD_OF(MemCadBusCsOdtDrvStrenDdr4), R,
+          ShownWhile(KRX_VISIBLE(MemCadBusClkDrvStrenDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_DRV_STREN_CTL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_CAD_BUS_ADDR_CMD_DRV_STREN, STR_MEM_CAD_BUS_ADDR_CMD_DRV_STREN,
+          STR_MEM_CAD_BUS_ADDR_CMD_DRV_STREN_HELP, KRX_FIELD_OF(MemCadBusAddrCmdDrvStrenDdr4), R,
           Options(DRIVE_STRENGTH_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCadBusCsOdtDrvStrenDdr4Visible), QuestionIs(215, 1))),
-    OneOf(219, 326, 327, KRX_FIELD_OF(MemCadBusCkeDrvStrenDdr4), R, Options(DRIVE_STRENGTH_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCadBusCkeDrvStrenDdr4Visible), QuestionIs(215, 1))),
+          ShownWhile(KRX_VISIBLE(MemCadBusAddrCmdDrvStrenDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_DRV_STREN_CTL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_CAD_BUS_CS_ODT_DRV_STREN, STR_MEM_CAD_BUS_CS_ODT_DRV_STREN,
+          STR_MEM_CAD_BUS_CS_ODT_DRV_STREN_HELP, KRX_FIELD_OF(MemCadBusCsOdtDrvStrenDdr4), R,
+          Options(DRIVE_STRENGTH_OPTIONS),
+          ShownWhile(KRX_VISIBLE(MemCadBusCsOdtDrvStrenDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_DRV_STREN_CTL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_CAD_BUS_CKE_DRV_STREN, STR_MEM_CAD_BUS_CKE_DRV_STREN,
+          STR_MEM_CAD_BUS_CKE_DRV_STREN_HELP, KRX_FIELD_OF(MemCadBusCkeDrvStrenDdr4), R,
+          Options(DRIVE_STRENGTH_OPTIONS),
+          ShownWhile(KRX_VISIBLE(MemCadBusCkeDrvStrenDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_CAD_BUS_DRV_STREN_CTL, 1))),
 
     // Form 31, "Data Bus Configuration".
-    OneOf(220, 328, 329, KRX_FIELD_OF(MemDataBusConfigCtlDdr4), R, Options(AUTO_MANUAL255_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemDataBusConfigCtlDdr4Visible))),
-    OneOf(221, 330, 331, KRX_FIELD_OF(MemCtrllerRttNomDdr4), R, Options(RTT_NOM_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCtrllerRttNomDdr4Visible), QuestionIs(220, 1))),
-    OneOf(222, 340, 341, KRX_FIELD_OF(MemCtrllerRttWrDdr4), R, Options(RTT_WR_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCtrllerRttWrDdr4Visible), QuestionIs(220, 1))),
-    OneOf(223, 344, 345, KRX_FIELD_OF(MemCtrllerRttParkDdr4), R, Options(RTT_PARK_OPTIONS),
-          ShownWhile(KRX_VISIBLE(MemCtrllerRttParkDdr4Visible), QuestionIs(220, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_DATA_BUS_CONFIG_CTL, STR_MEM_DATA_BUS_CONFIG_CTL,
+          STR_MEM_DATA_BUS_CONFIG_CTL_HELP, KRX_FIELD_OF(MemDataBusConfigCtlDdr4), R,
+          Options(AUTO_MANUAL255_OPTIONS), ShownWhile(KRX_VISIBLE(MemDataBusConfigCtlDdr4Visible))),
+    OneOf(KRX_QUESTION_ID_MEM_CTRLLER_RTT_NOM, STR_MEM_CTRLLER_RTT_NOM,
+          STR_MEM_CTRLLER_RTT_NOM_HELP, KRX_FIELD_OF(MemCtrllerRttNomDdr4), R,
+          Options(RTT_NOM_OPTIONS),
+          ShownWhile(KRX_VISIBLE(MemCtrllerRttNomDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_DATA_BUS_CONFIG_CTL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_CTRLLER_RTT_WR, STR_MEM_CTRLLER_RTT_WR, STR_MEM_CTRLLER_RTT_WR_HELP,
+          KRX_FIELD_OF(MemCtrllerRttWrDdr4), R, Options(RTT_WR_OPTIONS),
+          ShownWhile(KRX_VISIBLE(MemCtrllerRttWrDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_DATA_BUS_CONFIG_CTL, 1))),
+    OneOf(KRX_QUESTION_ID_MEM_CTRLLER_RTT_PARK, STR_MEM_CTRLLER_RTT_PARK,
+          STR_MEM_CTRLLER_RTT_PARK_HELP, KRX_FIELD_OF(MemCtrllerRttParkDdr4), R,
+          Options(RTT_PARK_OPTIONS),
+          ShownWhile(KRX_VISIBLE(MemCtrllerRttParkDdr4Visible),
+                     QuestionIs(KRX_QUESTION_ID_MEM_DATA_BUS_CONFIG_CTL, 1))),
 };
 
 }  // namespace krxpage

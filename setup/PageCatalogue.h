@@ -103,4 +103,144 @@ constexpr KRX_OPTION OptionAt(const KRX_OPTION_LIST &List, UINT32 Index) {
   return {0, 0};
 }
 
+// ---- Checks of the ids ----
+//
+// Question ids, one space for the whole form set: page links 1-15, 22, 25, 26, 28-31, 207 and
+// 234; questions with storage 16-34 and 163-249 (the callback questions 2001-2004);
+// per-core Glidemark rows 35-162; hidden questions 250-359; the run-time core-count
+// questions 3001 and 3002. A new question takes the next id after the highest in use below
+// 2001 (360 on), a new callback question the next from 2005; its name stands with the
+// others of its file. String ids are the PAGE_STRINGS rows in order (PageStrings.h): a new
+// string is the next id.
+
+// Every question id of the form set, in the order the tables give them: the two run-time
+// questions, the page links, the questions with storage, the per-core rows and the hidden
+// questions.
+inline constexpr UINTN KRX_QUESTION_ID_COUNT =
+    2 + sizeof(PAGE_LINKS) / sizeof(PAGE_LINKS[0]) +
+    sizeof(PROCESSOR_QUESTIONS) / sizeof(PROCESSOR_QUESTIONS[0]) +
+    sizeof(MEMORY_QUESTIONS) / sizeof(MEMORY_QUESTIONS[0]) + 2 * KRX_GLIDEMARK_CORES +
+    KRX_HIDDEN_QUESTION_COUNT;
+
+struct KRX_QUESTION_IDS {
+  EFI_QUESTION_ID Ids[KRX_QUESTION_ID_COUNT];
+};
+
+constexpr KRX_QUESTION_IDS CollectQuestionIds() {
+  KRX_QUESTION_IDS Result{};
+  UINTN Count = 0;
+  Result.Ids[Count++] = KRX_QUESTION_ID_CCD_CONTROL;
+  Result.Ids[Count++] = KRX_QUESTION_ID_CORE_CONTROL;
+  for (const KRX_LINK &Link : PAGE_LINKS) {
+    Result.Ids[Count++] = Link.Id;
+  }
+  for (const KRX_QUESTION &Question : PROCESSOR_QUESTIONS) {
+    Result.Ids[Count++] = Question.Id;
+  }
+  for (const KRX_QUESTION &Question : MEMORY_QUESTIONS) {
+    Result.Ids[Count++] = Question.Id;
+  }
+  for (UINT8 Core = 0; Core < KRX_GLIDEMARK_CORES; Core++) {
+    Result.Ids[Count++] = PerCoreSignQuestion(Core).Id;
+    Result.Ids[Count++] = PerCoreMagnitudeQuestion(Core).Id;
+  }
+  for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
+    Result.Ids[Count++] = Hidden.Id;
+  }
+  return Result;
+}
+
+// The first question id that two questions share, or 0 when every id is used once.
+constexpr EFI_QUESTION_ID FirstSharedQuestionId() {
+  const KRX_QUESTION_IDS All = CollectQuestionIds();
+  for (UINTN I = 0; I < KRX_QUESTION_ID_COUNT; I++) {
+    for (UINTN J = I + 1; J < KRX_QUESTION_ID_COUNT; J++) {
+      if (All.Ids[I] == All.Ids[J]) {
+        return All.Ids[I];
+      }
+    }
+  }
+  return 0;
+}
+
+// Instantiated with the failing id, so that the compiler's message names it.
+template <EFI_QUESTION_ID Id>
+constexpr bool QuestionIdIsUsedOnce() {
+  static_assert(Id == 0,
+                "two questions share the question id Id (see the instantiation): give the new "
+                "one the next free id, beside the others of its file "
+                "(setup/ProcessorQuestions.h, setup/MemoryQuestions.h, setup/PageForms.h)");
+  return true;
+}
+static_assert(QuestionIdIsUsedOnce<FirstSharedQuestionId()>());
+
+// The number of form items that place question or link Id on a form.
+constexpr UINTN PlacementsOf(EFI_QUESTION_ID Id) {
+  UINTN Count = 0;
+  for (const KRX_FORM &Form : PAGE_FORMS) {
+    for (UINT8 I = 0; I < Form.ItemCount; I++) {
+      const KRX_FORM_ITEM &Item = Form.Items[I];
+      const bool Range =
+          Item.Kind == KRX_ITEM_KIND::Questions || Item.Kind == KRX_ITEM_KIND::SharedScope;
+      if ((Range && Id >= Item.A && Id <= Item.B) ||
+          (Item.Kind == KRX_ITEM_KIND::Link && Id == Item.A)) {
+        Count++;
+      }
+    }
+  }
+  return Count;
+}
+
+// The first question with storage or page link that no form item or more than one places,
+// or 0 when each stands on exactly one form. (The per-core and hidden questions have items
+// of their own.)
+constexpr EFI_QUESTION_ID FirstQuestionNotOnOneForm() {
+  for (const KRX_LINK &Link : PAGE_LINKS) {
+    if (PlacementsOf(Link.Id) != 1) {
+      return Link.Id;
+    }
+  }
+  for (const KRX_QUESTION &Question : PROCESSOR_QUESTIONS) {
+    if (PlacementsOf(Question.Id) != 1) {
+      return Question.Id;
+    }
+  }
+  for (const KRX_QUESTION &Question : MEMORY_QUESTIONS) {
+    if (PlacementsOf(Question.Id) != 1) {
+      return Question.Id;
+    }
+  }
+  return 0;
+}
+
+template <EFI_QUESTION_ID Id>
+constexpr bool QuestionIsOnOneForm() {
+  static_assert(Id == 0,
+                "question Id (see the instantiation) stands on no form or on more than one: "
+                "place it once among the items of its form in setup/PageForms.h");
+  return true;
+}
+static_assert(QuestionIsOnOneForm<FirstQuestionNotOnOneForm()>());
+
+// The first form id that two forms share, or 0.
+constexpr EFI_FORM_ID FirstSharedFormId() {
+  for (UINTN I = 0; I < KRX_FORM_COUNT; I++) {
+    for (UINTN J = I + 1; J < KRX_FORM_COUNT; J++) {
+      if (PAGE_FORMS[I].Id == PAGE_FORMS[J].Id) {
+        return PAGE_FORMS[I].Id;
+      }
+    }
+  }
+  return 0;
+}
+
+template <EFI_FORM_ID Id>
+constexpr bool FormIdIsUsedOnce() {
+  static_assert(Id == 0,
+                "two forms share the form id Id (see the instantiation): give the new "
+                "form the next free id in setup/PageForms.h");
+  return true;
+}
+static_assert(FormIdIsUsedOnce<FirstSharedFormId()>());
+
 }  // namespace krxpage

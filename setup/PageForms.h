@@ -4,8 +4,10 @@
 
 #include "setup/FormSetIds.h"
 #include "setup/HiddenQuestions.h"
+#include "setup/MemoryQuestions.h"
 #include "setup/PageCatalogueTypes.h"
 #include "setup/PageStrings.h"
+#include "setup/ProcessorQuestions.h"
 
 namespace krxpage {
 
@@ -38,8 +40,8 @@ struct KRX_FORM_SET {
 
 inline constexpr KRX_FORM_SET PAGE_FORM_SET = {
     KRX_SETUP_FORMSET_GUID,
-    2,  // "Tavik Overclocking"
-    3,  // "Tavik Overclocking Setup Page"
+    STR_FORM_MAIN,
+    STR_FORM_SET_HELP,
     EFI_HII_PLATFORM_SETUP_FORMSET_GUID,
     0x0001,
     EFI_SETUP_APPLICATION_SUBCLASS,
@@ -47,102 +49,236 @@ inline constexpr KRX_FORM_SET PAGE_FORM_SET = {
     EFI_STRING_ID_NONE,
 };
 
+// ---- Form ids ----
+
+// The forms by what they hold, in id order; the core-count form is KRX_CORE_COUNT_FORM_ID
+// (FormSetIds.h).
+inline constexpr EFI_FORM_ID KRX_FORM_ID_WARNING = 11;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_MAIN = 12;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DECLINE = 13;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_MANUAL_CPU_OC = 14;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DDR_AND_FABRIC = 15;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_VANTORR = 16;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_SOC_VOLTAGE = 18;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_SOC_OC_MODE = 19;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_VDDP = 20;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_VDDG = 21;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DDR = 26;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_FABRIC_CLOCK = 27;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DRAM_TIMING = 28;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DRAM_CONTROLLER = 29;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_CAD_BUS = 30;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DATA_BUS = 31;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_DRAM_POWER = 32;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_ONBOARD_VOLTAGE = 33;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_MANUAL_GFX_OC = 34;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_ECO_MODE = 35;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_LN2_MODE = 36;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_GAMING_MODE = 37;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_NUMA = 38;
+inline constexpr EFI_FORM_ID KRX_FORM_ID_GLIDEMARK = 39;
+
 // ---- Page links ----
+
+// The page links' question ids, in id order.
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_ACCEPT = 1;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_DECLINE = 2;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_MANUAL_CPU_OC = 3;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_MANUAL_GFX_OC = 4;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_DDR_AND_FABRIC = 5;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_ECO_MODE = 6;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_VANTORR = 7;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_LN2_MODE = 8;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_SOC_VOLTAGE = 9;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_SOC_OC_MODE = 10;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_VDDP = 11;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_VDDG = 12;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_ONBOARD_VOLTAGE = 13;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_GAMING_MODE = 14;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_NUMA = 15;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_CORE_COUNT = 22;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_DDR = 25;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_FABRIC_CLOCK = 26;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_DRAM_TIMING = 28;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_DRAM_CONTROLLER = 29;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_CAD_BUS = 30;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_DATA_BUS = 31;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_DRAM_POWER = 207;
+inline constexpr EFI_QUESTION_ID KRX_QUESTION_ID_LINK_GLIDEMARK = 234;
 
 // Columns: question, on form, prompt, help, target form, shown while.
 inline constexpr KRX_LINK PAGE_LINKS[] = {
-    {1, 11, 14, 5, 12, NO_CONDITION},  // "Accept"
-    {2, 11, 13, 5, 13, NO_CONDITION},  // "Decline"
-    {3, 12, 15, 16, 14, ShownWhile(KRX_VISIBLE(CpuOverclockingFormVisible))},
-    {4, 12, 47, 48, 34, ShownWhile(KRX_VISIBLE(GfxOverclockingFormVisible))},
-    {5, 12, 53, 54, 15, ShownWhile(KRX_VISIBLE(DdrDfFormVisible))},
-    {6, 12, 385, 386, 35, ShownWhile(KRX_VISIBLE(EcoModeVisible))},
-    {7, 12, 350, 351, 16, ShownWhile(KRX_VISIBLE(VNTFormVisible))},
-    {8, 12, 422, 423, 36, ShownWhile(KRX_VISIBLE(LN2ModeCtrlVisible))},
-    {9, 12, 424, 425, 18, ShownWhile(KRX_VISIBLE(SocVolFormVisible))},
-    {10, 12, 426, 427, 19, ShownWhile(KRX_VISIBLE(SocOcFormVisible))},
-    {11, 12, 428, 429, 20, ShownWhile(KRX_VISIBLE(VddpFormVisible))},
-    {12, 12, 430, 431, 21, ShownWhile(KRX_VISIBLE(VddgFormVisible))},
-    {13, 12, 435, 436, 33, ShownWhile(KRX_VISIBLE(OnboardVoltageControlFormVisible))},
-    {14, 12, 437, 438, 37, ShownWhile(KRX_VISIBLE(GameModeCtrlVisible))},
-    {15, 12, 439, 440, 38, ShownWhile(KRX_VISIBLE(NpsCtrlVisible))},
-    {22, 14, 21, 22, 25, ShownWhile(KRX_VISIBLE(SetupDowncoreFormVisible))},
-    {25, 15, 55, 56, 26, ShownWhile(KRX_VISIBLE(DdrFormVisible))},
-    {26, 15, 347, 348, 27, ShownWhile(KRX_VISIBLE(DfFormVisible))},
-    {28, 26, 57, 57, 28, ShownWhile(KRX_VISIBLE(DramTimingConfigurationFormVisible))},
-    {29, 26, 58, 58, 29, ShownWhile(KRX_VISIBLE(DramControllerConfigurationFormVisible))},
-    {30, 26, 59, 59, 30, ShownWhile(KRX_VISIBLE(CadBusConfigurationFormVisible))},
-    {31, 26, 60, 60, 31, ShownWhile(KRX_VISIBLE(DataBusConfigurationFormVisible))},
-    {207, 29, 295, 295, 32, ShownWhile(KRX_VISIBLE(DramPowerOptionsFormVisible))},
-    {234, 16, 371, 372, 39, ShownWhile(QuestionIs(225, 2), KRX_VISIBLE(GlidemarkVisible))},
+    {KRX_QUESTION_ID_ACCEPT, KRX_FORM_ID_WARNING, STR_ACCEPT, STR_BLANK, KRX_FORM_ID_MAIN,
+     NO_CONDITION},
+    {KRX_QUESTION_ID_DECLINE, KRX_FORM_ID_WARNING, STR_FORM_DECLINE, STR_BLANK, KRX_FORM_ID_DECLINE,
+     NO_CONDITION},
+    {KRX_QUESTION_ID_LINK_MANUAL_CPU_OC, KRX_FORM_ID_MAIN, STR_FORM_MANUAL_CPU_OC,
+     STR_LINK_MANUAL_CPU_OC_HELP, KRX_FORM_ID_MANUAL_CPU_OC,
+     ShownWhile(KRX_VISIBLE(CpuOverclockingFormVisible))},
+    {KRX_QUESTION_ID_LINK_MANUAL_GFX_OC, KRX_FORM_ID_MAIN, STR_FORM_MANUAL_GFX_OC,
+     STR_LINK_MANUAL_GFX_OC_HELP, KRX_FORM_ID_MANUAL_GFX_OC,
+     ShownWhile(KRX_VISIBLE(GfxOverclockingFormVisible))},
+    {KRX_QUESTION_ID_LINK_DDR_AND_FABRIC, KRX_FORM_ID_MAIN, STR_FORM_DDR_AND_FABRIC,
+     STR_LINK_DDR_AND_FABRIC_HELP, KRX_FORM_ID_DDR_AND_FABRIC,
+     ShownWhile(KRX_VISIBLE(DdrDfFormVisible))},
+    {KRX_QUESTION_ID_LINK_ECO_MODE, KRX_FORM_ID_MAIN, STR_FORM_ECO_MODE, STR_LINK_ECO_MODE_HELP,
+     KRX_FORM_ID_ECO_MODE, ShownWhile(KRX_VISIBLE(EcoModeVisible))},
+    {KRX_QUESTION_ID_LINK_VANTORR, KRX_FORM_ID_MAIN, STR_FORM_VANTORR, STR_LINK_VANTORR_HELP,
+     KRX_FORM_ID_VANTORR, ShownWhile(KRX_VISIBLE(VNTFormVisible))},
+    {KRX_QUESTION_ID_LINK_LN2_MODE, KRX_FORM_ID_MAIN, STR_LN2_MODE_CTRL, STR_LN2_MODE_CTRL_HELP,
+     KRX_FORM_ID_LN2_MODE, ShownWhile(KRX_VISIBLE(LN2ModeCtrlVisible))},
+    {KRX_QUESTION_ID_LINK_SOC_VOLTAGE, KRX_FORM_ID_MAIN, STR_SOC_OVERCLOCKING_VOLTAGE,
+     STR_SOC_OVERCLOCKING_VOLTAGE_HELP, KRX_FORM_ID_SOC_VOLTAGE,
+     ShownWhile(KRX_VISIBLE(SocVolFormVisible))},
+    {KRX_QUESTION_ID_LINK_SOC_OC_MODE, KRX_FORM_ID_MAIN, STR_GNB_FCLK_OC_FLAG,
+     STR_GNB_FCLK_OC_FLAG_HELP, KRX_FORM_ID_SOC_OC_MODE, ShownWhile(KRX_VISIBLE(SocOcFormVisible))},
+    {KRX_QUESTION_ID_LINK_VDDP, KRX_FORM_ID_MAIN, STR_VDDP_VOLTAGE_CTL, STR_VDDP_VOLTAGE_CTL_HELP,
+     KRX_FORM_ID_VDDP, ShownWhile(KRX_VISIBLE(VddpFormVisible))},
+    {KRX_QUESTION_ID_LINK_VDDG, KRX_FORM_ID_MAIN, STR_VDDG_VOLTAGE_CTL, STR_VDDG_VOLTAGE_CTL_HELP,
+     KRX_FORM_ID_VDDG, ShownWhile(KRX_VISIBLE(VddgFormVisible))},
+    {KRX_QUESTION_ID_LINK_ONBOARD_VOLTAGE, KRX_FORM_ID_MAIN, STR_FORM_ONBOARD_VOLTAGE,
+     STR_LINK_ONBOARD_VOLTAGE_HELP, KRX_FORM_ID_ONBOARD_VOLTAGE,
+     ShownWhile(KRX_VISIBLE(OnboardVoltageControlFormVisible))},
+    {KRX_QUESTION_ID_LINK_GAMING_MODE, KRX_FORM_ID_MAIN, STR_GAME_MODE_CTRL,
+     STR_GAME_MODE_CTRL_HELP, KRX_FORM_ID_GAMING_MODE,
+     ShownWhile(KRX_VISIBLE(GameModeCtrlVisible))},
+    {KRX_QUESTION_ID_LINK_NUMA, KRX_FORM_ID_MAIN, STR_NPS_CTRL, STR_NPS_CTRL_HELP, KRX_FORM_ID_NUMA,
+     ShownWhile(KRX_VISIBLE(NpsCtrlVisible))},
+    {KRX_QUESTION_ID_LINK_CORE_COUNT, KRX_FORM_ID_MANUAL_CPU_OC, STR_LINK_CORE_COUNT,
+     STR_LINK_CORE_COUNT_HELP, KRX_CORE_COUNT_FORM_ID,
+     ShownWhile(KRX_VISIBLE(SetupDowncoreFormVisible))},
+    {KRX_QUESTION_ID_LINK_DDR, KRX_FORM_ID_DDR_AND_FABRIC, STR_FORM_DDR, STR_LINK_DDR_HELP,
+     KRX_FORM_ID_DDR, ShownWhile(KRX_VISIBLE(DdrFormVisible))},
+    {KRX_QUESTION_ID_LINK_FABRIC_CLOCK, KRX_FORM_ID_DDR_AND_FABRIC, STR_FCLK_FREQUENCY_AUTO,
+     STR_FCLK_FREQUENCY_AUTO_HELP, KRX_FORM_ID_FABRIC_CLOCK,
+     ShownWhile(KRX_VISIBLE(DfFormVisible))},
+    {KRX_QUESTION_ID_LINK_DRAM_TIMING, KRX_FORM_ID_DDR, STR_FORM_DRAM_TIMING, STR_FORM_DRAM_TIMING,
+     KRX_FORM_ID_DRAM_TIMING, ShownWhile(KRX_VISIBLE(DramTimingConfigurationFormVisible))},
+    {KRX_QUESTION_ID_LINK_DRAM_CONTROLLER, KRX_FORM_ID_DDR, STR_FORM_DRAM_CONTROLLER,
+     STR_FORM_DRAM_CONTROLLER, KRX_FORM_ID_DRAM_CONTROLLER,
+     ShownWhile(KRX_VISIBLE(DramControllerConfigurationFormVisible))},
+    {KRX_QUESTION_ID_LINK_CAD_BUS, KRX_FORM_ID_DDR, STR_FORM_CAD_BUS, STR_FORM_CAD_BUS,
+     KRX_FORM_ID_CAD_BUS, ShownWhile(KRX_VISIBLE(CadBusConfigurationFormVisible))},
+    {KRX_QUESTION_ID_LINK_DATA_BUS, KRX_FORM_ID_DDR, STR_FORM_DATA_BUS, STR_FORM_DATA_BUS,
+     KRX_FORM_ID_DATA_BUS, ShownWhile(KRX_VISIBLE(DataBusConfigurationFormVisible))},
+    {KRX_QUESTION_ID_LINK_DRAM_POWER, KRX_FORM_ID_DRAM_CONTROLLER, STR_FORM_DRAM_POWER,
+     STR_FORM_DRAM_POWER, KRX_FORM_ID_DRAM_POWER,
+     ShownWhile(KRX_VISIBLE(DramPowerOptionsFormVisible))},
+    {KRX_QUESTION_ID_LINK_GLIDEMARK, KRX_FORM_ID_VANTORR, STR_GLIDEMARK_MODE,
+     STR_GLIDEMARK_MODE_HELP, KRX_FORM_ID_GLIDEMARK,
+     ShownWhile(QuestionIs(KRX_QUESTION_ID_NBIO_VNT_CTL, 2), KRX_VISIBLE(GlidemarkVisible))},
 };
 
 // ---- Forms ----
 
-inline constexpr KRX_FORM_ITEM FORM11_ITEMS[] = {LinkItem(1), LinkItem(2)};
-inline constexpr KRX_FORM_ITEM FORM12_ITEMS[] = {
-    LinkItem(3),  LinkItem(4),  LinkItem(5),  LinkItem(6),  LinkItem(7),  LinkItem(8), LinkItem(9),
-    LinkItem(10), LinkItem(11), LinkItem(12), LinkItem(13), LinkItem(14), LinkItem(15)};
-inline constexpr KRX_FORM_ITEM FORM33_ITEMS[] = {QuestionItem(16), QuestionItems(2001, 2002),
-                                                 QuestionItems(17, 19)};
-inline constexpr KRX_FORM_ITEM FORM14_ITEMS[] = {QuestionItems(20, 21), LinkItem(22)};
-inline constexpr KRX_FORM_ITEM FORM34_ITEMS[] = {QuestionItems(23, 24)};
-inline constexpr KRX_FORM_ITEM FORM15_ITEMS[] = {LinkItem(25), LinkItem(26)};
+inline constexpr KRX_FORM_ITEM FORM11_ITEMS[] = {LinkItem(KRX_QUESTION_ID_ACCEPT),
+                                                 LinkItem(KRX_QUESTION_ID_DECLINE)};
+inline constexpr KRX_FORM_ITEM FORM12_ITEMS[] = {LinkItem(KRX_QUESTION_ID_LINK_MANUAL_CPU_OC),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_MANUAL_GFX_OC),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_DDR_AND_FABRIC),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_ECO_MODE),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_VANTORR),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_LN2_MODE),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_SOC_VOLTAGE),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_SOC_OC_MODE),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_VDDP),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_VDDG),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_ONBOARD_VOLTAGE),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_GAMING_MODE),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_NUMA)};
+inline constexpr KRX_FORM_ITEM FORM33_ITEMS[] = {
+    QuestionItem(KRX_QUESTION_ID_VDDIO_CURRENT_VALUE),
+    QuestionItems(KRX_QUESTION_ID_VDDIO_CONTROL, KRX_QUESTION_ID_VDDIO_VALUE),
+    QuestionItems(KRX_QUESTION_ID_VTT_CURRENT_VALUE, KRX_QUESTION_ID_VTT_ADJUST_VALUE)};
+inline constexpr KRX_FORM_ITEM FORM14_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_CPU_PST0_FREQ, KRX_QUESTION_ID_CPU_PST0_VID),
+    LinkItem(KRX_QUESTION_ID_LINK_CORE_COUNT)};
+inline constexpr KRX_FORM_ITEM FORM34_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_GFX_OVERCLOCKING_FREQ, KRX_QUESTION_ID_GFX_OVERCLOCKING_VOLTAGE)};
+inline constexpr KRX_FORM_ITEM FORM15_ITEMS[] = {LinkItem(KRX_QUESTION_ID_LINK_DDR),
+                                                 LinkItem(KRX_QUESTION_ID_LINK_FABRIC_CLOCK)};
 // The run-time "CCD Control" and "Core control" questions go between these label pairs.
 inline constexpr KRX_FORM_ITEM FORM25_ITEMS[] = {
     LabelItem(KRX_LABEL_CCD_CONTROL_START), LabelItem(KRX_LABEL_CCD_CONTROL_END),    // 8201, 8202
     LabelItem(KRX_LABEL_CORE_CONTROL_START), LabelItem(KRX_LABEL_CORE_CONTROL_END),  // 8199, 8200
-    QuestionItem(27)};
-inline constexpr KRX_FORM_ITEM FORM26_ITEMS[] = {LinkItem(28), LinkItem(29), LinkItem(30),
-                                                 LinkItem(31)};
-inline constexpr KRX_FORM_ITEM FORM39_ITEMS[] = {QuestionItem(32), SharedScopeItems(33, 34),
-                                                 PER_CORE_ROWS_ITEM};
-inline constexpr KRX_FORM_ITEM FORM27_ITEMS[] = {QuestionItems(163, 164)};
-inline constexpr KRX_FORM_ITEM FORM28_ITEMS[] = {QuestionItems(165, 206)};
-inline constexpr KRX_FORM_ITEM FORM29_ITEMS[] = {LinkItem(207), TextItem(STR_BLANK, STR_BLANK, 0),
-                                                 QuestionItems(208, 209)};
-inline constexpr KRX_FORM_ITEM FORM32_ITEMS[] = {QuestionItem(210)};
-inline constexpr KRX_FORM_ITEM FORM30_ITEMS[] = {QuestionItems(211, 219)};
-inline constexpr KRX_FORM_ITEM FORM31_ITEMS[] = {QuestionItems(220, 223)};
-inline constexpr KRX_FORM_ITEM FORM35_ITEMS[] = {QuestionItems(2003, 2004)};
-inline constexpr KRX_FORM_ITEM FORM36_ITEMS[] = {QuestionItem(224)};
-inline constexpr KRX_FORM_ITEM FORM16_ITEMS[] = {QuestionItems(225, 233), LinkItem(234),
-                                                 QuestionItems(235, 240)};
-inline constexpr KRX_FORM_ITEM FORM18_ITEMS[] = {QuestionItem(241)};
-inline constexpr KRX_FORM_ITEM FORM19_ITEMS[] = {QuestionItem(242)};
-inline constexpr KRX_FORM_ITEM FORM20_ITEMS[] = {QuestionItems(243, 244)};
-inline constexpr KRX_FORM_ITEM FORM21_ITEMS[] = {QuestionItems(245, 247)};
-inline constexpr KRX_FORM_ITEM FORM37_ITEMS[] = {QuestionItem(248)};
-inline constexpr KRX_FORM_ITEM FORM38_ITEMS[] = {QuestionItem(249), HIDDEN_QUESTIONS_ITEM};
+    QuestionItem(KRX_QUESTION_ID_CPU_SMT_CTRL)};
+inline constexpr KRX_FORM_ITEM FORM26_ITEMS[] = {
+    LinkItem(KRX_QUESTION_ID_LINK_DRAM_TIMING), LinkItem(KRX_QUESTION_ID_LINK_DRAM_CONTROLLER),
+    LinkItem(KRX_QUESTION_ID_LINK_CAD_BUS), LinkItem(KRX_QUESTION_ID_LINK_DATA_BUS)};
+inline constexpr KRX_FORM_ITEM FORM39_ITEMS[] = {
+    QuestionItem(KRX_QUESTION_ID_GLIDEMARK_MODE),
+    SharedScopeItems(KRX_QUESTION_ID_ALL_CORE_GLIDEMARK_SIGN,
+                     KRX_QUESTION_ID_ALL_CORE_GLIDEMARK_MAGNITUDE),
+    PER_CORE_ROWS_ITEM};
+inline constexpr KRX_FORM_ITEM FORM27_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_FCLK_FREQUENCY_AUTO, KRX_QUESTION_ID_FCLK_FREQUENCY)};
+inline constexpr KRX_FORM_ITEM FORM28_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_MEM_OVERCLOCK, KRX_QUESTION_ID_MEM_CTRLLER_PROC_ODT)};
+inline constexpr KRX_FORM_ITEM FORM29_ITEMS[] = {
+    LinkItem(KRX_QUESTION_ID_LINK_DRAM_POWER), TextItem(STR_BLANK, STR_BLANK, 0),
+    QuestionItems(KRX_QUESTION_ID_MEM_CTRLLER2_T_MODE, KRX_QUESTION_ID_MEM_GEAR_DOWN_MODE)};
+inline constexpr KRX_FORM_ITEM FORM32_ITEMS[] = {
+    QuestionItem(KRX_QUESTION_ID_MEM_CTRLLER_PWR_DN_EN)};
+inline constexpr KRX_FORM_ITEM FORM30_ITEMS[] = {QuestionItems(
+    KRX_QUESTION_ID_MEM_CAD_BUS_TIMING_CTL, KRX_QUESTION_ID_MEM_CAD_BUS_CKE_DRV_STREN)};
+inline constexpr KRX_FORM_ITEM FORM31_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_MEM_DATA_BUS_CONFIG_CTL, KRX_QUESTION_ID_MEM_CTRLLER_RTT_PARK)};
+inline constexpr KRX_FORM_ITEM FORM35_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_ECO_MODE_FULL, KRX_QUESTION_ID_ECO_MODE_SHORT)};
+inline constexpr KRX_FORM_ITEM FORM36_ITEMS[] = {QuestionItem(KRX_QUESTION_ID_LN2_MODE_CTRL)};
+inline constexpr KRX_FORM_ITEM FORM16_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_NBIO_VNT_CTL, KRX_QUESTION_ID_NBIO_VNT_SCALAR),
+    LinkItem(KRX_QUESTION_ID_LINK_GLIDEMARK),
+    QuestionItems(KRX_QUESTION_ID_F_MAX_FREQ, KRX_QUESTION_ID_GPU_BOOST_CLOCK)};
+inline constexpr KRX_FORM_ITEM FORM18_ITEMS[] = {
+    QuestionItem(KRX_QUESTION_ID_SOC_OVERCLOCKING_VOLTAGE)};
+inline constexpr KRX_FORM_ITEM FORM19_ITEMS[] = {QuestionItem(KRX_QUESTION_ID_GNB_FCLK_OC_FLAG)};
+inline constexpr KRX_FORM_ITEM FORM20_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_VDDP_VOLTAGE_CTL, KRX_QUESTION_ID_VDDP_VOLTAGE)};
+inline constexpr KRX_FORM_ITEM FORM21_ITEMS[] = {
+    QuestionItems(KRX_QUESTION_ID_VDDG_VOLTAGE_CTL, KRX_QUESTION_ID_VDDG_IOD_VOLTAGE)};
+inline constexpr KRX_FORM_ITEM FORM37_ITEMS[] = {QuestionItem(KRX_QUESTION_ID_GAME_MODE_CTRL)};
+inline constexpr KRX_FORM_ITEM FORM38_ITEMS[] = {QuestionItem(KRX_QUESTION_ID_NPS_CTRL),
+                                                 HIDDEN_QUESTIONS_ITEM};
 
 // Columns: form, title, subtitles, content. The first form is the browser's entry: the
 // warning with "Accept" and "Decline".
 inline constexpr KRX_FORM PAGE_FORMS[] = {
-    Form(11, 4, 12, FORM11_ITEMS),                // "Tavik Overclocking Option", the warning
-    Form(13, 13, 13, STR_BLANK),                  // "Decline"
-    Form(12, 2, 2, STR_BLANK, FORM12_ITEMS),      // "Tavik Overclocking"
-    Form(33, 435, 435, STR_BLANK, FORM33_ITEMS),  // "Onboard Voltage Controls"
-    Form(14, 15, 15, STR_BLANK, FORM14_ITEMS),    // "Manual CPU Overclocking"
-    Form(34, 47, 47, STR_BLANK, FORM34_ITEMS),    // "Manual iGPU Overclocking"
-    Form(15, 53, 53, STR_BLANK, FORM15_ITEMS),    // "DDR and Corvelink Frequency/Timings"
-    Form(KRX_CORE_COUNT_FORM_ID, 23, 23, STR_BLANK, FORM25_ITEMS),  // 25 "Accept"
-    Form(26, 55, STR_BLANK, STR_BLANK, FORM26_ITEMS),               // "DDR Frequency and Timings"
-    Form(39, 370, STR_BLANK, STR_BLANK, FORM39_ITEMS),              // "Glidemark"
-    Form(27, 347, STR_BLANK, STR_BLANK, FORM27_ITEMS),  // "Corvelink Frequency and Dividers"
-    Form(28, 57, 57, STR_BLANK, FORM28_ITEMS),          // "DRAM Timing Configuration"
-    Form(29, 58, 58, STR_BLANK, FORM29_ITEMS),          // "DRAM Controller Configuration"
-    Form(32, 295, 295, STR_BLANK, FORM32_ITEMS),        // "DRAM Power Options"
-    Form(30, 59, 59, STR_BLANK, FORM30_ITEMS),          // "CAD Bus Configuration"
-    Form(31, 60, 60, STR_BLANK, FORM31_ITEMS),          // "Data Bus Configuration"
-    Form(35, 385, 385, STR_BLANK, FORM35_ITEMS),        // "ECO Mode"
-    Form(36, 422, 422, STR_BLANK, FORM36_ITEMS),        // "LN2 Mode"
-    Form(16, 350, 350, STR_BLANK, FORM16_ITEMS),        // "Vantorr"
-    Form(18, 424, 427, STR_BLANK, FORM18_ITEMS),        // "SoC Voltage"
-    Form(19, 426, 427, STR_BLANK, FORM19_ITEMS),        // "SoC/Uncore OC Mode"
-    Form(20, 428, 429, STR_BLANK, FORM20_ITEMS),        // "VDDP Voltage Control"
-    Form(21, 430, 431, STR_BLANK, FORM21_ITEMS),        // "VDDG Voltage Control"
-    Form(37, 437, 437, STR_BLANK, FORM37_ITEMS),        // "Gaming Mode"
-    Form(38, 439, 439, STR_BLANK, FORM38_ITEMS),        // "NUMA nodes per socket"
+    Form(KRX_FORM_ID_WARNING, STR_FORM_WARNING, STR_WARNING_TEXT, FORM11_ITEMS),
+    Form(KRX_FORM_ID_DECLINE, STR_FORM_DECLINE, STR_FORM_DECLINE, STR_BLANK),
+    Form(KRX_FORM_ID_MAIN, STR_FORM_MAIN, STR_FORM_MAIN, STR_BLANK, FORM12_ITEMS),
+    Form(KRX_FORM_ID_ONBOARD_VOLTAGE, STR_FORM_ONBOARD_VOLTAGE, STR_FORM_ONBOARD_VOLTAGE, STR_BLANK,
+         FORM33_ITEMS),
+    Form(KRX_FORM_ID_MANUAL_CPU_OC, STR_FORM_MANUAL_CPU_OC, STR_FORM_MANUAL_CPU_OC, STR_BLANK,
+         FORM14_ITEMS),
+    Form(KRX_FORM_ID_MANUAL_GFX_OC, STR_FORM_MANUAL_GFX_OC, STR_FORM_MANUAL_GFX_OC, STR_BLANK,
+         FORM34_ITEMS),
+    Form(KRX_FORM_ID_DDR_AND_FABRIC, STR_FORM_DDR_AND_FABRIC, STR_FORM_DDR_AND_FABRIC, STR_BLANK,
+         FORM15_ITEMS),
+    Form(KRX_CORE_COUNT_FORM_ID, STR_FORM_CORE_COUNT, STR_FORM_CORE_COUNT, STR_BLANK, FORM25_ITEMS),
+    Form(KRX_FORM_ID_DDR, STR_FORM_DDR, STR_BLANK, STR_BLANK, FORM26_ITEMS),
+    Form(KRX_FORM_ID_GLIDEMARK, STR_FORM_GLIDEMARK, STR_BLANK, STR_BLANK, FORM39_ITEMS),
+    Form(KRX_FORM_ID_FABRIC_CLOCK, STR_FCLK_FREQUENCY_AUTO, STR_BLANK, STR_BLANK, FORM27_ITEMS),
+    Form(KRX_FORM_ID_DRAM_TIMING, STR_FORM_DRAM_TIMING, STR_FORM_DRAM_TIMING, STR_BLANK,
+         FORM28_ITEMS),
+    Form(KRX_FORM_ID_DRAM_CONTROLLER, STR_FORM_DRAM_CONTROLLER, STR_FORM_DRAM_CONTROLLER, STR_BLANK,
+         FORM29_ITEMS),
+    Form(KRX_FORM_ID_DRAM_POWER, STR_FORM_DRAM_POWER, STR_FORM_DRAM_POWER, STR_BLANK, FORM32_ITEMS),
+    Form(KRX_FORM_ID_CAD_BUS, STR_FORM_CAD_BUS, STR_FORM_CAD_BUS, STR_BLANK, FORM30_ITEMS),
+    Form(KRX_FORM_ID_DATA_BUS, STR_FORM_DATA_BUS, STR_FORM_DATA_BUS, STR_BLANK, FORM31_ITEMS),
+    Form(KRX_FORM_ID_ECO_MODE, STR_FORM_ECO_MODE, STR_FORM_ECO_MODE, STR_BLANK, FORM35_ITEMS),
+    Form(KRX_FORM_ID_LN2_MODE, STR_LN2_MODE_CTRL, STR_LN2_MODE_CTRL, STR_BLANK, FORM36_ITEMS),
+    Form(KRX_FORM_ID_VANTORR, STR_FORM_VANTORR, STR_FORM_VANTORR, STR_BLANK, FORM16_ITEMS),
+    Form(KRX_FORM_ID_SOC_VOLTAGE, STR_SOC_OVERCLOCKING_VOLTAGE, STR_GNB_FCLK_OC_FLAG_HELP,
+         STR_BLANK, FORM18_ITEMS),
+    Form(KRX_FORM_ID_SOC_OC_MODE, STR_GNB_FCLK_OC_FLAG, STR_GNB_FCLK_OC_FLAG_HELP, STR_BLANK,
+         FORM19_ITEMS),
+    Form(KRX_FORM_ID_VDDP, STR_VDDP_VOLTAGE_CTL, STR_VDDP_VOLTAGE_CTL_HELP, STR_BLANK,
+         FORM20_ITEMS),
+    Form(KRX_FORM_ID_VDDG, STR_VDDG_VOLTAGE_CTL, STR_VDDG_VOLTAGE_CTL_HELP, STR_BLANK,
+         FORM21_ITEMS),
+    Form(KRX_FORM_ID_GAMING_MODE, STR_GAME_MODE_CTRL, STR_GAME_MODE_CTRL, STR_BLANK, FORM37_ITEMS),
+    Form(KRX_FORM_ID_NUMA, STR_NPS_CTRL, STR_NPS_CTRL, STR_BLANK, FORM38_ITEMS),
 };
 static_assert(sizeof(PAGE_FORMS) / sizeof(PAGE_FORMS[0]) < 256);
 inline constexpr UINT8 KRX_FORM_COUNT =

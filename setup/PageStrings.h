@@ -25,39 +25,265 @@ inline constexpr EFI_STRING_ID STR_NEGATIVE = 380;
 // The first of the 71 clock texts "667MHz" .. "4000MHZ".
 inline constexpr EFI_STRING_ID STR_CLOCK_FIRST = 65;
 
+// The prompts, helps and titles of the forms, links and questions, in id order.
+inline constexpr EFI_STRING_ID STR_FORM_MAIN = 2;
+inline constexpr EFI_STRING_ID STR_FORM_SET_HELP = 3;
+inline constexpr EFI_STRING_ID STR_FORM_WARNING = 4;
+inline constexpr EFI_STRING_ID STR_WARNING_TEXT = 12;
+inline constexpr EFI_STRING_ID STR_FORM_DECLINE = 13;
+inline constexpr EFI_STRING_ID STR_ACCEPT = 14;
+inline constexpr EFI_STRING_ID STR_FORM_MANUAL_CPU_OC = 15;
+inline constexpr EFI_STRING_ID STR_LINK_MANUAL_CPU_OC_HELP = 16;
+inline constexpr EFI_STRING_ID STR_CPU_PST0_FREQ = 17;
+inline constexpr EFI_STRING_ID STR_CPU_PST0_FREQ_HELP = 18;
+inline constexpr EFI_STRING_ID STR_CPU_PST0_VID = 19;
+inline constexpr EFI_STRING_ID STR_CPU_PST0_VID_HELP = 20;
+inline constexpr EFI_STRING_ID STR_LINK_CORE_COUNT = 21;
+inline constexpr EFI_STRING_ID STR_LINK_CORE_COUNT_HELP = 22;
+inline constexpr EFI_STRING_ID STR_FORM_CORE_COUNT = 23;
+inline constexpr EFI_STRING_ID STR_CPU_SMT_CTRL = 43;
+inline constexpr EFI_STRING_ID STR_CPU_SMT_CTRL_HELP = 44;
+inline constexpr EFI_STRING_ID STR_FORM_MANUAL_GFX_OC = 47;
+inline constexpr EFI_STRING_ID STR_LINK_MANUAL_GFX_OC_HELP = 48;
+inline constexpr EFI_STRING_ID STR_GFX_OVERCLOCKING_FREQ = 49;
+inline constexpr EFI_STRING_ID STR_GFX_OVERCLOCKING_FREQ_HELP = 50;
+inline constexpr EFI_STRING_ID STR_GFX_OVERCLOCKING_VOLTAGE = 51;
+inline constexpr EFI_STRING_ID STR_GFX_OVERCLOCKING_VOLTAGE_HELP = 52;
+inline constexpr EFI_STRING_ID STR_FORM_DDR_AND_FABRIC = 53;
+inline constexpr EFI_STRING_ID STR_LINK_DDR_AND_FABRIC_HELP = 54;
+inline constexpr EFI_STRING_ID STR_FORM_DDR = 55;
+inline constexpr EFI_STRING_ID STR_LINK_DDR_HELP = 56;
+inline constexpr EFI_STRING_ID STR_FORM_DRAM_TIMING = 57;
+inline constexpr EFI_STRING_ID STR_FORM_DRAM_CONTROLLER = 58;
+inline constexpr EFI_STRING_ID STR_FORM_CAD_BUS = 59;
+inline constexpr EFI_STRING_ID STR_FORM_DATA_BUS = 60;
+inline constexpr EFI_STRING_ID STR_MEM_OVERCLOCK = 61;
+inline constexpr EFI_STRING_ID STR_MEM_OVERCLOCK_HELP = 62;
+inline constexpr EFI_STRING_ID STR_MEM_SPEED = 63;
+inline constexpr EFI_STRING_ID STR_MEM_SPEED_HELP = 64;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TCL = 136;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TCL_HELP = 137;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCDRD = 194;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCDRD_HELP = 195;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCDWR = 196;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCDWR_HELP = 197;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRP = 198;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRP_HELP = 199;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRAS = 200;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRAS_HELP = 201;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRC_CTRL = 202;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRC_CTRL_HELP = 203;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRC = 204;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRC_HELP = 205;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRRD_S = 206;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRRD_S_HELP = 207;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRRD_L = 212;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRRD_L_HELP = 213;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TFAW_CTRL = 214;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TFAW_CTRL_HELP = 215;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TFAW = 216;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TFAW_HELP = 217;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWTR_S = 218;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWTR_S_HELP = 219;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWTR_L = 222;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWTR_L_HELP = 223;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWR_CTRL = 224;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWR_CTRL_HELP = 225;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWR = 226;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWR_HELP = 227;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCPAGE_CTRL = 228;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCPAGE_CTRL_HELP = 229;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCPAGE = 230;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRCPAGE_HELP = 231;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SC_L_CTRL = 232;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SC_L_CTRL_HELP = 233;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SC_L = 234;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SC_L_HELP = 235;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SC_L_CTRL = 236;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SC_L_CTRL_HELP = 237;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SC_L = 238;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SC_L_HELP = 239;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC_CTRL = 240;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC_CTRL_HELP = 241;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC = 242;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC_HELP = 243;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC2_CTRL = 244;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC2_CTRL_HELP = 245;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC2 = 246;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC2_HELP = 247;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC4_CTRL = 248;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC4_CTRL_HELP = 249;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC4 = 250;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRFC4_HELP = 251;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TCWL = 252;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TCWL_HELP = 253;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRTP = 254;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRTP_HELP = 255;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TCKE = 256;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TCKE_HELP = 257;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDWR = 259;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDWR_HELP = 260;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRRD = 261;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRRD_HELP = 262;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SC = 263;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SC_HELP = 264;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SD = 265;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_SD_HELP = 266;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_DD = 267;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TWRWR_DD_HELP = 268;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SC = 269;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SC_HELP = 270;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SD = 271;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_SD_HELP = 272;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_DD = 273;
+inline constexpr EFI_STRING_ID STR_MEM_TIMING_TRDRD_DD_HELP = 274;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_PROC_ODT = 275;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_PROC_ODT_HELP = 276;
+inline constexpr EFI_STRING_ID STR_FORM_DRAM_POWER = 295;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER2_T_MODE = 296;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER2_T_MODE_HELP = 297;
+inline constexpr EFI_STRING_ID STR_MEM_GEAR_DOWN_MODE = 300;
+inline constexpr EFI_STRING_ID STR_MEM_GEAR_DOWN_MODE_HELP = 301;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_PWR_DN_EN = 302;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_PWR_DN_EN_HELP = 303;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_TIMING_CTL = 304;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_TIMING_CTL_HELP = 305;
+inline constexpr EFI_STRING_ID STR_MEM_ADDR_CMD_SETUP = 306;
+inline constexpr EFI_STRING_ID STR_MEM_ADDR_CMD_SETUP_HELP = 307;
+inline constexpr EFI_STRING_ID STR_MEM_CS_ODT_SETUP = 308;
+inline constexpr EFI_STRING_ID STR_MEM_CS_ODT_SETUP_HELP = 309;
+inline constexpr EFI_STRING_ID STR_MEM_CKE_SETUP = 310;
+inline constexpr EFI_STRING_ID STR_MEM_CKE_SETUP_HELP = 311;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_DRV_STREN_CTL = 312;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_DRV_STREN_CTL_HELP = 313;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_CLK_DRV_STREN = 314;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_CLK_DRV_STREN_HELP = 315;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_ADDR_CMD_DRV_STREN = 322;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_ADDR_CMD_DRV_STREN_HELP = 323;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_CS_ODT_DRV_STREN = 324;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_CS_ODT_DRV_STREN_HELP = 325;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_CKE_DRV_STREN = 326;
+inline constexpr EFI_STRING_ID STR_MEM_CAD_BUS_CKE_DRV_STREN_HELP = 327;
+inline constexpr EFI_STRING_ID STR_MEM_DATA_BUS_CONFIG_CTL = 328;
+inline constexpr EFI_STRING_ID STR_MEM_DATA_BUS_CONFIG_CTL_HELP = 329;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_RTT_NOM = 330;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_RTT_NOM_HELP = 331;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_RTT_WR = 340;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_RTT_WR_HELP = 341;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_RTT_PARK = 344;
+inline constexpr EFI_STRING_ID STR_MEM_CTRLLER_RTT_PARK_HELP = 345;
+inline constexpr EFI_STRING_ID STR_FCLK_FREQUENCY_AUTO = 347;
+inline constexpr EFI_STRING_ID STR_FCLK_FREQUENCY_AUTO_HELP = 348;
+inline constexpr EFI_STRING_ID STR_FCLK_FREQUENCY_HELP = 349;
+inline constexpr EFI_STRING_ID STR_FORM_VANTORR = 350;
+inline constexpr EFI_STRING_ID STR_LINK_VANTORR_HELP = 351;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_CTL = 352;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_CTL_HELP = 353;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_ADVANCED_CTL = 354;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_ADVANCED_CTL_HELP = 355;
+inline constexpr EFI_STRING_ID STR_NBIO_SOCKET_PPT_LIMIT = 356;
+inline constexpr EFI_STRING_ID STR_NBIO_SOCKET_PPT_LIMIT_HELP = 357;
+inline constexpr EFI_STRING_ID STR_NBIO_TDCVDD_LIMIT = 358;
+inline constexpr EFI_STRING_ID STR_NBIO_TDCVDD_LIMIT_HELP = 359;
+inline constexpr EFI_STRING_ID STR_NBIO_EDCVDD_LIMIT = 360;
+inline constexpr EFI_STRING_ID STR_NBIO_EDCVDD_LIMIT_HELP = 361;
+inline constexpr EFI_STRING_ID STR_NBIO_TDCSOC_LIMIT = 362;
+inline constexpr EFI_STRING_ID STR_NBIO_TDCSOC_LIMIT_HELP = 363;
+inline constexpr EFI_STRING_ID STR_NBIO_EDCSOC_LIMIT = 364;
+inline constexpr EFI_STRING_ID STR_NBIO_EDCSOC_LIMIT_HELP = 365;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_SCALAR_CTL = 366;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_SCALAR_CTL_HELP = 367;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_SCALAR = 368;
+inline constexpr EFI_STRING_ID STR_NBIO_VNT_SCALAR_HELP = 369;
+inline constexpr EFI_STRING_ID STR_FORM_GLIDEMARK = 370;
+inline constexpr EFI_STRING_ID STR_GLIDEMARK_MODE = 371;
+inline constexpr EFI_STRING_ID STR_GLIDEMARK_MODE_HELP = 372;
+inline constexpr EFI_STRING_ID STR_ALL_CORE_GLIDEMARK_SIGN = 375;
+inline constexpr EFI_STRING_ID STR_ALL_CORE_GLIDEMARK_SIGN_HELP = 376;
+inline constexpr EFI_STRING_ID STR_ALL_CORE_GLIDEMARK_MAGNITUDE = 377;
+inline constexpr EFI_STRING_ID STR_ALL_CORE_GLIDEMARK_MAGNITUDE_HELP = 378;
+inline constexpr EFI_STRING_ID STR_FORM_ECO_MODE = 385;
+inline constexpr EFI_STRING_ID STR_LINK_ECO_MODE_HELP = 386;
+inline constexpr EFI_STRING_ID STR_ECO_MODE_FULL = 387;
+inline constexpr EFI_STRING_ID STR_ECO_MODE_FULL_HELP = 388;
+inline constexpr EFI_STRING_ID STR_F_MAX_FREQ = 401;
+inline constexpr EFI_STRING_ID STR_F_MAX_FREQ_HELP = 402;
+inline constexpr EFI_STRING_ID STR_GFX_F_MAX_FREQ = 403;
+inline constexpr EFI_STRING_ID STR_GFX_F_MAX_FREQ_HELP = 404;
+inline constexpr EFI_STRING_ID STR_NBIOC_HTC_CTL = 414;
+inline constexpr EFI_STRING_ID STR_NBIOC_HTC_CTL_HELP = 415;
+inline constexpr EFI_STRING_ID STR_NBIOC_HTC = 416;
+inline constexpr EFI_STRING_ID STR_NBIOC_HTC_HELP = 417;
+inline constexpr EFI_STRING_ID STR_CPU_BOOST_CLOCK = 418;
+inline constexpr EFI_STRING_ID STR_CPU_BOOST_CLOCK_HELP = 419;
+inline constexpr EFI_STRING_ID STR_GPU_BOOST_CLOCK = 420;
+inline constexpr EFI_STRING_ID STR_GPU_BOOST_CLOCK_HELP = 421;
+inline constexpr EFI_STRING_ID STR_LN2_MODE_CTRL = 422;
+inline constexpr EFI_STRING_ID STR_LN2_MODE_CTRL_HELP = 423;
+inline constexpr EFI_STRING_ID STR_SOC_OVERCLOCKING_VOLTAGE = 424;
+inline constexpr EFI_STRING_ID STR_SOC_OVERCLOCKING_VOLTAGE_HELP = 425;
+inline constexpr EFI_STRING_ID STR_GNB_FCLK_OC_FLAG = 426;
+inline constexpr EFI_STRING_ID STR_GNB_FCLK_OC_FLAG_HELP = 427;
+inline constexpr EFI_STRING_ID STR_VDDP_VOLTAGE_CTL = 428;
+inline constexpr EFI_STRING_ID STR_VDDP_VOLTAGE_CTL_HELP = 429;
+inline constexpr EFI_STRING_ID STR_VDDG_VOLTAGE_CTL = 430;
+inline constexpr EFI_STRING_ID STR_VDDG_VOLTAGE_CTL_HELP = 431;
+inline constexpr EFI_STRING_ID STR_VDDG_CCD_VOLTAGE = 432;
+inline constexpr EFI_STRING_ID STR_VDDG_IOD_VOLTAGE = 433;
+inline constexpr EFI_STRING_ID STR_VDDG_IOD_VOLTAGE_HELP = 434;
+inline constexpr EFI_STRING_ID STR_FORM_ONBOARD_VOLTAGE = 435;
+inline constexpr EFI_STRING_ID STR_LINK_ONBOARD_VOLTAGE_HELP = 436;
+inline constexpr EFI_STRING_ID STR_GAME_MODE_CTRL = 437;
+inline constexpr EFI_STRING_ID STR_GAME_MODE_CTRL_HELP = 438;
+inline constexpr EFI_STRING_ID STR_NPS_CTRL = 439;
+inline constexpr EFI_STRING_ID STR_NPS_CTRL_HELP = 440;
+inline constexpr EFI_STRING_ID STR_DRAM_LATENCY_ENHANCE = 445;
+inline constexpr EFI_STRING_ID STR_DRAM_LATENCY_ENHANCE_HELP = 446;
+inline constexpr EFI_STRING_ID STR_VDDIO_CONTROL = 573;
+inline constexpr EFI_STRING_ID STR_VDDIO_CONTROL_HELP = 576;
+inline constexpr EFI_STRING_ID STR_VDDIO_VALUE = 577;
+inline constexpr EFI_STRING_ID STR_VDDIO_CURRENT_VALUE = 578;
+inline constexpr EFI_STRING_ID STR_VDDIO_CURRENT_VALUE_HELP = 579;
+inline constexpr EFI_STRING_ID STR_VTT_CONTROL = 580;
+inline constexpr EFI_STRING_ID STR_VTT_CONTROL_HELP = 581;
+inline constexpr EFI_STRING_ID STR_VTT_ADJUST_VALUE = 582;
+inline constexpr EFI_STRING_ID STR_VTT_CURRENT_VALUE = 583;
+inline constexpr EFI_STRING_ID STR_VTT_CURRENT_VALUE_HELP = 584;
+
 inline constexpr KRX_STRING PAGE_STRINGS[] = {
-    {1, u"English"},
-    {2, u"Tavik Overclocking"},
-    {3, u"Tavik Overclocking Setup Page"},
-    {4, u"Tavik Overclocking Option"},
-    {5, u" "},
-    {6, u"Manual"},
-    {7, u"Enabled "},
-    {8, u"Disabled"},
-    {9, u"Auto"},
-    {10, u"Advanced"},
-    {11, u"Motherboard"},
-    {12,
+    {KRX_STRING_LANGUAGE_NAME, u"English"},
+    {STR_FORM_MAIN, u"Tavik Overclocking"},
+    {STR_FORM_SET_HELP, u"Tavik Overclocking Setup Page"},
+    {STR_FORM_WARNING, u"Tavik Overclocking Option"},
+    {STR_BLANK, u" "},
+    {STR_MANUAL, u"Manual"},
+    {STR_ENABLED, u"Enabled "},
+    {STR_DISABLED, u"Disabled"},
+    {STR_AUTO, u"Auto"},
+    {STR_ADVANCED, u"Advanced"},
+    {STR_MOTHERBOARD, u"Motherboard"},
+    {STR_WARNING_TEXT,
      u"WARNING - DAMAGE CAUSED BY USE OF YOUR TAVIK PROCESSOR OUTSIDE OF SPECIFICATION OR IN "
      u"EXCESS OF FACTORY SETTINGS ARE NOT COVERED UNDER YOUR TAVIK PRODUCT WARRANTY AND MAY NOT BE "
      u"COVERED BY YOUR SYSTEM MANUFACTURER'S WARRANTY.\r\nOperating your processor outside of "
      u"specification or in excess of factory settings may reduce system stability and the useful "
      u"life of the processor and of other system components, and may cause loss of data. Select "
      u"Accept only if you understand and accept these risks.\r\n"},
-    {13, u"Decline"},
-    {14, u"Accept"},
-    {15, u"Manual CPU Overclocking"},
-    {16, u"Sets a custom CPU core frequency and voltage and the number of active cores."},
-    {17, u"CPU Frequency"},
-    {18,
+    {STR_FORM_DECLINE, u"Decline"},
+    {STR_ACCEPT, u"Accept"},
+    {STR_FORM_MANUAL_CPU_OC, u"Manual CPU Overclocking"},
+    {STR_LINK_MANUAL_CPU_OC_HELP,
+     u"Sets a custom CPU core frequency and voltage and the number of active cores."},
+    {STR_CPU_PST0_FREQ, u"CPU Frequency"},
+    {STR_CPU_PST0_FREQ_HELP,
      u"Specifies a custom CPU core frequency. Should be combined with a custom CPU core voltage."},
-    {19, u"CPU Voltage"},
-    {20,
+    {STR_CPU_PST0_VID, u"CPU Voltage"},
+    {STR_CPU_PST0_VID_HELP,
      u"Specifies a custom CPU core voltage (mV). Should be combined with a custom CPU core "
      u"frequency. Power saving features for idle cores (e.g. cc6 sleep) remain active."},
-    {21, u"CPU Core Count Control"},
-    {22, u"Selects the number of active CCDs and cores and the SMT mode."},
-    {23, u"Accept"},
+    {STR_LINK_CORE_COUNT, u"CPU Core Count Control"},
+    {STR_LINK_CORE_COUNT_HELP, u"Selects the number of active CCDs and cores and the SMT mode."},
+    {STR_FORM_CORE_COUNT, u"Accept"},
     {24, u"CCD Control"},
     {25, u"Selects how many CCDs are active. Auto keeps every CCD enabled."},
     {26, u"2 CCDs"},
@@ -77,35 +303,37 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {40, u"SIX (3 + 3)"},
     {41, u"SIX (6 + 0)"},
     {42, u"SEVEN (7 + 0)"},
-    {43, u"SMT Control"},
-    {44,
+    {STR_CPU_SMT_CTRL, u"SMT Control"},
+    {STR_CPU_SMT_CTRL_HELP,
      u"Can be used to disable symmetric multithreading. To re-enable SMT, a POWER CYCLE is needed "
      u"after selecting the 'Auto' option. WARNING - S3 is NOT SUPPORTED on systems where SMT is "
      u"disabled."},
-    {45, u"Disable"},
+    {STR_DISABLE, u"Disable"},
     {46, u"DownCore Bitmap"},
-    {47, u"Manual iGPU Overclocking"},
-    {48, u"Sets a custom graphics core frequency and voltage."},
-    {49, u"GFX Clock Frequency"},
-    {50, u"Specifies a custom GFX core frequency. Must be combined with a custom GFX voltage."},
-    {51, u"GFX Voltage"},
-    {52,
+    {STR_FORM_MANUAL_GFX_OC, u"Manual iGPU Overclocking"},
+    {STR_LINK_MANUAL_GFX_OC_HELP, u"Sets a custom graphics core frequency and voltage."},
+    {STR_GFX_OVERCLOCKING_FREQ, u"GFX Clock Frequency"},
+    {STR_GFX_OVERCLOCKING_FREQ_HELP,
+     u"Specifies a custom GFX core frequency. Must be combined with a custom GFX voltage."},
+    {STR_GFX_OVERCLOCKING_VOLTAGE, u"GFX Voltage"},
+    {STR_GFX_OVERCLOCKING_VOLTAGE_HELP,
      u"Specifies a custom GFX core voltage (mV). Must be combined with a custom GFX frequency. GFX "
      u"voltage is derived from SOC / uncore voltage rail. Power saving features (like GFX Pstates) "
      u"remain active."},
-    {53, u"DDR and Corvelink Frequency/Timings"},
-    {54, u"Memory clock, DRAM timing and Corvelink clock settings."},
-    {55, u"DDR Frequency and Timings"},
-    {56, u"Memory clock, DRAM timing, DRAM controller, CAD bus and data bus settings."},
-    {57, u"DRAM Timing Configuration"},
-    {58, u"DRAM Controller Configuration"},
-    {59, u"CAD Bus Configuration"},
-    {60, u"Data Bus Configuration"},
-    {61, u"Overclock"},
-    {62, u"Memory Overclock Settings"},
-    {63, u"Memory Clock Speed"},
-    {64, u"Specifies the memory clock speed."},
-    {65, u"667MHz"},
+    {STR_FORM_DDR_AND_FABRIC, u"DDR and Corvelink Frequency/Timings"},
+    {STR_LINK_DDR_AND_FABRIC_HELP, u"Memory clock, DRAM timing and Corvelink clock settings."},
+    {STR_FORM_DDR, u"DDR Frequency and Timings"},
+    {STR_LINK_DDR_HELP,
+     u"Memory clock, DRAM timing, DRAM controller, CAD bus and data bus settings."},
+    {STR_FORM_DRAM_TIMING, u"DRAM Timing Configuration"},
+    {STR_FORM_DRAM_CONTROLLER, u"DRAM Controller Configuration"},
+    {STR_FORM_CAD_BUS, u"CAD Bus Configuration"},
+    {STR_FORM_DATA_BUS, u"Data Bus Configuration"},
+    {STR_MEM_OVERCLOCK, u"Overclock"},
+    {STR_MEM_OVERCLOCK_HELP, u"Memory Overclock Settings"},
+    {STR_MEM_SPEED, u"Memory Clock Speed"},
+    {STR_MEM_SPEED_HELP, u"Specifies the memory clock speed."},
+    {STR_CLOCK_FIRST, u"667MHz"},
     {66, u"800MHz"},
     {67, u"933MHz"},
     {68, u"1067MHz"},
@@ -176,8 +404,8 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {133, u"3900MHZ"},
     {134, u"3950MHZ"},
     {135, u"4000MHZ"},
-    {136, u"Tcl"},
-    {137, u"Specifies the CAS latency."},
+    {STR_MEM_TIMING_TCL, u"Tcl"},
+    {STR_MEM_TIMING_TCL_HELP, u"Specifies the CAS latency."},
     {138, u"8 Clk"},
     {139, u"9 Clk"},
     {140, u"0Ah Clk"},
@@ -234,89 +462,105 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {191, u"3Dh Clk"},
     {192, u"3Eh Clk"},
     {193, u"3Fh Clk"},
-    {194, u"Trcdrd"},
-    {195, u"Specifies the RAS# active to CAS# read delay time."},
-    {196, u"Trcdwr"},
-    {197, u"Specifies the RAS# active to CAS# write delay time."},
-    {198, u"Trp"},
-    {199, u"Specifies the row precharge delay time."},
-    {200, u"Tras"},
-    {201, u"Specifies the active to precharge delay time."},
-    {202, u"Trc Ctrl"},
-    {203, u"Selects whether Trc is set automatically or manually."},
-    {204, u"Trc"},
-    {205, u"Specifies Active to Active/Refresh Delay Time. Valid values 87h-1Dh."},
-    {206, u"TrrdS"},
-    {207, u"Specifies the activate to activate delay time, different bank group."},
+    {STR_MEM_TIMING_TRCDRD, u"Trcdrd"},
+    {STR_MEM_TIMING_TRCDRD_HELP, u"Specifies the RAS# active to CAS# read delay time."},
+    {STR_MEM_TIMING_TRCDWR, u"Trcdwr"},
+    {STR_MEM_TIMING_TRCDWR_HELP, u"Specifies the RAS# active to CAS# write delay time."},
+    {STR_MEM_TIMING_TRP, u"Trp"},
+    {STR_MEM_TIMING_TRP_HELP, u"Specifies the row precharge delay time."},
+    {STR_MEM_TIMING_TRAS, u"Tras"},
+    {STR_MEM_TIMING_TRAS_HELP, u"Specifies the active to precharge delay time."},
+    {STR_MEM_TIMING_TRC_CTRL, u"Trc Ctrl"},
+    {STR_MEM_TIMING_TRC_CTRL_HELP, u"Selects whether Trc is set automatically or manually."},
+    {STR_MEM_TIMING_TRC, u"Trc"},
+    {STR_MEM_TIMING_TRC_HELP,
+     u"Specifies Active to Active/Refresh Delay Time. Valid values 87h-1Dh."},
+    {STR_MEM_TIMING_TRRD_S, u"TrrdS"},
+    {STR_MEM_TIMING_TRRD_S_HELP,
+     u"Specifies the activate to activate delay time, different bank group."},
     {208, u"4 Clk"},
     {209, u"5 Clk"},
     {210, u"6 Clk"},
     {211, u"7 Clk"},
-    {212, u"TrrdL"},
-    {213, u"Specifies the activate to activate delay time, same bank group."},
-    {214, u"Tfaw Ctrl"},
-    {215, u"Selects whether Tfaw is set automatically or manually."},
-    {216, u"Tfaw"},
-    {217, u"Specifies the Four Activate Window Time. Valid values 36h-6h."},
-    {218, u"TwtrS"},
-    {219, u"Specifies the write to read delay time, different bank group."},
+    {STR_MEM_TIMING_TRRD_L, u"TrrdL"},
+    {STR_MEM_TIMING_TRRD_L_HELP,
+     u"Specifies the activate to activate delay time, same bank group."},
+    {STR_MEM_TIMING_TFAW_CTRL, u"Tfaw Ctrl"},
+    {STR_MEM_TIMING_TFAW_CTRL_HELP, u"Selects whether Tfaw is set automatically or manually."},
+    {STR_MEM_TIMING_TFAW, u"Tfaw"},
+    {STR_MEM_TIMING_TFAW_HELP, u"Specifies the Four Activate Window Time. Valid values 36h-6h."},
+    {STR_MEM_TIMING_TWTR_S, u"TwtrS"},
+    {STR_MEM_TIMING_TWTR_S_HELP, u"Specifies the write to read delay time, different bank group."},
     {220, u"2 Clk"},
     {221, u"3 Clk"},
-    {222, u"TwtrL"},
-    {223, u"Specifies the write to read delay time, same bank group."},
-    {224, u"Twr Ctrl"},
-    {225, u"Selects whether Twr is set automatically or manually."},
-    {226, u"Twr"},
-    {227, u"Specifies the Minimum Write Recovery Time. Valid value 51h-Ah"},
-    {228, u"Trcpage Ctrl"},
-    {229, u"Selects whether Trcpage is set automatically or manually."},
-    {230, u"Trcpage"},
-    {231, u"SDRAM Optional Features (tMAW, MAC). Valid value 3FFh - 0h"},
-    {232, u"TrdrdScL Ctrl"},
-    {233, u"Selects whether TrdrdScL is set automatically or manually."},
-    {234, u"TrdrdScL"},
-    {235, u"Specifies the CAS to CAS Delay Time, same bank group. Valid values Fh-1h"},
-    {236, u"TwrwrScL Ctrl"},
-    {237, u"Selects whether TwrwrScL is set automatically or manually."},
-    {238, u"TwrwrScL"},
-    {239, u"Specifies the CAS to CAS Delay Time, same bank group. Valid values 3Fh-1h"},
-    {240, u"Trfc Ctrl"},
-    {241, u"Selects whether Trfc is set automatically or manually."},
-    {242, u"Trfc"},
-    {243, u"Specifies the Refresh Recovery Delay Time (tRFC1). Valid values 3DEh-3Ch"},
-    {244, u"Trfc2 Ctrl"},
-    {245, u"Selects whether Trfc2 is set automatically or manually."},
-    {246, u"Trfc2"},
-    {247, u"Specifies the Refresh Recovery Delay Time (tRFC2).  Valid values 3DEh-3Ch"},
-    {248, u"Trfc4 Ctrl"},
-    {249, u"Selects whether Trfc4 is set automatically or manually."},
-    {250, u"Trfc4"},
-    {251, u"Specifies the Refresh Recovery Delay Time (tRFC4). Valid values 3DEh-3Ch"},
-    {252, u"Tcwl"},
-    {253, u"Specifies the CAS write latency."},
-    {254, u"Trtp"},
-    {255, u"Specifies the read CAS# to precharge delay time."},
-    {256, u"Tcke"},
-    {257, u"Specifies the minimum CKE pulse width."},
+    {STR_MEM_TIMING_TWTR_L, u"TwtrL"},
+    {STR_MEM_TIMING_TWTR_L_HELP, u"Specifies the write to read delay time, same bank group."},
+    {STR_MEM_TIMING_TWR_CTRL, u"Twr Ctrl"},
+    {STR_MEM_TIMING_TWR_CTRL_HELP, u"Selects whether Twr is set automatically or manually."},
+    {STR_MEM_TIMING_TWR, u"Twr"},
+    {STR_MEM_TIMING_TWR_HELP, u"Specifies the Minimum Write Recovery Time. Valid value 51h-Ah"},
+    {STR_MEM_TIMING_TRCPAGE_CTRL, u"Trcpage Ctrl"},
+    {STR_MEM_TIMING_TRCPAGE_CTRL_HELP,
+     u"Selects whether Trcpage is set automatically or manually."},
+    {STR_MEM_TIMING_TRCPAGE, u"Trcpage"},
+    {STR_MEM_TIMING_TRCPAGE_HELP, u"SDRAM Optional Features (tMAW, MAC). Valid value 3FFh - 0h"},
+    {STR_MEM_TIMING_TRDRD_SC_L_CTRL, u"TrdrdScL Ctrl"},
+    {STR_MEM_TIMING_TRDRD_SC_L_CTRL_HELP,
+     u"Selects whether TrdrdScL is set automatically or manually."},
+    {STR_MEM_TIMING_TRDRD_SC_L, u"TrdrdScL"},
+    {STR_MEM_TIMING_TRDRD_SC_L_HELP,
+     u"Specifies the CAS to CAS Delay Time, same bank group. Valid values Fh-1h"},
+    {STR_MEM_TIMING_TWRWR_SC_L_CTRL, u"TwrwrScL Ctrl"},
+    {STR_MEM_TIMING_TWRWR_SC_L_CTRL_HELP,
+     u"Selects whether TwrwrScL is set automatically or manually."},
+    {STR_MEM_TIMING_TWRWR_SC_L, u"TwrwrScL"},
+    {STR_MEM_TIMING_TWRWR_SC_L_HELP,
+     u"Specifies the CAS to CAS Delay Time, same bank group. Valid values 3Fh-1h"},
+    {STR_MEM_TIMING_TRFC_CTRL, u"Trfc Ctrl"},
+    {STR_MEM_TIMING_TRFC_CTRL_HELP, u"Selects whether Trfc is set automatically or manually."},
+    {STR_MEM_TIMING_TRFC, u"Trfc"},
+    {STR_MEM_TIMING_TRFC_HELP,
+     u"Specifies the Refresh Recovery Delay Time (tRFC1). Valid values 3DEh-3Ch"},
+    {STR_MEM_TIMING_TRFC2_CTRL, u"Trfc2 Ctrl"},
+    {STR_MEM_TIMING_TRFC2_CTRL_HELP, u"Selects whether Trfc2 is set automatically or manually."},
+    {STR_MEM_TIMING_TRFC2, u"Trfc2"},
+    {STR_MEM_TIMING_TRFC2_HELP,
+     u"Specifies the Refresh Recovery Delay Time (tRFC2).  Valid values 3DEh-3Ch"},
+    {STR_MEM_TIMING_TRFC4_CTRL, u"Trfc4 Ctrl"},
+    {STR_MEM_TIMING_TRFC4_CTRL_HELP, u"Selects whether Trfc4 is set automatically or manually."},
+    {STR_MEM_TIMING_TRFC4, u"Trfc4"},
+    {STR_MEM_TIMING_TRFC4_HELP,
+     u"Specifies the Refresh Recovery Delay Time (tRFC4). Valid values 3DEh-3Ch"},
+    {STR_MEM_TIMING_TCWL, u"Tcwl"},
+    {STR_MEM_TIMING_TCWL_HELP, u"Specifies the CAS write latency."},
+    {STR_MEM_TIMING_TRTP, u"Trtp"},
+    {STR_MEM_TIMING_TRTP_HELP, u"Specifies the read CAS# to precharge delay time."},
+    {STR_MEM_TIMING_TCKE, u"Tcke"},
+    {STR_MEM_TIMING_TCKE_HELP, u"Specifies the minimum CKE pulse width."},
     {258, u"1 Clk"},
-    {259, u"Trdwr"},
-    {260, u"Specifies the read to write turnaround time."},
-    {261, u"Twrrd"},
-    {262, u"Specifies the write to read turnaround time."},
-    {263, u"TwrwrSc"},
-    {264, u"Specifies the write to write turnaround time, same chip select."},
-    {265, u"TwrwrSd"},
-    {266, u"Specifies the write to write turnaround time, different chip select of the same DIMM."},
-    {267, u"TwrwrDd"},
-    {268, u"Specifies the write to write turnaround time, different DIMM."},
-    {269, u"TrdrdSc"},
-    {270, u"Specifies the read to read turnaround time, same chip select."},
-    {271, u"TrdrdSd"},
-    {272, u"Specifies the read to read turnaround time, different chip select of the same DIMM."},
-    {273, u"TrdrdDd"},
-    {274, u"Specifies the read to read turnaround time, different DIMM."},
-    {275, u"ProcODT"},
-    {276, u"Specifies the processor on-die termination impedance."},
+    {STR_MEM_TIMING_TRDWR, u"Trdwr"},
+    {STR_MEM_TIMING_TRDWR_HELP, u"Specifies the read to write turnaround time."},
+    {STR_MEM_TIMING_TWRRD, u"Twrrd"},
+    {STR_MEM_TIMING_TWRRD_HELP, u"Specifies the write to read turnaround time."},
+    {STR_MEM_TIMING_TWRWR_SC, u"TwrwrSc"},
+    {STR_MEM_TIMING_TWRWR_SC_HELP,
+     u"Specifies the write to write turnaround time, same chip select."},
+    {STR_MEM_TIMING_TWRWR_SD, u"TwrwrSd"},
+    {STR_MEM_TIMING_TWRWR_SD_HELP,
+     u"Specifies the write to write turnaround time, different chip select of the same DIMM."},
+    {STR_MEM_TIMING_TWRWR_DD, u"TwrwrDd"},
+    {STR_MEM_TIMING_TWRWR_DD_HELP,
+     u"Specifies the write to write turnaround time, different DIMM."},
+    {STR_MEM_TIMING_TRDRD_SC, u"TrdrdSc"},
+    {STR_MEM_TIMING_TRDRD_SC_HELP,
+     u"Specifies the read to read turnaround time, same chip select."},
+    {STR_MEM_TIMING_TRDRD_SD, u"TrdrdSd"},
+    {STR_MEM_TIMING_TRDRD_SD_HELP,
+     u"Specifies the read to read turnaround time, different chip select of the same DIMM."},
+    {STR_MEM_TIMING_TRDRD_DD, u"TrdrdDd"},
+    {STR_MEM_TIMING_TRDRD_DD_HELP, u"Specifies the read to read turnaround time, different DIMM."},
+    {STR_MEM_CTRLLER_PROC_ODT, u"ProcODT"},
+    {STR_MEM_CTRLLER_PROC_ODT_HELP, u"Specifies the processor on-die termination impedance."},
     {277, u"High Impedance"},
     {278, u"480 ohm"},
     {279, u"240 ohm"},
@@ -335,43 +579,47 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {292, u"32 ohm"},
     {293, u"30 ohm"},
     {294, u"28.2 ohm"},
-    {295, u"DRAM Power Options"},
-    {296, u"Cmd2T"},
-    {297, u"Selects the command timing of the memory controller: 1T or 2T."},
+    {STR_FORM_DRAM_POWER, u"DRAM Power Options"},
+    {STR_MEM_CTRLLER2_T_MODE, u"Cmd2T"},
+    {STR_MEM_CTRLLER2_T_MODE_HELP,
+     u"Selects the command timing of the memory controller: 1T or 2T."},
     {298, u"1T"},
     {299, u"2T"},
-    {300, u"Gear Down Mode"},
-    {301, u"No help string"},
-    {302, u"Power Down Enable"},
-    {303, u"Enables or disables the DRAM power down mode."},
-    {304, u"CAD Bus Timing User Controls"},
-    {305, u"Selects automatic or manual setup times for the CAD bus signals."},
-    {306, u"AddrCmdSetup"},
-    {307, u"Setup time on CAD bus signals. Valid values 3Fh-0h."},
-    {308, u"CsOdtSetup"},
-    {309, u"Setup time on CAD bus signals. Valid values 3Fh-0h."},
-    {310, u"CkeSetup"},
-    {311, u"Setup time on CAD bus signals. Valid values 3Fh-0h."},
-    {312, u"CAD Bus Drive Strength User Controls"},
-    {313, u"Selects automatic or manual drive strengths for the CAD bus signals."},
-    {314, u"ClkDrvStren"},
-    {315, u"No help string"},
+    {STR_MEM_GEAR_DOWN_MODE, u"Gear Down Mode"},
+    {STR_MEM_GEAR_DOWN_MODE_HELP, u"No help string"},
+    {STR_MEM_CTRLLER_PWR_DN_EN, u"Power Down Enable"},
+    {STR_MEM_CTRLLER_PWR_DN_EN_HELP, u"Enables or disables the DRAM power down mode."},
+    {STR_MEM_CAD_BUS_TIMING_CTL, u"CAD Bus Timing User Controls"},
+    {STR_MEM_CAD_BUS_TIMING_CTL_HELP,
+     u"Selects automatic or manual setup times for the CAD bus signals."},
+    {STR_MEM_ADDR_CMD_SETUP, u"AddrCmdSetup"},
+    {STR_MEM_ADDR_CMD_SETUP_HELP, u"Setup time on CAD bus signals. Valid values 3Fh-0h."},
+    {STR_MEM_CS_ODT_SETUP, u"CsOdtSetup"},
+    {STR_MEM_CS_ODT_SETUP_HELP, u"Setup time on CAD bus signals. Valid values 3Fh-0h."},
+    {STR_MEM_CKE_SETUP, u"CkeSetup"},
+    {STR_MEM_CKE_SETUP_HELP, u"Setup time on CAD bus signals. Valid values 3Fh-0h."},
+    {STR_MEM_CAD_BUS_DRV_STREN_CTL, u"CAD Bus Drive Strength User Controls"},
+    {STR_MEM_CAD_BUS_DRV_STREN_CTL_HELP,
+     u"Selects automatic or manual drive strengths for the CAD bus signals."},
+    {STR_MEM_CAD_BUS_CLK_DRV_STREN, u"ClkDrvStren"},
+    {STR_MEM_CAD_BUS_CLK_DRV_STREN_HELP, u"No help string"},
     {316, u"120.0 Ohm"},
     {317, u"60.0 Ohm"},
     {318, u"40.0 Ohm"},
     {319, u"30.0 Ohm"},
     {320, u"24.0 Ohm"},
     {321, u"20.0 Ohm"},
-    {322, u"AddrCmdDrvStren"},
-    {323, u"No help string"},
-    {324, u"CsOdtDrvStren"},
-    {325, u"No help string"},
-    {326, u"CkeDrvStren"},
-    {327, u"No help string"},
-    {328, u"Data Bus Configuration User Controls"},
-    {329, u"Selects automatic or manual termination settings for the data bus."},
-    {330, u"RttNom"},
-    {331, u"No help string"},
+    {STR_MEM_CAD_BUS_ADDR_CMD_DRV_STREN, u"AddrCmdDrvStren"},
+    {STR_MEM_CAD_BUS_ADDR_CMD_DRV_STREN_HELP, u"No help string"},
+    {STR_MEM_CAD_BUS_CS_ODT_DRV_STREN, u"CsOdtDrvStren"},
+    {STR_MEM_CAD_BUS_CS_ODT_DRV_STREN_HELP, u"No help string"},
+    {STR_MEM_CAD_BUS_CKE_DRV_STREN, u"CkeDrvStren"},
+    {STR_MEM_CAD_BUS_CKE_DRV_STREN_HELP, u"No help string"},
+    {STR_MEM_DATA_BUS_CONFIG_CTL, u"Data Bus Configuration User Controls"},
+    {STR_MEM_DATA_BUS_CONFIG_CTL_HELP,
+     u"Selects automatic or manual termination settings for the data bus."},
+    {STR_MEM_CTRLLER_RTT_NOM, u"RttNom"},
+    {STR_MEM_CTRLLER_RTT_NOM_HELP, u"No help string"},
     {332, u"Rtt_Nom Disable"},
     {333, u"RZQ/4"},
     {334, u"RZQ/2"},
@@ -380,66 +628,70 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {337, u"RZQ/5"},
     {338, u"RZQ/3"},
     {339, u"RZQ/7"},
-    {340, u"RttWr"},
-    {341, u"No help string"},
+    {STR_MEM_CTRLLER_RTT_WR, u"RttWr"},
+    {STR_MEM_CTRLLER_RTT_WR_HELP, u"No help string"},
     {342, u"Dynamic ODT Off"},
     {343, u"Hi-Z"},
-    {344, u"RttPark"},
-    {345, u"No help string"},
+    {STR_MEM_CTRLLER_RTT_PARK, u"RttPark"},
+    {STR_MEM_CTRLLER_RTT_PARK_HELP, u"No help string"},
     {346, u"Rtt_PARK Disable"},
-    {347, u"Corvelink Frequency and Dividers"},
-    {348,
+    {STR_FCLK_FREQUENCY_AUTO, u"Corvelink Frequency and Dividers"},
+    {STR_FCLK_FREQUENCY_AUTO_HELP,
      u"Corvelink frequency (FCLK) is automatically synchronized 1:1 with memory frequency (MCLK) "
      u"for best performance"},
-    {349,
+    {STR_FCLK_FREQUENCY_HELP,
      u"Specifies the Corvelink frequency (FCLK). Auto sets FCLK = MCLK. A manually set FCLK should "
      u"not exceed MCLK; a mismatch between FCLK and MCLK adds latency."},
-    {350, u"Vantorr"},
-    {351,
+    {STR_FORM_VANTORR, u"Vantorr"},
+    {STR_LINK_VANTORR_HELP,
      u"Vantorr power and current limits, scalar, boost clock, thermal limit and Glidemark "
      u"settings."},
-    {352, u"Vantorr"},
-    {353,
+    {STR_NBIO_VNT_CTL, u"Vantorr"},
+    {STR_NBIO_VNT_CTL_HELP,
      u"Selects the Vantorr mode. Advanced shows the limit, scalar, boost clock, thermal limit and "
      u"Glidemark settings."},
-    {354, u"VNT Limits"},
-    {355,
+    {STR_NBIO_VNT_ADVANCED_CTL, u"VNT Limits"},
+    {STR_NBIO_VNT_ADVANCED_CTL_HELP,
      u"Selects the power and current limits. Auto and Disable keep the default limits for socket "
      u"power (PPT), electrical current (EDC) and thermal current (TDC). Motherboard uses the "
      u"increased limits that the board defines. Manual uses the limits entered below, up to the "
      u"board's maximum."},
-    {356, u"PPT Limit [W]"},
-    {357, u"Specifies the socket power limit (PPT) in W."},
-    {358, u"TDC Limit [A]"},
-    {359, u"Specifies the thermal current limit (TDC) of the core rail in A."},
-    {360, u"EDC Limit [A]"},
-    {361, u"Specifies the electrical current limit (EDC) of the core rail in A."},
-    {362, u"SOC TDC Limit [A]"},
-    {363, u"Specifies the thermal current limit (TDC) of the SoC rail in A."},
-    {364, u"SOC EDC Limit [A]"},
-    {365, u"Specifies the electrical current limit (EDC) of the SoC rail in A."},
-    {366, u"Vantorr Scalar"},
-    {367, u""},
-    {368, u"Vantorr Scalar"},
-    {369, u"Selects the Vantorr scalar."},
-    {370, u"Glidemark"},
-    {371, u"Glidemark"},
-    {372,
+    {STR_NBIO_SOCKET_PPT_LIMIT, u"PPT Limit [W]"},
+    {STR_NBIO_SOCKET_PPT_LIMIT_HELP, u"Specifies the socket power limit (PPT) in W."},
+    {STR_NBIO_TDCVDD_LIMIT, u"TDC Limit [A]"},
+    {STR_NBIO_TDCVDD_LIMIT_HELP,
+     u"Specifies the thermal current limit (TDC) of the core rail in A."},
+    {STR_NBIO_EDCVDD_LIMIT, u"EDC Limit [A]"},
+    {STR_NBIO_EDCVDD_LIMIT_HELP,
+     u"Specifies the electrical current limit (EDC) of the core rail in A."},
+    {STR_NBIO_TDCSOC_LIMIT, u"SOC TDC Limit [A]"},
+    {STR_NBIO_TDCSOC_LIMIT_HELP,
+     u"Specifies the thermal current limit (TDC) of the SoC rail in A."},
+    {STR_NBIO_EDCSOC_LIMIT, u"SOC EDC Limit [A]"},
+    {STR_NBIO_EDCSOC_LIMIT_HELP,
+     u"Specifies the electrical current limit (EDC) of the SoC rail in A."},
+    {STR_NBIO_VNT_SCALAR_CTL, u"Vantorr Scalar"},
+    {STR_NBIO_VNT_SCALAR_CTL_HELP, u""},
+    {STR_NBIO_VNT_SCALAR, u"Vantorr Scalar"},
+    {STR_NBIO_VNT_SCALAR_HELP, u"Selects the Vantorr scalar."},
+    {STR_FORM_GLIDEMARK, u"Glidemark"},
+    {STR_GLIDEMARK_MODE, u"Glidemark"},
+    {STR_GLIDEMARK_MODE_HELP,
      u"Shifts the voltage/frequency curve of all cores together or of each core. A positive sign "
      u"shifts the curve up to higher voltages, a negative sign down to lower voltages; larger "
      u"magnitudes shift it further."},
     {373, u"All Cores"},
     {374, u"Per Core"},
-    {375, u"All Core Glidemark Sign"},
-    {376,
+    {STR_ALL_CORE_GLIDEMARK_SIGN, u"All Core Glidemark Sign"},
+    {STR_ALL_CORE_GLIDEMARK_SIGN_HELP,
      u"Direction of the curve shift for all cores. Positive shifts the voltage/frequency curve up "
      u"to higher voltages, Negative shifts it down to lower voltages."},
-    {377, u"All Core Glidemark Magnitude"},
-    {378,
+    {STR_ALL_CORE_GLIDEMARK_MAGNITUDE, u"All Core Glidemark Magnitude"},
+    {STR_ALL_CORE_GLIDEMARK_MAGNITUDE_HELP,
      u"Size of the curve shift for all cores, a whole number. Larger values shift the "
      u"voltage/frequency curve further."},
-    {379, u"Positive"},
-    {380, u"Negative"},
+    {STR_POSITIVE, u"Positive"},
+    {STR_NEGATIVE, u"Negative"},
     {381, u"Core 0 Glidemark Sign"},
     {382,
      u"Direction of the curve shift for this core. Positive shifts the voltage/frequency curve up "
@@ -448,10 +700,10 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {384,
      u"Size of the curve shift for this core, a whole number. Larger values shift the "
      u"voltage/frequency curve further."},
-    {385, u"ECO Mode"},
-    {386, u"Runs the processor at a lower power level."},
-    {387, u"ECO Mode"},
-    {388,
+    {STR_FORM_ECO_MODE, u"ECO Mode"},
+    {STR_LINK_ECO_MODE_HELP, u"Runs the processor at a lower power level."},
+    {STR_ECO_MODE_FULL, u"ECO Mode"},
+    {STR_ECO_MODE_FULL_HELP,
      u"ECO Mode:65W Parrow is Group B: TDC=60A/EDC=90A/PPT=87.8W;45W Parrow is Group H: "
      u"TDC=45A/EDC=65A/PPT=60.8W"},
     {389, u"Eco-Mode (65W)"},
@@ -466,10 +718,10 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {398, u"8X"},
     {399, u"9X"},
     {400, u"10X"},
-    {401, u"Max CPU Boost Clock Override"},
-    {402, u"Raises the maximum CPU boost clock by the selected amount."},
-    {403, u"Max GPU Boost Clock Override"},
-    {404, u"Raises the maximum GPU boost clock by the selected amount."},
+    {STR_F_MAX_FREQ, u"Max CPU Boost Clock Override"},
+    {STR_F_MAX_FREQ_HELP, u"Raises the maximum CPU boost clock by the selected amount."},
+    {STR_GFX_F_MAX_FREQ, u"Max GPU Boost Clock Override"},
+    {STR_GFX_F_MAX_FREQ_HELP, u"Raises the maximum GPU boost clock by the selected amount."},
     {405, u"0MHz"},
     {406, u"25MHz"},
     {407, u"50MHz"},
@@ -479,54 +731,56 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {411, u"150MHz"},
     {412, u"175MHz"},
     {413, u"200MHz"},
-    {414, u"Platform Thermal Throttle Limit"},
-    {415, u"Allows the user to decrease the maximum allowed processor temperature (celsius)."},
-    {416, u"Platform Thermal Throttle Limit"},
-    {417, u"Allows the user to decrease the maximum allowed processor temperature (celsius)."},
-    {418, u"CPU Boost Clock Override"},
-    {419, u"Enables the override of the CPU boost clock."},
-    {420, u"GPU Boost Clock Override"},
-    {421, u"Enables the override of the GPU boost clock."},
-    {422, u"LN2 Mode"},
-    {423, u"Enables settings for operation under liquid nitrogen cooling."},
-    {424, u"SoC Voltage"},
-    {425,
+    {STR_NBIOC_HTC_CTL, u"Platform Thermal Throttle Limit"},
+    {STR_NBIOC_HTC_CTL_HELP,
+     u"Allows the user to decrease the maximum allowed processor temperature (celsius)."},
+    {STR_NBIOC_HTC, u"Platform Thermal Throttle Limit"},
+    {STR_NBIOC_HTC_HELP,
+     u"Allows the user to decrease the maximum allowed processor temperature (celsius)."},
+    {STR_CPU_BOOST_CLOCK, u"CPU Boost Clock Override"},
+    {STR_CPU_BOOST_CLOCK_HELP, u"Enables the override of the CPU boost clock."},
+    {STR_GPU_BOOST_CLOCK, u"GPU Boost Clock Override"},
+    {STR_GPU_BOOST_CLOCK_HELP, u"Enables the override of the GPU boost clock."},
+    {STR_LN2_MODE_CTRL, u"LN2 Mode"},
+    {STR_LN2_MODE_CTRL_HELP, u"Enables settings for operation under liquid nitrogen cooling."},
+    {STR_SOC_OVERCLOCKING_VOLTAGE, u"SoC Voltage"},
+    {STR_SOC_OVERCLOCKING_VOLTAGE_HELP,
      u"Specifies the SoC/uncore voltage (VDD_SOC) in mV to support memory and Corvelink "
      u"overclocking. VDD_SOC also determines the GPU voltage on processors with integrated "
      u"graphics. 'SoC/Uncore OC Mode' needs to be enabled to force this voltage."},
-    {426, u"SoC/Uncore OC Mode"},
-    {427,
+    {STR_GNB_FCLK_OC_FLAG, u"SoC/Uncore OC Mode"},
+    {STR_GNB_FCLK_OC_FLAG_HELP,
      u"Enables SoC/uncore overclocking. While it is enabled, the SoC Voltage setting is applied."},
-    {428, u"VDDP Voltage Control"},
-    {429,
+    {STR_VDDP_VOLTAGE_CTL, u"VDDP Voltage Control"},
+    {STR_VDDP_VOLTAGE_CTL_HELP,
      u"Specifies the VDDP voltage in mV. VDDP is derived from the DRAM voltage and can approach "
      u"but not exceed your DRAM Voltage."},
-    {430, u"VDDG Voltage Control"},
-    {431,
+    {STR_VDDG_VOLTAGE_CTL, u"VDDG Voltage Control"},
+    {STR_VDDG_VOLTAGE_CTL_HELP,
      u"Specifies the VDDG voltage of the CCDs in mV. VDDG is derived from VDD_SOC. VDDG can "
      u"approach but not exceed VDD_SOC."},
-    {432, u"VDDG CCD Voltage Control"},
-    {433, u"VDDG IOD Voltage Control"},
-    {434,
+    {STR_VDDG_CCD_VOLTAGE, u"VDDG CCD Voltage Control"},
+    {STR_VDDG_IOD_VOLTAGE, u"VDDG IOD Voltage Control"},
+    {STR_VDDG_IOD_VOLTAGE_HELP,
      u"Specifies the VDDG voltage of the I/O die in mV. VDDG is derived from VDD_SOC. VDDG can "
      u"approach but not exceed VDD_SOC."},
-    {435, u"Onboard Voltage Controls"},
-    {436, u"Adjusts the memory VDDIO and VTT rails of the board."},
-    {437, u"Gaming Mode"},
-    {438,
+    {STR_FORM_ONBOARD_VOLTAGE, u"Onboard Voltage Controls"},
+    {STR_LINK_ONBOARD_VOLTAGE_HELP, u"Adjusts the memory VDDIO and VTT rails of the board."},
+    {STR_GAME_MODE_CTRL, u"Gaming Mode"},
+    {STR_GAME_MODE_CTRL_HELP,
      u"Limitation: 1. Once user set the Gaming Mode as Enable, the CCD control option will not "
      u"work any more; 2. if user want to use the CCD control under KRX, make sure set Gaming Mode "
      u"as Disable"},
-    {439, u"NUMA nodes per socket"},
-    {440,
+    {STR_NPS_CTRL, u"NUMA nodes per socket"},
+    {STR_NPS_CTRL_HELP,
      u"Specifies the number of desired NUMA nodes per socket.  Zero will attempt to interleave the "
      u"two sockets together."},
     {441, u"NPS0"},
     {442, u"NPS1"},
     {443, u"NPS2"},
     {444, u"NPS4"},
-    {445, u"DRAM Latency Enhance"},
-    {446, u"Enables the DRAM latency enhancement."},
+    {STR_DRAM_LATENCY_ENHANCE, u"DRAM Latency Enhance"},
+    {STR_DRAM_LATENCY_ENHANCE_HELP, u"Enables the DRAM latency enhancement."},
     {447, u"Core 1 Glidemark Sign"},
     {448, u"Core 1 Glidemark Magnitude"},
     {449, u"Core 2 Glidemark Sign"},
@@ -653,20 +907,21 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {570, u"Core 62 Glidemark Magnitude"},
     {571, u"Core 63 Glidemark Sign"},
     {572, u"Core 63 Glidemark Magnitude"},
-    {573, u"VDDIO Voltage Control"},
+    {STR_VDDIO_CONTROL, u"VDDIO Voltage Control"},
     {574, u"Increase VDDIO"},
     {575, u"Decrease VDDIO"},
-    {576, u"Adjust MEM VDDIO, stepping is 3mV. VddIo = 1.2V +/- N * 3 mV, input rang is 0-127."},
-    {577, u"Adjust MEM VDDIO Value"},
-    {578, u"Current VDDIO Value (mV)"},
-    {579, u"Shows the present memory VDDIO voltage in mV."},
-    {580, u"VTT Voltage Control"},
-    {581,
+    {STR_VDDIO_CONTROL_HELP,
+     u"Adjust MEM VDDIO, stepping is 3mV. VddIo = 1.2V +/- N * 3 mV, input rang is 0-127."},
+    {STR_VDDIO_VALUE, u"Adjust MEM VDDIO Value"},
+    {STR_VDDIO_CURRENT_VALUE, u"Current VDDIO Value (mV)"},
+    {STR_VDDIO_CURRENT_VALUE_HELP, u"Shows the present memory VDDIO voltage in mV."},
+    {STR_VTT_CONTROL, u"VTT Voltage Control"},
+    {STR_VTT_CONTROL_HELP,
      u"Adjust VTT MEM, stepping is VDDIO * (1/256). VTT_MEM = VDDIO * (N / 256), input rang is "
      u"1-255."},
-    {582, u"Adjust VTT MEM Value"},
-    {583, u"Current VTT Value (mV)"},
-    {584, u"Shows the present memory VTT voltage in mV."},
+    {STR_VTT_ADJUST_VALUE, u"Adjust VTT MEM Value"},
+    {STR_VTT_CURRENT_VALUE, u"Current VTT Value (mV)"},
+    {STR_VTT_CURRENT_VALUE_HELP, u"Shows the present memory VTT voltage in mV."},
 };
 // The number of strings: the last id.
 inline constexpr EFI_STRING_ID KRX_STRING_COUNT =
@@ -690,10 +945,10 @@ constexpr const CHAR16 *PageString(EFI_STRING_ID Id) {
 // Clock-count texts: a value below 10 reads "8 Clk", a larger one "0Ah Clk" .. "3Fh Clk".
 // Each value has one string; the values fall in four runs of consecutive strings.
 inline constexpr KRX_TEXT_RANGE CLOCK_COUNT_TEXT_RANGES[] = {
-    {8, 63, 138},  // "8 Clk" .. "3Fh Clk"
-    {4, 7, 208},   // "4 Clk" .. "7 Clk"
-    {2, 3, 220},   // "2 Clk", "3 Clk"
-    {1, 1, 258},   // "1 Clk"
+    {STR_DISABLED, 63, 138},             // "8 Clk" .. "3Fh Clk"
+    {STR_FORM_WARNING, 7, 208},          // "4 Clk" .. "7 Clk"
+    {STR_FORM_MAIN, 3, 220},             // "2 Clk", "3 Clk"
+    {KRX_STRING_LANGUAGE_NAME, 1, 258},  // "1 Clk"
 };
 
 // The string of clock-count value Value, or 0 when the value has no text.

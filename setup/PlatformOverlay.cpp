@@ -1,22 +1,20 @@
 #include "setup/PlatformOverlay.h"
 
-#include "cpu/ProcessorClass.h"
+#include "cpu/ClassSets.h"
 #include "lib/Memory.h"
 #include "platform/Pcd.h"
 #include "platform/PcdTokens.h"
 
 namespace {
 
-constexpr UINT16 VDDG_OVERLAY_CLASSES = Pkg2ClassF17M70 | Pkg2ClassF19M20;
-
 #define OVERLAY_CONTROL(Name) static_cast<UINT16>(offsetof(KRX_SETUP_DATA, Name))
 
 }  // namespace
 
 constexpr PLATFORM_OVERLAY_ROW PLATFORM_OVERLAY_ROWS[4] = {
-    {PCD_TOKEN_VDDG_CCD_VOLTAGE, VDDG_OVERLAY_CLASSES, KRX_FIELD_OF(VddgCcdVoltage),
+    {PCD_TOKEN_VDDG_CCD_VOLTAGE, VDDG_OVERLAY_PKG2_CLASSES, KRX_FIELD_OF(VddgCcdVoltage),
      OVERLAY_CONTROL(VddgVoltageCtl), 0, 4},
-    {PCD_TOKEN_VDDG_IOD_VOLTAGE, VDDG_OVERLAY_CLASSES, KRX_FIELD_OF(VddgIodVoltage),
+    {PCD_TOKEN_VDDG_IOD_VOLTAGE, VDDG_OVERLAY_PKG2_CLASSES, KRX_FIELD_OF(VddgIodVoltage),
      OVERLAY_CONTROL(VddgVoltageCtl), 0, 4},
     {PCD_TOKEN_VDDP_VOLTAGE, 0, KRX_FIELD_OF(VddpVoltage), OVERLAY_CONTROL(VddpVoltageCtl), 0, 4},
     {PCD_TOKEN_DRAM_LATENCY_ENHANCE, 0, KRX_FIELD_OF(DramLatencyEnhance), NO_OVERLAY_CONTROL, 255,

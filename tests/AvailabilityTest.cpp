@@ -6,7 +6,10 @@
 #include <ostream>
 #include <string>
 
+#include "cpu/ClassSets.h"
 #include "settings/Availability.h"
+#include "settings/DisplayControl.h"
+#include "tests/ClassNames.h"
 #include "tests/RecordFieldName.h"
 #include "tests/SettingsSim.h"
 
@@ -18,45 +21,43 @@ namespace {
 // Rows that are not "enabled, every class": offset -> (enabled, class mask).
 #define OFFSET_OF(Field) offsetof(KRX_SETUP_DATA, Field)
 const std::map<size_t, std::pair<bool, UINT32>> RESTRICTED_ROWS = {
-    {OFFSET_OF(CpuOverclockingFormVisible), {false, 0xFFFFFFFF}},
-    {OFFSET_OF(VddgFormVisible), {true, 0x044C0000}},
-    {OFFSET_OF(VttFormVisible), {true, 0x067FFFFF}},
-    {OFFSET_OF(VppFormVisible), {false, 0x067FFFFF}},
-    {OFFSET_OF(CpuCoreCtrlVisible), {true, 0x044C4000}},
-    {OFFSET_OF(CpuSmtCtrlVisible), {true, 0x067FFFFF}},
-    {OFFSET_OF(FclkFrequencyVisible), {true, 0x05FC0000}},
-    {OFFSET_OF(CpuPst0FreqVisible), {true, 0x067FFFFF}},
-    {OFFSET_OF(CpuPst0VidVisible), {true, 0x067FFFFF}},
-    {OFFSET_OF(NbioTDCSOCLimitVisible), {true, 0x01B14000}},
-    {OFFSET_OF(NbioEDCSOCLimitVisible), {true, 0x01B14000}},
-    {OFFSET_OF(GfxFMaxFreqVisible), {true, 0x01314000}},
-    {OFFSET_OF(DfQhTlTextVisible), {true, 0x00014000}},
-    {OFFSET_OF(OnboardVoltageControlFormVisible), {false, 0xFFFFFFFF}},
-    {OFFSET_OF(CpuBoostClockVisible), {false, 0xFFFFFFFF}},
-    {OFFSET_OF(GpuBoostClockVisible), {false, 0x00314000}},
-    {OFFSET_OF(GfxOverclockingFormVisible), {true, 0x00314000}},
-    {OFFSET_OF(GfxOverclockingFreqVisible), {true, 0x00314000}},
-    {OFFSET_OF(GfxOverclockingVoltageVisible), {true, 0x00314000}},
-    {OFFSET_OF(EcoModeVisible), {true, 0x00480000}},
-    {OFFSET_OF(LN2ModeCtrlVisible), {true, 0x044C0000}},
-    {OFFSET_OF(GameModeCtrlVisible), {false, 0x00040000}},
-    {OFFSET_OF(NpsCtrlVisible), {false, 0x00040000}},
-    {OFFSET_OF(GlidemarkVisible), {true, 0x05E00000}},
-    {OFFSET_OF(AllCoreGlidemarkSignVisible), {true, 0x05E00000}},
-    {OFFSET_OF(PerCoreGlidemarkSignVisible), {true, 0x05E00000}},
-    {OFFSET_OF(DramLatencyEnhanceVisible), {true, 0x00480000}},
+    {OFFSET_OF(CpuOverclockingFormVisible), {false, EVERY_CLASS}},
+    {OFFSET_OF(VddgFormVisible), {true, VDDG_CLASSES}},
+    {OFFSET_OF(VttFormVisible), {true, CPU_OC_GATED_CLASSES}},
+    {OFFSET_OF(VppFormVisible), {false, CPU_OC_GATED_CLASSES}},
+    {OFFSET_OF(CpuCoreCtrlVisible), {true, CORE_CONTROL_CLASSES}},
+    {OFFSET_OF(CpuSmtCtrlVisible), {true, CPU_OC_GATED_CLASSES}},
+    {OFFSET_OF(FclkFrequencyVisible), {true, EIGHT_CORE_COMPLEX_CLASSES}},
+    {OFFSET_OF(CpuPst0FreqVisible), {true, CPU_OC_GATED_CLASSES}},
+    {OFFSET_OF(CpuPst0VidVisible), {true, CPU_OC_GATED_CLASSES}},
+    {OFFSET_OF(NbioTDCSOCLimitVisible), {true, SOC_LIMIT_CLASSES}},
+    {OFFSET_OF(NbioEDCSOCLimitVisible), {true, SOC_LIMIT_CLASSES}},
+    {OFFSET_OF(GfxFMaxFreqVisible), {true, GFX_FMAX_CLASSES}},
+    {OFFSET_OF(DfQhTlTextVisible), {true, FOUR_CORE_COMPLEX_CLASSES}},
+    {OFFSET_OF(OnboardVoltageControlFormVisible), {false, EVERY_CLASS}},
+    {OFFSET_OF(CpuBoostClockVisible), {false, EVERY_CLASS}},
+    {OFFSET_OF(GpuBoostClockVisible), {false, GFX_CLASSES}},
+    {OFFSET_OF(GfxOverclockingFormVisible), {true, GFX_CLASSES}},
+    {OFFSET_OF(GfxOverclockingFreqVisible), {true, GFX_CLASSES}},
+    {OFFSET_OF(GfxOverclockingVoltageVisible), {true, GFX_CLASSES}},
+    {OFFSET_OF(EcoModeVisible), {true, ECO_CLASSES}},
+    {OFFSET_OF(LN2ModeCtrlVisible), {true, VDDG_CLASSES}},
+    {OFFSET_OF(GameModeCtrlVisible), {false, GAME_MODE_CLASSES}},
+    {OFFSET_OF(NpsCtrlVisible), {false, GAME_MODE_CLASSES}},
+    {OFFSET_OF(GlidemarkVisible), {true, FAMILY_19H_CLASSES}},
+    {OFFSET_OF(AllCoreGlidemarkSignVisible), {true, FAMILY_19H_CLASSES}},
+    {OFFSET_OF(PerCoreGlidemarkSignVisible), {true, FAMILY_19H_CLASSES}},
+    {OFFSET_OF(DramLatencyEnhanceVisible), {true, ECO_CLASSES}},
 };
 
 #undef OFFSET_OF
 
-// Every table byte: 221..324 and the seven later ones.
+// Every byte a display-control row writes (which bytes those are, SetupFields checks against
+// the record's visibility fields).
 std::vector<size_t> TableBytes() {
   std::vector<size_t> Offsets;
-  for (size_t Offset = 221; Offset <= 324; Offset++) {
-    Offsets.push_back(Offset);
-  }
-  for (size_t Offset : {346, 357, 361, 365, 366, 367, 566}) {
-    Offsets.push_back(Offset);
+  for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+    Offsets.push_back(DisplayControlTable[Row].Offset);
   }
   return Offsets;
 }
@@ -64,34 +65,19 @@ std::vector<size_t> TableBytes() {
 UINT8 TableValue(size_t Offset, UINT32 ProcessorClass) {
   auto Row = RESTRICTED_ROWS.find(Offset);
   bool Enabled = Row == RESTRICTED_ROWS.end() ? true : Row->second.first;
-  UINT32 Mask = Row == RESTRICTED_ROWS.end() ? 0xFFFFFFFF : Row->second.second;
+  UINT32 Mask = Row == RESTRICTED_ROWS.end() ? EVERY_CLASS : Row->second.second;
   return Enabled && (Mask & ProcessorClass) != 0 ? 1 : 0;
 }
 
-struct CLASS_CASE {
-  const char *Name;
-  UINT32 ProcessorClass;
-};
-
-void PrintTo(const CLASS_CASE &Case, std::ostream *Out) {
-  *Out << Case.Name;
-}
-
-const CLASS_CASE PAGE_CLASSES[] = {
-    {"F17M18", ProcClassF17M18},         {"F17M18Id60", ProcClassF17M18Id60},
-    {"F17M30", ProcClassF17M30},         {"F17M70", ProcClassF17M70},
-    {"F17M60", ProcClassF17M60},         {"F19M50Pkg2", ProcClassF19M50Pkg2},
-    {"F19M20", ProcClassF19M20},         {"F19M50Pkg0", ProcClassF19M50Pkg0},
-    {"F19M40Pkg1", ProcClassF19M40Pkg1}, {"F19M00Pkg7", ProcClassF19M00Pkg7},
-};
+using classnames::PAGE_CLASS_BOARD;
 
 class AvailabilityClassTest : public SettingsTest,
-                              public ::testing::WithParamInterface<CLASS_CASE> {};
+                              public ::testing::WithParamInterface<PAGE_CLASS_BOARD> {};
 
 // A platform that offers everything: capability not read, SMT reported, ECO level 2 and the
 // DRAM latency bit. The later rules then add only what the class itself decides.
 TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
-  const UINT32 Class = GetParam().ProcessorClass;
+  const UINT32 Class = GetParam().Class;
   Board.Pcd = {{883, 66}, {646, 88}, {830, 61}, {143, 91}};
   Board.Registers = {{0x5D3C4, 0x80000000}};
   Bind(Class);
@@ -99,9 +85,8 @@ TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
   EXPECT_EQ(ApplyAvailability(&Record), EFI_SUCCESS);
   std::vector<UINT8> Actual = RecordBytes(Record);
 
-  const bool Eco = Class == ProcClassF17M70 || Class == ProcClassF19M20;
-  const bool VddgIod =
-      (Class & (ProcClassF17M30 | ProcClassF17M70 | ProcClassF19M20 | ProcClassF19M00Pkg7)) != 0;
+  const bool Eco = (Class & ECO_CLASSES) != 0;
+  const bool VddgIod = (Class & VDDG_CLASSES) != 0;
   std::map<size_t, UINT8> Expected;
   for (size_t Offset : TableBytes()) {
     Expected[Offset] = TableValue(Offset, Class);
@@ -112,7 +97,7 @@ TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
   if (VddgIod) {
     Expected[361] = 1;
   }
-  Expected[357] = Class == ProcClassF17M30 ? 1 : 0;
+  Expected[357] = (Class & GAME_MODE_CLASSES) != 0 ? 1 : 0;
 
   for (auto [Offset, Value] : Expected) {
     EXPECT_EQ(Actual[Offset], Value) << recordtest::RecordFieldAt(Offset);
@@ -121,8 +106,9 @@ TEST_P(AvailabilityClassTest, VisibilityBytesFollowTheClassMasks) {
   EXPECT_EQ(Record.CpuOverclockingFormVisible, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageClasses, AvailabilityClassTest, ::testing::ValuesIn(PAGE_CLASSES),
-                         [](const auto &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(PageClasses, AvailabilityClassTest,
+                         ::testing::ValuesIn(classnames::PageClassBoards()),
+                         [](const auto &Info) { return Info.param.Board; });
 
 // ---- The rules of the pass ----
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/BrowserSession.h"
+#include "harness/DriverHarness.h"
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "sim/Sim.h"
@@ -22,10 +23,6 @@ using BYTES = std::vector<uint8_t>;
 
 constexpr uint32_t OVERCLOCK_TOKEN = 0x593292BE;
 constexpr uint32_t TCL_TOKEN = 0xB2D12C4E;
-
-const char *const PAGE_CLASS_BOARDS[] = {"f17m18",     "f17m18id60", "f17m30", "f17m70",
-                                         "f17m60",     "f19m50pkg2", "f19m20", "f19m50pkg0",
-                                         "f19m40pkg1", "f19m00pkg7"};
 
 struct SESSION {
   explicit SESSION(const std::string &BoardName)
@@ -50,7 +47,8 @@ std::vector<std::string> Fields(const std::vector<krx::RECORD_DIFFERENCE> &Diffe
 }
 
 TEST(BrowserSession, TypicalSaveOnEveryPageClass) {
-  for (const char *Name : PAGE_CLASS_BOARDS) {
+  for (const sim::BOARD &Board : sim::PageBoards()) {
+    const std::string &Name = Board.Name;
     SESSION S(Name);
     const auto Steps = S.Run("open\nset 165 1   # Overclock: Enabled\nset 168 20\nsave\n");
     ASSERT_EQ(Steps.size(), 5u) << Name;

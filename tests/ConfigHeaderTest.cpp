@@ -87,7 +87,7 @@ TEST_F(ConfigHeader, WholeRecordRequest) {
   ASSERT_NE(Request, nullptr);
   EXPECT_EQ(P.PoolBytesOutstanding(), (133u + 33u) * sizeof(CHAR16));
   EXPECT_EQ(Take(Request), DRIVER_HEADER + u"&OFFSET=0&WIDTH=00000000000003FC");
-  EXPECT_EQ(Take(BuildWholeRecordRequest(PlaceholderConfigHdr, 568)),
+  EXPECT_EQ(Take(BuildWholeRecordRequest(PlaceholderConfigHdr, 0x238)),
             std::u16string(PlaceholderConfigHdr) + u"&OFFSET=0&WIDTH=0000000000000238");
 }
 

@@ -11,6 +11,7 @@
 #include "harness/DriverStart.h"
 #include "platform/Globals.h"
 #include "sim/Sim.h"
+#include "tests/ClassNames.h"
 
 namespace {
 
@@ -40,34 +41,6 @@ struct BOARD_PLATFORM {
   std::unique_ptr<sim::PLATFORM> P;
 };
 
-// The class bits by the names the board files give them.
-struct CLASS_NAME {
-  const char *Name;
-  UINT32 Class;
-};
-
-constexpr CLASS_NAME CLASS_NAMES[] = {
-    {"ProcClassF15M60", ProcClassF15M60},
-    {"ProcClassF17M01Pkg2", ProcClassF17M01Pkg2},
-    {"ProcClassF17M01Pkg7", ProcClassF17M01Pkg7},
-    {"ProcClassF17M08Pkg2", ProcClassF17M08Pkg2},
-    {"ProcClassF17M08Pkg7", ProcClassF17M08Pkg7},
-    {"ProcClassF17M11", ProcClassF17M11},
-    {"ProcClassF17M11Id60", ProcClassF17M11Id60},
-    {"ProcClassF17M18", ProcClassF17M18},
-    {"ProcClassF17M18Id60Msr", ProcClassF17M18Id60Msr},
-    {"ProcClassF17M18Id60", ProcClassF17M18Id60},
-    {"ProcClassF17M30", ProcClassF17M30},
-    {"ProcClassF17M70", ProcClassF17M70},
-    {"ProcClassF17M60", ProcClassF17M60},
-    {"ProcClassF19M50Pkg2", ProcClassF19M50Pkg2},
-    {"ProcClassF19M20", ProcClassF19M20},
-    {"ProcClassF19M50Pkg0", ProcClassF19M50Pkg0},
-    {"ProcClassF19M40Pkg1", ProcClassF19M40Pkg1},
-    {"ProcClassF19M40Pkg0", ProcClassF19M40Pkg0},
-    {"ProcClassF19M00Pkg7", ProcClassF19M00Pkg7},
-};
-
 struct BOARD_CASE {
   std::string Board;
   bool Known;  // the board names a class of CLASS_NAMES, or none, and states its capability
@@ -85,7 +58,7 @@ std::vector<BOARD_CASE> BoardCases() {
   for (const std::string &Name : sim::BuiltinBoardNames()) {
     sim::BOARD B = *sim::FindBuiltinBoard(Name);
     BOARD_CASE Case{Name, B.ExpectedClass.empty() && B.ExpectedCapability.Given, 0, 0};
-    for (const CLASS_NAME &Known : CLASS_NAMES) {
+    for (const classnames::CLASS_NAME &Known : classnames::CLASS_NAMES) {
       if (B.ExpectedClass == Known.Name) {
         Case.Known = B.ExpectedCapability.Given;
         Case.Class = Known.Class;
@@ -192,46 +165,95 @@ TEST_P(ClassifySignature, YieldsClassAndCapability) {
 INSTANTIATE_TEST_SUITE_P(Signatures, ClassifySignature, testing::ValuesIn(SIGNATURES),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-// Which silicon each kind of processor reads.
-struct SILICON_READ_CASE {
-  const char *Board;
+// Which silicon each kind of processor reads: by the class a board file names, or for a board
+// that names none, by the board.
+struct SILICON_READ_ROW {
+  const char *ClassOrBoard;
   size_t SiliconLookups;
   size_t RegisterReads;
   const char *Request;  // code of the one service request, or nullptr for none
   size_t MsrReads;
 };
 
-constexpr SILICON_READ_CASE SILICON_READS[] = {
-    {"f15m60", 0, 0, nullptr, 0},     {"f16m00", 0, 0, nullptr, 0},  {"f17m05", 0, 0, nullptr, 0},
-    {"f17m01pkg2", 0, 0, nullptr, 0}, {"f17m14", 1, 1, "92", 1},     {"f17m11", 1, 1, "92", 1},
-    {"f17m18id60msr", 1, 1, "92", 1}, {"f17m30", 1, 0, "44", 0},     {"f17m70", 1, 0, "44", 0},
-    {"f17m60", 1, 0, "71", 0},        {"f19m00pkg7", 1, 0, "44", 0}, {"f19m00pkg2", 1, 0, "44", 0},
-    {"f19m20", 1, 0, "44", 0},        {"f19m40pkg0", 1, 0, "94", 0}, {"f19m40pkg2", 1, 0, "94", 0},
-    {"f19m50pkg0", 1, 0, "71", 0},    {"f19m50pkg2", 1, 0, "71", 0},
+constexpr SILICON_READ_ROW SILICON_READ_ROWS[] = {
+    {"ProcClassF15M60", 0, 0, nullptr, 0},
+    {"ProcClassF17M01Pkg2", 0, 0, nullptr, 0},
+    {"ProcClassF17M01Pkg7", 0, 0, nullptr, 0},
+    {"ProcClassF17M08Pkg2", 0, 0, nullptr, 0},
+    {"ProcClassF17M08Pkg7", 0, 0, nullptr, 0},
+    {"ProcClassF17M11", 1, 1, "92", 1},
+    {"ProcClassF17M11Id60", 1, 1, "92", 1},
+    {"ProcClassF17M18", 1, 1, "92", 1},
+    {"ProcClassF17M18Id60Msr", 1, 1, "92", 1},
+    {"ProcClassF17M18Id60", 1, 1, "92", 1},
+    {"ProcClassF17M30", 1, 0, "44", 0},
+    {"ProcClassF17M70", 1, 0, "44", 0},
+    {"ProcClassF17M60", 1, 0, "71", 0},
+    {"ProcClassF19M50Pkg2", 1, 0, "71", 0},
+    {"ProcClassF19M20", 1, 0, "44", 0},
+    {"ProcClassF19M50Pkg0", 1, 0, "71", 0},
+    {"ProcClassF19M40Pkg1", 1, 0, "94", 0},
+    {"ProcClassF19M40Pkg0", 1, 0, "94", 0},
+    {"ProcClassF19M00Pkg7", 1, 0, "44", 0},
+    {"f16m00", 0, 0, nullptr, 0},
+    {"f17m01pkg4", 0, 0, nullptr, 0},
+    {"f17m05", 0, 0, nullptr, 0},
+    {"f17m14", 1, 1, "92", 1},
+    {"f19m00pkg2", 1, 0, "44", 0},
+    {"f19m40pkg2", 1, 0, "94", 0},
 };
+
+struct SILICON_READ_CASE {
+  std::string Board;
+  const SILICON_READ_ROW *Row;  // nullptr: neither the board's class nor the board has a row
+};
+
+void PrintTo(const SILICON_READ_CASE &Case, std::ostream *Out) {
+  *Out << Case.Board;
+}
+
+// Every built-in board with the row of its class, or of its name when it names no class.
+std::vector<SILICON_READ_CASE> SiliconReadCases() {
+  std::vector<SILICON_READ_CASE> Cases;
+  for (const std::string &Name : sim::BuiltinBoardNames()) {
+    const std::string Class = sim::FindBuiltinBoard(Name)->ExpectedClass;
+    SILICON_READ_CASE Case{Name, nullptr};
+    for (const SILICON_READ_ROW &Row : SILICON_READ_ROWS) {
+      if (Row.ClassOrBoard == (Class.empty() ? Name : Class)) {
+        Case.Row = &Row;
+      }
+    }
+    Cases.push_back(Case);
+  }
+  return Cases;
+}
 
 class ClassifySiliconReads : public testing::TestWithParam<SILICON_READ_CASE> {};
 
 TEST_P(ClassifySiliconReads, ReadsWhatTheFamilyNeeds) {
   const SILICON_READ_CASE &Case = GetParam();
+  ASSERT_NE(Case.Row, nullptr) << Case.Board
+                               << ": a board that names no class needs its row in "
+                                  "SILICON_READ_ROWS (tests/ProcessorClassTest.cpp)";
+  const SILICON_READ_ROW &Row = *Case.Row;
   BOARD_PLATFORM Board(Case.Board);
   UINT32 Capability = 0;
   Board.Classify(&Capability);
   const sim::PLATFORM &P = *Board.P;
   EXPECT_EQ(P.Count("ReadCpuid", "0x80000001"), 1u);
-  EXPECT_EQ(P.Count("LocateProtocol", "SiliconServices"), Case.SiliconLookups);
-  EXPECT_EQ(P.Count("ReadRegister"), Case.RegisterReads);
-  EXPECT_EQ(P.Count("ReadRegister", "0x5D5C0"), Case.RegisterReads);
-  EXPECT_EQ(P.Count("ServiceRequest"), Case.Request == nullptr ? 0u : 1u);
-  if (Case.Request != nullptr) {
-    EXPECT_EQ(P.Count("ServiceRequest", Case.Request), 1u);
+  EXPECT_EQ(P.Count("LocateProtocol", "SiliconServices"), Row.SiliconLookups);
+  EXPECT_EQ(P.Count("ReadRegister"), Row.RegisterReads);
+  EXPECT_EQ(P.Count("ReadRegister", "0x5D5C0"), Row.RegisterReads);
+  EXPECT_EQ(P.Count("ServiceRequest"), Row.Request == nullptr ? 0u : 1u);
+  if (Row.Request != nullptr) {
+    EXPECT_EQ(P.Count("ServiceRequest", Row.Request), 1u);
   }
-  EXPECT_EQ(P.Count("ReadMsr"), Case.MsrReads);
-  EXPECT_EQ(P.Count("ReadMsr", "0xC0010292"), Case.MsrReads);
+  EXPECT_EQ(P.Count("ReadMsr"), Row.MsrReads);
+  EXPECT_EQ(P.Count("ReadMsr", "0xC0010292"), Row.MsrReads);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, ClassifySiliconReads, testing::ValuesIn(SILICON_READS),
-                         [](const auto &Info) { return std::string(Info.param.Board); });
+INSTANTIATE_TEST_SUITE_P(Boards, ClassifySiliconReads, testing::ValuesIn(SiliconReadCases()),
+                         [](const auto &Info) { return Info.param.Board; });
 
 TEST(ClassifyWithoutSiliconServices, Model18CountsAsIdentificationNot60) {
   for (const char *Name : {"f17m18", "f17m18id60", "f17m18id60msr"}) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/SetupDefaults.h"
+#include "settings/SetupFields.h"
 #include "tests/KrxToolFixture.h"
 
 namespace {
@@ -110,11 +111,12 @@ TEST_F(RecordToolTest, EncodeOfAnIncompleteRecordIsRefusedUnlessAShortImageIsAsk
     const char *Options;
     int Status;
     size_t Size;          // of the image written
-    const char *Message;  // the start of the one stderr line, for a refusal
+    std::string Message;  // the start of the one stderr line, for a refusal
     const char *Missing;  // the fields it names first
   } Cases[] = {
       {nlohmann::json::object(), "", 2, 0,
-       "krx record: the record gives none of the record's 241 fields",
+       "krx record: the record gives none of the record's " + std::to_string(SETUP_FIELD_COUNT) +
+           " fields",
        "(Reserved0, ProcessorClass"},
       {Cut, "", 2, 0, "krx record: the record leaves out or cuts ", "(MemTimingTclDdr4, "},
       {nlohmann::json::object(), "--allow-short ", 0, 0, "", ""},

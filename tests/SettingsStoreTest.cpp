@@ -219,15 +219,16 @@ TEST_F(SetupStoreTest, FailuresReturnTheirStatusAndTouchNothing) {
 // stored, and the stored length itself when the value ends before RecordSize does (its bytes
 // then read as 0 or as a stray byte, and a migration would replace stored settings).
 TEST_F(SetupStoreTest, RecordSizeCountsNoMoreThanTheStoredBytes) {
+  constexpr UINT32 Used = KRX_SETUP_USED_SIZE;
   const struct {
     size_t ValueSize;
     UINT32 StoredRecordSize;
     UINT32 Loaded;
   } Cases[] = {
-      {1, 568, 1},      {347, 568, 347},  {348, 568, 348},    {349, 568, 349},
-      {350, 568, 350},  {351, 568, 351},  {351, 300, 351},    {351, 352, 351},
-      {352, 568, 352},  {352, 300, 300},  {400, 401, 400},    {400, 300, 300},
-      {1019, 568, 568}, {1020, 568, 568}, {1020, 2000, 2000}, {1500, 2000, 2000},
+      {1, Used, 1},       {347, Used, 347},   {348, Used, 348},   {349, Used, 349},
+      {350, Used, 350},   {351, Used, 351},   {351, 300, 351},    {351, 352, 351},
+      {352, Used, 352},   {352, 300, 300},    {400, 401, 400},    {400, 300, 300},
+      {1019, Used, Used}, {1020, Used, Used}, {1020, 2000, 2000}, {1500, 2000, 2000},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(std::to_string(C.ValueSize) + " bytes, RecordSize " +

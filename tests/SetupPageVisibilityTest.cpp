@@ -5,13 +5,16 @@
 // board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "harness/DriverStart.h"
 #include "pagereaders/ConditionEval.h"
 #include "pagereaders/PageView.h"
 #include "settings/SetupData.h"
+#include "setup/HiddenQuestions.h"
 #include "setup/Packages.h"
 #include "sim/Sim.h"
 
@@ -20,9 +23,18 @@ namespace {
 using hostifr::ITEM_STATE;
 using hostifr::PAGE_EVALUATION;
 
-constexpr EFI_QUESTION_ID FIRST_HIDDEN = 250;
-constexpr EFI_QUESTION_ID LAST_HIDDEN = 359;
-constexpr EFI_QUESTION_ID GLIDEMARK_CORE_COUNT = 335;  // a count, not a visibility byte
+// The hidden questions, from the catalogue's table; one of them holds a count, not a
+// visibility byte.
+std::vector<EFI_QUESTION_ID> HiddenQuestionIds() {
+  std::vector<EFI_QUESTION_ID> Ids;
+  for (const krxpage::KRX_HIDDEN_QUESTION &Hidden : krxpage::HIDDEN_QUESTIONS) {
+    Ids.push_back(Hidden.Id);
+  }
+  return Ids;
+}
+constexpr EFI_QUESTION_ID GLIDEMARK_CORE_COUNT = krxpage::KRX_GLIDEMARK_CORE_COUNT_QUESTION;
+constexpr EFI_QUESTION_ID ALL_CORE_SIGN_VISIBLE =
+    krxpage::HiddenQuestionFor(KRX_OFFSET_OF(AllCoreGlidemarkSignVisible));
 
 std::span<const UINT8> Carried(const UINT8 *Package) {
   return {Package + KRX_PACKAGE_PREFIX_SIZE,
@@ -35,7 +47,8 @@ const hostifr::IFR_DECODE &Forms() {
 }
 
 bool IsHidden(EFI_QUESTION_ID Id) {
-  return Id >= FIRST_HIDDEN && Id <= LAST_HIDDEN;
+  const std::vector<EFI_QUESTION_ID> Ids = HiddenQuestionIds();
+  return std::find(Ids.begin(), Ids.end(), Id) != Ids.end();
 }
 
 // Question id -> its opcode in the encoded package.
@@ -67,7 +80,7 @@ class RECORD {
   }
   // Every visibility byte the hidden questions expose.
   RECORD &AllVisible(UINT8 Value) {
-    for (EFI_QUESTION_ID Id = FIRST_HIDDEN; Id <= LAST_HIDDEN; Id++) {
+    for (EFI_QUESTION_ID Id : HiddenQuestionIds()) {
       if (Id != GLIDEMARK_CORE_COUNT) {
         Set(Id, Value);
       }
@@ -265,11 +278,11 @@ TEST(SetupPageVisibility, GrayedAndHiddenByParentValues) {
 // every statement under a condition that reads it is shown with the byte at 1 and hidden at
 // 0, 2 and 255.
 TEST(SetupPageVisibility, VisibilityByteOtherThanOneHidesItsItems) {
-  for (EFI_QUESTION_ID Hidden = FIRST_HIDDEN; Hidden <= LAST_HIDDEN; Hidden++) {
+  for (EFI_QUESTION_ID Hidden : HiddenQuestionIds()) {
     if (Hidden == GLIDEMARK_CORE_COUNT) {
       continue;
     }
-    RECORD Open = OpenRecord(Hidden == 337 ? 1 : 2);  // AllCoreGlidemarkSignVisible needs mode 1
+    RECORD Open = OpenRecord(Hidden == ALL_CORE_SIGN_VISIBLE ? 1 : 2);  // it needs mode 1
     PAGE_EVALUATION Before = Open.Evaluate();
     std::vector<size_t> Gated;
     for (const auto &S : Before.Statements) {

@@ -23,6 +23,11 @@ IMAGE Bytes(const KRX_SETUP_DATA &Record) {
   return IMAGE(Raw, Raw + sizeof(Record));
 }
 
+std::vector<UINT8> LittleEndian32(UINT32 Value) {
+  return {static_cast<UINT8>(Value), static_cast<UINT8>(Value >> 8),
+          static_cast<UINT8>(Value >> 16), static_cast<UINT8>(Value >> 24)};
+}
+
 struct BYTE_RUN {
   size_t First;
   std::vector<UINT8> Values;  // one value repeats over Count bytes when Count > 0
@@ -32,6 +37,7 @@ struct BYTE_RUN {
 // The default record, byte by byte, written out independently of the defaults table; every
 // byte not listed is 0.
 IMAGE ExpectedDefaultImage() {
+  const std::vector<UINT8> UsedSize = LittleEndian32(KRX_SETUP_USED_SIZE);
   const std::vector<BYTE_RUN> Runs = {
       {48, {1}},
       {72, {255}, 7},                   // overclock switch, clock, Tcl..Tras
@@ -55,7 +61,7 @@ IMAGE ExpectedDefaultImage() {
       {185, {0xBC, 0x02, 0x00, 0x00}},  // VDDP 700
       {190, {0xBC, 0x02, 0x00, 0x00}},  // VDDG CCD 700
       {347, {15}},                      // LN2 mode
-      {348, {0x38, 0x02, 0x00, 0x00}},  // RecordSize 568
+      {348, UsedSize},                  // RecordSize
       {352, {0xBC, 0x02, 0x00, 0x00}},  // VDDG IOD 700
       {360, {7}},                       // NUMA nodes per socket
   };
@@ -74,9 +80,11 @@ IMAGE ExpectedDefaultImage() {
 // Bytes the defaults routine never writes: reserved ranges, the processor class, visibility
 // bytes, the ECO capability word, the topology counts, the latency snapshot and the tail.
 std::set<size_t> BytesWithoutDefault() {
+  constexpr size_t Tail = KRX_SETUP_USED_SIZE;
+  constexpr size_t Last = KRX_SETUP_DATA_SIZE - 1;
   const std::vector<std::pair<size_t, size_t>> Ranges = {
       {0, 37},    {49, 50},   {67, 71},   {105, 105}, {120, 120}, {139, 141},
-      {221, 326}, {340, 346}, {356, 357}, {361, 367}, {565, 566}, {568, 1019},
+      {221, 326}, {340, 346}, {356, 357}, {361, 367}, {565, 566}, {Tail, Last},
   };
   std::set<size_t> Result;
   for (auto [First, Last] : Ranges) {
@@ -167,8 +175,7 @@ TEST(SetupFields, VisibilityFieldsAreTheDisplayControlBytesAndTheRuleBytes) {
   }
   std::set<size_t> Expected = {325, 326, 356};
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
-    EXPECT_TRUE(Expected.insert(DisplayControlTable[Row].Offset).second)
-        << DISPLAY_CONTROL_NAMES[Row];
+    EXPECT_TRUE(Expected.insert(DisplayControlTable[Row].Offset).second) << DisplayControlName(Row);
   }
   EXPECT_EQ(FromFields, Expected);
 }
@@ -194,7 +201,7 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
                {"PcdVfrOneof_Krx", "Visible"},
                {"PcdVfrText_KRX_", "TextVisible"}};
   for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
-    const std::string_view Name = DISPLAY_CONTROL_NAMES[Row];
+    const std::string Name = DisplayControlName(Row);
     std::string Expected;
     for (const auto &Kind : Kinds) {
       if (Name.starts_with(Kind.Prefix)) {
@@ -211,6 +218,32 @@ TEST(DisplayControl, EachRowWritesTheVisibilityByteOfTheItemItNames) {
   }
 }
 
+// The names as the page's display-control table spells them, one of each kind of item.
+TEST(DisplayControl, RowsBearTheTableNames) {
+  const struct {
+    size_t Offset;
+    const char *Name;
+  } Cases[] = {
+      {offsetof(KRX_SETUP_DATA, CpuOverclockingFormVisible), "PcdVfrForm_KRX_CPU_OVERCLOCKING"},
+      {offsetof(KRX_SETUP_DATA, VNTFormVisible), "PcdVfrForm_KRX_VNT"},
+      {offsetof(KRX_SETUP_DATA, DramTimingConfigurationFormVisible),
+       "PcdVfrForm_KRX_DRAM_TIMING_CONFIGURATION"},
+      {offsetof(KRX_SETUP_DATA, MemTimingTclDdr4Visible), "PcdVfrOneof_KrxMemTimingTclDdr4"},
+      {offsetof(KRX_SETUP_DATA, NbioVNTCtlVisible), "PcdVfrOneof_KrxNbioVNTCtl"},
+      {offsetof(KRX_SETUP_DATA, DfQhTlTextVisible), "PcdVfrText_KRX_DF_QH_TL"},
+  };
+  for (const auto &Case : Cases) {
+    std::string Name;
+    for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+      if (DisplayControlTable[Row].Offset == Case.Offset) {
+        Name = DisplayControlName(Row);
+      }
+    }
+    EXPECT_EQ(Name, Case.Name);
+  }
+  EXPECT_EQ(DisplayControlName(DISPLAY_CONTROL_ENTRY_COUNT), "");
+}
+
 // The pass carries the table in a compact form; for every class, and for none, it must set
 // each flag as the table's rows say, a later row for a byte winning.
 TEST(DisplayControl, PassSetsEachFlagAsTheTableSays) {
@@ -219,7 +252,8 @@ TEST(DisplayControl, PassSetsEachFlagAsTheTableSays) {
     KRX_SETUP_DATA Expected;
     std::memset(&Expected, 0xAA, sizeof(Expected));
     KRX_SETUP_DATA Record = Expected;
-    for (const DISPLAY_CONTROL_ENTRY &Entry : DisplayControlTable) {
+    for (UINTN Row = 0; Row < DISPLAY_CONTROL_ENTRY_COUNT; Row++) {
+      const DISPLAY_CONTROL_ENTRY &Entry = DisplayControlTable[Row];
       reinterpret_cast<UINT8 *>(&Expected)[Entry.Offset] =
           Entry.Enabled == 1 && (Entry.ClassMask & ProcessorClass) != 0 ? 1 : 0;
     }

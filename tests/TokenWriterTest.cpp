@@ -2,6 +2,7 @@
 // and value, and how the pass opens and closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -16,6 +17,7 @@
 #include "settings/SetupFields.h"
 #include "sim/Sim.h"
 #include "sim/TokenStore.h"
+#include "tests/RecordFieldName.h"
 
 namespace {
 
@@ -205,6 +207,24 @@ TEST_F(TokenPass, EveryRowInOrder) {
       {U8, 0x2CF3DAC9, 3},    {U8, 0x2CF3DAC9, 2},
   };
   EXPECT_EQ(Apply(R), Expected);
+  // Every row of the table that this record's other fields allow is among the writes: a row
+  // added without its write here fails. (The VDDG row for a processor without its own IOD
+  // voltage is ruled out by VddgIodVisible; VddgWithIodHidden covers it.)
+  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
+    for (UINT32 I = 0; I < TOKEN_GROUPS[G].RowCount; I++) {
+      const TOKEN_ROW &Row = TOKEN_GROUPS[G].Rows[I];
+      const UINT32 Other = ReadRecordField(&R, Row.When.Field);
+      if ((Row.When.Check.Test == TOKEN_TEST_EQUALS && Other != Row.When.Check.Operand) ||
+          (Row.When.Check.Test == TOKEN_TEST_DIFFERS && Other == Row.When.Check.Operand)) {
+        continue;
+      }
+      EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(),
+                              [&](const WRITE &W) { return W.Token == Row.TokenId; }))
+          << "the token row of " << recordtest::RecordFieldAt(Row.Field.Offset) << " (group " << G
+          << ") has no write here: give the field a value that the row "
+          << "writes and add the write in its place";
+    }
+  }
   // The gaming-mode row comes last, so the store keeps its value over the NUMA row's.
   ASSERT_NE(Store->Committed(2, 0x2CF3DAC9), nullptr);
   EXPECT_EQ(Store->Committed(2, 0x2CF3DAC9)->Value, 2u);
