@@ -210,20 +210,18 @@ TEST_F(TokenPass, EveryRowInOrder) {
   // Every row of the table that this record's other fields allow is among the writes: a row
   // added without its write here fails. (The VDDG row for a processor without its own IOD
   // voltage is ruled out by VddgIodVisible; VddgWithIodHidden covers it.)
-  for (UINTN G = 0; G < TOKEN_GROUP_COUNT; G++) {
-    for (UINT32 I = 0; I < TOKEN_GROUPS[G].RowCount; I++) {
-      const TOKEN_ROW &Row = TOKEN_GROUPS[G].Rows[I];
-      const UINT32 Other = ReadRecordField(&R, Row.When.Field);
-      if ((Row.When.Check.Test == TOKEN_TEST_EQUALS && Other != Row.When.Check.Operand) ||
-          (Row.When.Check.Test == TOKEN_TEST_DIFFERS && Other == Row.When.Check.Operand)) {
-        continue;
-      }
-      EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(),
-                              [&](const WRITE &W) { return W.Token == Row.TokenId; }))
-          << "the token row of " << recordtest::RecordFieldAt(Row.Field.Offset) << " (group " << G
-          << ") has no write here: give the field a value that the row "
-          << "writes and add the write in its place";
+  for (UINTN I = 0; I < TOKEN_ROW_COUNT; I++) {
+    const TOKEN_ROW &Row = TOKEN_ROWS[I];
+    const UINT32 Other = ReadRecordField(&R, Row.When);
+    if ((Row.WhenTest == TOKEN_TEST_EQUALS && Other != Row.WhenOperand) ||
+        (Row.WhenTest == TOKEN_TEST_DIFFERS && Other == Row.WhenOperand)) {
+      continue;
     }
+    EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(),
+                            [&](const WRITE &W) { return W.Token == Row.TokenId; }))
+        << "the token row of " << recordtest::RecordFieldAt(Row.Field.Offset) << " (row " << I
+        << ") has no write here: give the field a value that the row "
+        << "writes and add the write in its place";
   }
   // The gaming-mode row comes last, so the store keeps its value over the NUMA row's.
   ASSERT_NE(Store->Committed(2, 0x2CF3DAC9), nullptr);
