@@ -205,14 +205,21 @@ std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown,
   return Text;
 }
 
-namespace {
-
 std::string Lowered(std::string_view Text) {
   std::string Lower(Text);
   std::transform(Lower.begin(), Lower.end(), Lower.begin(),
                  [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
   return Lower;
 }
+
+std::string Trimmed(std::string_view Text, std::string_view Blanks) {
+  const size_t Begin = Text.find_first_not_of(Blanks);
+  const size_t End = Text.find_last_not_of(Blanks);
+  return Begin == std::string_view::npos ? std::string()
+                                         : std::string(Text.substr(Begin, End - Begin + 1));
+}
+
+namespace {
 
 // The letters to insert, delete or replace to make A into B.
 size_t EditDistance(std::string_view A, std::string_view B) {

@@ -37,6 +37,11 @@ std::string ToUtf8(std::u16string_view Text);
 std::string JoinFirst(const std::vector<std::string> &Items, size_t Shown,
                       std::string_view Separator = ", ");
 
+// Text in lower case (ASCII letters), for names compared without case.
+std::string Lowered(std::string_view Text);
+// Text without the Blanks it begins and ends with.
+std::string Trimmed(std::string_view Text, std::string_view Blanks = " \t");
+
 // The names of Names a user who typed Wanted most likely meant, nearest first, at most Most:
 // those that hold Wanted as a part, ignoring case, else the nearest of those a few typed
 // letters away.

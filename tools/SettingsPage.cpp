@@ -1,7 +1,6 @@
 #include "tools/SettingsPage.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "setup/CoreCountOptions.h"
 #include "setup/FormSetIds.h"
@@ -11,18 +10,6 @@
 namespace krx {
 
 namespace {
-
-std::string Lower(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(),
-                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-  return Text;
-}
-
-std::string Trimmed(const std::string &Text) {
-  size_t Begin = Text.find_first_not_of(" \t");
-  size_t End = Text.find_last_not_of(" \t");
-  return Begin == std::string::npos ? std::string() : Text.substr(Begin, End - Begin + 1);
-}
 
 std::vector<SETTING_OPTION> OptionsOf(const hostifr::IFR_DECODE &Forms,
                                       const hostifr::STRING_DECODE &Strings, size_t Index) {
@@ -47,7 +34,8 @@ constexpr struct {
 
 bool NameMatches(const std::string &Wanted, EFI_QUESTION_ID Id, const std::string &Prompt,
                  const std::string &Field) {
-  return Wanted == "q" + std::to_string(Id) || Lower(Prompt) == Wanted || Lower(Field) == Wanted;
+  return Wanted == "q" + std::to_string(Id) || sim::Lowered(Prompt) == Wanted ||
+         sim::Lowered(Field) == Wanted;
 }
 
 RUN_TIME_QUESTION RunTimeQuestion(const CORE_COUNT_QUESTION &Question,
@@ -135,7 +123,7 @@ SETTINGS_PAGE ReadSettingsPage(std::span<const UINT8> Record) {
 
 std::vector<const SETTING_QUESTION *> FindSettingQuestions(const SETTINGS_PAGE &Page,
                                                            const std::string &Name) {
-  std::string Wanted = Lower(Trimmed(Name));
+  std::string Wanted = sim::Lowered(sim::Trimmed(Name));
   std::vector<const SETTING_QUESTION *> Found;
   if (Wanted.empty()) {
     return Found;
@@ -155,12 +143,12 @@ bool IsOneSetting(const std::vector<const SETTING_QUESTION *> &Questions) {
   return !Questions.empty() && !Questions.front()->Prompt.empty() &&
          std::all_of(Questions.begin(), Questions.end(), [&](const SETTING_QUESTION *Q) {
            return Q->FormId == Questions.front()->FormId &&
-                  Lower(Q->Prompt) == Lower(Questions.front()->Prompt);
+                  sim::Lowered(Q->Prompt) == sim::Lowered(Questions.front()->Prompt);
          });
 }
 
 const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const std::string &Name) {
-  std::string Wanted = Lower(Trimmed(Name));
+  std::string Wanted = sim::Lowered(sim::Trimmed(Name));
   if (Wanted.empty()) {
     return nullptr;
   }
@@ -174,7 +162,7 @@ const RUN_TIME_QUESTION *FindRunTimeQuestion(const SETTINGS_PAGE &Page, const st
 
 std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const std::string &Value,
                                         std::string &Error) {
-  std::string Wanted = Lower(Trimmed(Value));
+  std::string Wanted = sim::Lowered(sim::Trimmed(Value));
   std::optional<UINT64> Number = sim::ParseNumber(Wanted);
   if (Question.Kind == "checkbox") {
     for (const auto &Word : CHECKBOX_WORDS) {
@@ -194,7 +182,7 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
     return Number;
   }
   for (const SETTING_OPTION &Option : Question.Options) {
-    if (Lower(Trimmed(Option.Text)) == Wanted) {
+    if (sim::Lowered(sim::Trimmed(Option.Text)) == Wanted) {
       return Option.Value;
     }
   }
@@ -207,7 +195,7 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
   const SETTING_OPTION *Begun = nullptr;
   size_t Beginning = 0;
   for (const SETTING_OPTION &Option : Question.Options) {
-    if (!Number && !Wanted.empty() && Lower(Trimmed(Option.Text)).starts_with(Wanted)) {
+    if (!Number && !Wanted.empty() && sim::Lowered(sim::Trimmed(Option.Text)).starts_with(Wanted)) {
       Begun = &Option;
       Beginning++;
     }
@@ -218,7 +206,7 @@ std::optional<UINT64> ParseSettingValue(const SETTING_QUESTION &Question, const 
   std::string Offered = OfferedValues(Question);
   std::vector<std::string> Texts;
   for (const SETTING_OPTION &Option : Question.Options) {
-    Texts.push_back(Trimmed(Option.Text));
+    Texts.push_back(sim::Trimmed(Option.Text));
   }
   std::vector<std::string> Nearest =
       Number ? std::vector<std::string>{} : sim::NearestNames(Wanted, Texts);

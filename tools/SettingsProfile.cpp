@@ -1,7 +1,6 @@
 #include "tools/SettingsProfile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,16 +25,9 @@ namespace {
 constexpr const char *TEXT_HEADER = "# krx settings profile, format ";
 constexpr size_t MAX_TEXT_LINE = 1000;
 
-std::string Lower(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(),
-                 [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
-  return Text;
-}
-
-std::string Trimmed(const std::string &Text) {
-  const size_t Begin = Text.find_first_not_of(" \t\r");
-  const size_t End = Text.find_last_not_of(" \t\r");
-  return Begin == std::string::npos ? std::string() : Text.substr(Begin, End - Begin + 1);
+// A profile's text may come with the carriage returns of another system's line ends.
+std::string ProfileTrimmed(std::string_view Text) {
+  return sim::Trimmed(Text, " \t\r");
 }
 
 KRX_SETUP_DATA RecordData(const std::vector<uint8_t> &Record) {
@@ -128,7 +120,7 @@ std::optional<PROFILE> ParseTextProfile(const std::string &Text, std::string &Er
   unsigned Number = 0;
   while (std::getline(Lines, Line)) {
     Number++;
-    Line = Trimmed(Line);
+    Line = ProfileTrimmed(Line);
     if (Line.empty()) {
       continue;
     }
@@ -199,7 +191,7 @@ struct RESOLVED {
 const SETTING_QUESTION *FindQuestion(const SETTINGS_PAGE &Page, const PROFILE_SETTING &S) {
   const SETTING_QUESTION *ByPrompt = nullptr;
   for (const SETTING_QUESTION &Q : Page.Questions) {
-    if (Q.Prompt.empty() || Lower(Q.Prompt) != Lower(Trimmed(S.Prompt))) {
+    if (Q.Prompt.empty() || sim::Lowered(Q.Prompt) != sim::Lowered(ProfileTrimmed(S.Prompt))) {
       continue;
     }
     if (Q.QuestionId == S.QuestionId) {
@@ -213,7 +205,7 @@ const SETTING_QUESTION *FindQuestion(const SETTINGS_PAGE &Page, const PROFILE_SE
 // The option of a one-of whose text is Text (without regard to case or surrounding spaces).
 const SETTING_OPTION *OptionNamed(const SETTING_QUESTION &Q, const std::string &Text) {
   for (const SETTING_OPTION &O : Q.Options) {
-    if (Lower(Trimmed(O.Text)) == Lower(Trimmed(Text))) {
+    if (sim::Lowered(ProfileTrimmed(O.Text)) == sim::Lowered(ProfileTrimmed(Text))) {
       return &O;
     }
   }
@@ -244,7 +236,7 @@ std::optional<UINT64> WantedValue(const SETTING_QUESTION &Q, const PROFILE_SETTI
     std::string Unused;
     Number = ParseSettingValue(Q, S.ValueText, Unused);
   } else {
-    Number = sim::ParseNumber(Trimmed(S.ValueText));
+    Number = sim::ParseNumber(ProfileTrimmed(S.ValueText));
   }
   if (!Number) {
     Error = Name + ": \"" + S.ValueText + "\" is no value of a " + Q.Kind;
