@@ -191,6 +191,28 @@ def check_guest_run(steps, digests, compared):
 
 
 @pytest.mark.xdist_group(scheduling.BUILDS)
+def check_two_guest_boots(machine, release):
+    """A machine that booted the guest twice: the guest came up both times, ran its steps as
+    they should go, and after its reboot read back the two values, which the driver's start
+    had kept; both firmware starts ran on the fixture platform, the driver dispatched after
+    its dependencies. Returns the guest's console lines and the two starts' debug lines."""
+    with open(machine.serial_log, "rb") as log:
+        lines = linuxguest.console_lines(log.read())
+    ready = [line for line in lines if line.startswith(linuxguest.READY_LINE)]
+    assert ready == [f"{linuxguest.READY_LINE} {release}"] * 2, lines[-40:]
+    steps, digests, compared = guest_report(lines)
+    check_guest_run(steps, digests, compared)
+    output, status = steps["after-reboot"]
+    assert status == 0, output
+    assert {q["field"]: q["value"] for q in json.loads("\n".join(output))} == GUEST_FIELDS
+    runs = boots(machine.debug_lines())
+    assert len(runs) == 2
+    for run in runs:
+        check_fixture_platform(run)
+        check_dispatched_after_dependencies(run)
+    return lines, runs
+
+
 def test_settings_changed_in_linux_reach_the_next_boot(emulator, volume_firmware, linux_guest,
                                                        tmp_path):
     simulator = simulator_save(tmp_path)
@@ -202,21 +224,8 @@ def test_settings_changed_in_linux_reach_the_next_boot(emulator, volume_firmware
         options=linux_guest.qemu_options(initrd))
     machine.wait_exit(timeout=600)
     in_linux = time.monotonic() - started
-    with open(machine.serial_log, "rb") as log:
-        lines = linuxguest.console_lines(log.read())
-    ready = [line for line in lines if line.startswith(linuxguest.READY_LINE)]
-    assert ready == [f"{linuxguest.READY_LINE} {linux_guest.release}"] * 2, lines[-40:]
-    steps, digests, compared = guest_report(lines)
-    check_guest_run(steps, digests, compared)
-    # The reboot's driver start kept the two values for the guest to read.
-    output, status = steps["after-reboot"]
-    assert status == 0, output
-    assert {q["field"]: q["value"] for q in json.loads("\n".join(output))} == GUEST_FIELDS
-    runs = boots(machine.debug_lines())
-    assert len(runs) == 2
+    _, runs = check_two_guest_boots(machine, linux_guest.release)
     for run, passes in zip(runs, ([FIRST_PASS], [GUEST_PASS])):
-        check_fixture_platform(run)
-        check_dispatched_after_dependencies(run)
         assert token_passes(run) == passes
     assert TCL_TOKEN_WRITE in token_passes(runs[1])[0]
 

@@ -4,18 +4,13 @@ runs in lockdown's integrity mode, and `krx settings` edits KRX_SETUP through ef
 (the same steps as the unsigned guest's, refused edits included). The guest reboots; the
 driver's start on that boot keeps the edit, which the kernel booted again through the chain
 reads, and the host then reads from the store."""
-import json
-
 import pytest
 
 import linuxguest
 import scheduling
 import signedchain
 from flavours import SECURE_BOOT
-from scenarios import check_fixture_platform
-from test_firmware_volume import boots, check_dispatched_after_dependencies
-from test_linux_guest import (BOARD, GUEST_FIELDS, check_guest_run, guest_commands,
-                              guest_report)
+from test_linux_guest import BOARD, GUEST_FIELDS, check_two_guest_boots, guest_commands
 from test_settings_tool import stored_values
 
 # The kernel's own word on both, each boot.
@@ -42,22 +37,8 @@ def test_settings_changed_under_lockdown_reach_the_next_boot(emulator, secure_fi
         secure_firmware, BOARD, variables, name="signed", time_limit=900, flavour=SECURE_BOOT,
         options=signedchain.qemu_options(disk))
     machine.wait_exit(timeout=600)
-    with open(machine.serial_log, "rb") as log:
-        lines = linuxguest.console_lines(log.read())
-    ready = [line for line in lines if line.startswith(linuxguest.READY_LINE)]
-    assert ready == [f"{linuxguest.READY_LINE} {linux_guest.release}"] * 2, lines[-40:]
+    lines, _ = check_two_guest_boots(machine, linux_guest.release)
     assert [line for line in lines if line == SECURE_BOOT_LINE] == [SECURE_BOOT_LINE] * 2
     modes = [line.split()[1:] for line in lines if line.startswith(LOCKDOWN_TAG)]
     assert len(modes) == 2 and all(LOCKDOWN_MODE in mode for mode in modes), modes
-
-    steps, digests, compared = guest_report(lines)
-    check_guest_run(steps, digests, compared)
-    output, status = steps["after-reboot"]
-    assert status == 0, output
-    assert {q["field"]: q["value"] for q in json.loads("\n".join(output))} == GUEST_FIELDS
-    runs = boots(machine.debug_lines())
-    assert len(runs) == 2
-    for run in runs:
-        check_fixture_platform(run)
-        check_dispatched_after_dependencies(run)
     assert stored_values(variables, *GUEST_FIELDS) == GUEST_FIELDS
