@@ -918,10 +918,19 @@ TEST_F(SettingsToolTest, WithoutAStoreOptionTheEfivarsFolderIsTheStore) {
 TEST_F(SettingsToolTest, StoreFileMarkedReadOnlyIsWrittenOnlyWithForce) {
   for (STORE Kind : {STORE::OvmfVars, STORE::Nvram}) {
     std::string Store = MakeStore(Kind, Started);
+    // A profile to import, made on the store before it is marked read-only.
+    const std::string Profile = Path("overclock.json");
+    ASSERT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 0) << Err;
+    ASSERT_EQ(Krx("settings export " + Store + " -o " + Profile), 0) << Err;
+    ASSERT_EQ(Krx("settings reset " + Store + " Overclock"), 0) << Err;
     fs::permissions(StoreOf(Kind).Path,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     auto Before = Files();
     EXPECT_EQ(Krx("settings set " + Store + " Overclock=Enabled"), 2);
+    EXPECT_NE(Err.find("is read-only (mode 0444): make it writable, or --force"), std::string::npos)
+        << Err;
+    EXPECT_EQ(Files(), Before);
+    EXPECT_EQ(Krx("settings import " + Store + " " + Profile), 2);
     EXPECT_NE(Err.find("is read-only (mode 0444): make it writable, or --force"), std::string::npos)
         << Err;
     EXPECT_EQ(Files(), Before);

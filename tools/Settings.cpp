@@ -645,6 +645,7 @@ void RunImport(const SETTINGS_COMMAND &Command) {
     FailCommand(COMMAND, Path + ": " + Error);
   }
   krx::SETTINGS_STORE Store = ChosenStore(Command.Store);
+  RefuseReadOnlyFile(Store, Command.Force);
   std::optional<krx::SETTINGS_STORE_LOCK> Hold = krx::LockSettingsStore(Store, Error);
   if (!Hold) {
     FailCommand(COMMAND, Error);
@@ -784,5 +785,6 @@ void AddSettingsCommand(CLI::App &App, krx::STORE_FILE_CALLS &Calls) {
   Import->add_flag("--partial", Command->Partial,
                    "Write the settings that apply when others do not");
   Import->add_flag("--dry-run", Command->DryRun, "Report, write nothing");
+  Import->add_flag("--force", Command->Force, "Also write a store file marked read-only");
   Import->callback([Command] { RunImport(*Command); });
 }
