@@ -25,274 +25,19 @@ inline constexpr UINT32 KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
 static_assert(KRX_SETUP_BACKUP_VARIABLE_ATTRIBUTES == 3);
 
-// The record's fields, then the tail that fills it to KRX_SETUP_DATA_SIZE. The layout takes
-// the tail's length as a parameter so that the used size is measured from the fields alone.
+// The record's fields, from settings/SetupFieldList.inc, then the tail that fills it to
+// KRX_SETUP_DATA_SIZE. The layout takes the tail's length as a parameter so that the used size
+// is measured from the fields alone.
 #pragma pack(push, 1)
 template <UINTN TailSize>
 struct KRX_SETUP_LAYOUT {
-  // Reserved head; the processor class the record was last derived for.
-  UINT8 Reserved0[32];
-  UINT32 ProcessorClass;
-  UINT8 Reserved36[2];
-
-  // Processor: manual core frequency and voltage, CCD, core and SMT selections.
-  UINT32 CpuPst0Freq;
-  UINT32 CpuPst0Vid;
-  UINT8 CpuCcdCtrl;
-  UINT8 CpuCoreCtrl;
-  UINT8 CpuSmtCtrl;
-  UINT8 Reserved49[2];
-  UINT16 DownCoreBitmap[8];
-  UINT8 Reserved67[5];
-
-  // Memory: overclock switch, memory clock, timings, DRAM controller, CAD and data bus.
-  UINT8 MemOverclockDdr4;
-  UINT8 MemSpeedDdr4;
-  UINT8 MemTimingTclDdr4;
-  UINT8 MemTimingTrcdrdDdr4;
-  UINT8 MemTimingTrcdwrDdr4;
-  UINT8 MemTimingTrpDdr4;
-  UINT8 MemTimingTrasDdr4;
-  UINT8 MemTimingTrcCtrlDdr4;
-  UINT8 MemTimingTrcDdr4;
-  UINT8 MemTimingTrrdSDdr4;
-  UINT8 MemTimingTrrdLDdr4;
-  UINT8 MemTimingTfawCtrlDdr4;
-  UINT8 MemTimingTfawDdr4;
-  UINT8 MemTimingTwtrSDdr4;
-  UINT8 MemTimingTwtrLDdr4;
-  UINT8 MemTimingTwrCtrlDdr4;
-  UINT8 MemTimingTwrDdr4;
-  UINT8 MemTimingTrcpageCtrlDdr4;
-  UINT16 MemTimingTrcpageDdr4;
-  UINT8 MemTimingTrdrdScLCtrlDdr4;
-  UINT8 MemTimingTrdrdScLDdr4;
-  UINT8 MemTimingTwrwrScLCtrlDdr4;
-  UINT8 MemTimingTwrwrScLDdr4;
-  UINT8 MemTimingTrfcCtrlDdr4;
-  UINT16 MemTimingTrfcDdr4;
-  UINT8 MemTimingTrfc2CtrlDdr4;
-  UINT16 MemTimingTrfc2Ddr4;
-  UINT8 MemTimingTrfc4CtrlDdr4;
-  UINT16 MemTimingTrfc4Ddr4;
-  UINT8 Reserved105;
-  UINT8 MemCtrllerProcOdtDdr4;
-  UINT8 MemTimingTcwlDdr4;
-  UINT8 MemTimingTrtpDdr4;
-  UINT8 MemTimingTckeDdr4;
-  UINT8 MemTimingTrdrdScDdr4;
-  UINT8 MemTimingTrdrdSdDdr4;
-  UINT8 MemTimingTrdrdDdDdr4;
-  UINT8 MemTimingTwrwrScDdr4;
-  UINT8 MemTimingTwrwrSdDdr4;
-  UINT8 MemTimingTwrwrDdDdr4;
-  UINT8 MemTimingTrdwrDdr4;
-  UINT8 MemTimingTwrrdDdr4;
-  UINT8 MemCtrller2TModeDdr4;
-  UINT8 MemGearDownModeDdr4;
-  UINT8 Reserved120;
-  UINT8 MemCtrllerPwrDnEnDdr4;
-  UINT8 MemCadBusTimingCtlDdr4;
-  UINT8 MemAddrCmdSetupDdr4;
-  UINT8 MemCsOdtSetupDdr4;
-  UINT8 MemCkeSetupDdr4;
-  UINT8 MemCadBusDrvStrenCtlDdr4;
-  UINT8 MemCadBusClkDrvStrenDdr4;
-  UINT8 MemCadBusAddrCmdDrvStrenDdr4;
-  UINT8 MemCadBusCsOdtDrvStrenDdr4;
-  UINT8 MemCadBusCkeDrvStrenDdr4;
-  UINT8 MemDataBusConfigCtlDdr4;
-  UINT8 MemCtrllerRttNomDdr4;
-  UINT8 MemCtrllerRttWrDdr4;
-  UINT8 MemCtrllerRttParkDdr4;
-
-  // Fabric clock and SoC/uncore overclock mode.
-  UINT8 FclkFrequency;
-  UINT8 Reserved136;
-  UINT8 FclkAuxOption;
-  UINT8 GnbFclkOcFlag;
-  UINT8 Reserved139[3];
-
-  // Vantorr: limit mode, current and power limits, scalar, boost increases, thermal limit.
-  UINT8 NbioVNTCtl;
-  UINT8 NbioVNTAdvancedCtl;
-  UINT32 NbioSocketPPTLimit;
-  UINT32 NbioTDCVDDLimit;
-  UINT32 NbioTDCSOCLimit;
-  UINT32 NbioEDCVDDLimit;
-  UINT32 NbioEDCSOCLimit;
-  UINT8 NbioVNTScalarCtl;
-  UINT32 NbioVNTScalar;
-  UINT32 FMaxFreq;
-  UINT32 GfxFMaxFreq;
-  UINT32 NbiocHTC;
-  UINT8 NbiocHTCCtl;
-  UINT8 CpuBoostClock;
-  UINT8 GpuBoostClock;
-
-  // Rail voltages: VDDP, VDDG for the CCDs, VDDIO, VPP, VTT.
-  UINT8 VddpVoltageCtl;
-  UINT32 VddpVoltage;
-  UINT8 VddgVoltageCtl;
-  UINT32 VddgCcdVoltage;
-  UINT8 VddioVoltageCtl;
-  UINT32 VddioAdjustValue;
-  UINT32 VddioCurrentValue;
-  UINT8 VppVoltageCtl;
-  UINT32 VppAdjustValue;
-  UINT32 VppCurrentValue;
-  UINT8 VttVoltageCtl;
-  UINT32 VttAdjustValue;
-  UINT32 VttCurrentValue;
-
-  // Visibility bytes (1 shows the page link or question, any other value hides it).
-  UINT8 CpuOverclockingFormVisible;
-  UINT8 DdrDfFormVisible;
-  UINT8 VNTFormVisible;
-  UINT8 SocVolFormVisible;
-  UINT8 SocOcFormVisible;
-  UINT8 VddpFormVisible;
-  UINT8 VddgFormVisible;
-  UINT8 VddioFormVisible;
-  UINT8 VttFormVisible;
-  UINT8 VppFormVisible;
-  UINT8 SetupDowncoreFormVisible;
-  UINT8 DdrFormVisible;
-  UINT8 DfFormVisible;
-  UINT8 DramTimingConfigurationFormVisible;
-  UINT8 DramControllerConfigurationFormVisible;
-  UINT8 CadBusConfigurationFormVisible;
-  UINT8 DataBusConfigurationFormVisible;
-  UINT8 DramPowerOptionsFormVisible;
-  UINT8 CpuCoreCtrlVisible;
-  UINT8 CpuSmtCtrlVisible;
-  UINT8 FclkFrequencyVisible;
-  UINT8 MemOverclockDdr4Visible;
-  UINT8 MemSpeedDdr4Visible;
-  UINT8 MemTimingTclDdr4Visible;
-  UINT8 MemTimingTrcdrdDdr4Visible;
-  UINT8 MemTimingTrcdwrDdr4Visible;
-  UINT8 MemTimingTrpDdr4Visible;
-  UINT8 MemTimingTrasDdr4Visible;
-  UINT8 MemTimingTrcCtrlDdr4Visible;
-  UINT8 MemTimingTrrdSDdr4Visible;
-  UINT8 MemTimingTrrdLDdr4Visible;
-  UINT8 MemTimingTfawCtrlDdr4Visible;
-  UINT8 MemTimingTwtrSDdr4Visible;
-  UINT8 MemTimingTwtrLDdr4Visible;
-  UINT8 MemTimingTwrCtrlDdr4Visible;
-  UINT8 MemTimingTrcpageCtrlDdr4Visible;
-  UINT8 MemTimingTrdrdScLCtrlDdr4Visible;
-  UINT8 MemTimingTwrwrScLCtrlDdr4Visible;
-  UINT8 MemTimingTrfcCtrlDdr4Visible;
-  UINT8 MemTimingTrfc2CtrlDdr4Visible;
-  UINT8 MemTimingTrfc4CtrlDdr4Visible;
-  UINT8 MemTimingTcwlDdr4Visible;
-  UINT8 MemTimingTrtpDdr4Visible;
-  UINT8 MemTimingTckeDdr4Visible;
-  UINT8 MemTimingTrdwrDdr4Visible;
-  UINT8 MemTimingTwrrdDdr4Visible;
-  UINT8 MemTimingTwrwrScDdr4Visible;
-  UINT8 MemTimingTwrwrSdDdr4Visible;
-  UINT8 MemTimingTwrwrDdDdr4Visible;
-  UINT8 MemTimingTrdrdScDdr4Visible;
-  UINT8 MemTimingTrdrdSdDdr4Visible;
-  UINT8 MemTimingTrdrdDdDdr4Visible;
-  UINT8 MemCtrllerProcOdtDdr4Visible;
-  UINT8 MemCtrller2TModeDdr4Visible;
-  UINT8 MemGearDownModeDdr4Visible;
-  UINT8 MemCtrllerPwrDnEnDdr4Visible;
-  UINT8 MemCadBusTimingCtlDdr4Visible;
-  UINT8 MemCadBusDrvStrenCtlDdr4Visible;
-  UINT8 MemCadBusClkDrvStrenDdr4Visible;
-  UINT8 MemCadBusAddrCmdDrvStrenDdr4Visible;
-  UINT8 MemCadBusCsOdtDrvStrenDdr4Visible;
-  UINT8 MemCadBusCkeDrvStrenDdr4Visible;
-  UINT8 MemDataBusConfigCtlDdr4Visible;
-  UINT8 MemCtrllerRttNomDdr4Visible;
-  UINT8 MemCtrllerRttWrDdr4Visible;
-  UINT8 MemCtrllerRttParkDdr4Visible;
-  UINT8 NbioVNTCtlVisible;
-  UINT8 NbioVNTAdvancedCtlVisible;
-  UINT8 NbioVNTScalarCtlVisible;
-  UINT8 NbioVNTScalarVisible;
-  UINT8 NbiocHTCCtlVisible;
-  UINT8 GnbFclkOcFlagVisible;
-  UINT8 CpuPst0FreqVisible;
-  UINT8 CpuPst0VidVisible;
-  UINT8 MemTimingTrcDdr4Visible;
-  UINT8 MemTimingTfawDdr4Visible;
-  UINT8 MemTimingTwrDdr4Visible;
-  UINT8 MemTimingTrcpageDdr4Visible;
-  UINT8 MemTimingTrdrdScLDdr4Visible;
-  UINT8 MemTimingTwrwrScLDdr4Visible;
-  UINT8 MemTimingTrfcDdr4Visible;
-  UINT8 MemTimingTrfc2Ddr4Visible;
-  UINT8 MemTimingTrfc4Ddr4Visible;
-  UINT8 MemAddrCmdSetupDdr4Visible;
-  UINT8 MemCsOdtSetupDdr4Visible;
-  UINT8 MemCkeSetupDdr4Visible;
-  UINT8 NbioSocketPPTLimitVisible;
-  UINT8 NbioTDCVDDLimitVisible;
-  UINT8 NbioEDCVDDLimitVisible;
-  UINT8 NbioTDCSOCLimitVisible;
-  UINT8 NbioEDCSOCLimitVisible;
-  UINT8 FMaxFreqVisible;
-  UINT8 GfxFMaxFreqVisible;
-  UINT8 NbiocHTCVisible;
-  UINT8 GnbSocOverclockVidVisible;
-  UINT8 DfQhTlTextVisible;
-  UINT8 OnboardVoltageControlFormVisible;
-  UINT8 CpuBoostClockVisible;
-  UINT8 GpuBoostClockVisible;
-  UINT8 GfxOverclockingFormVisible;
-  UINT8 GfxOverclockingFreqVisible;
-  UINT8 GfxOverclockingVoltageVisible;
-  UINT8 SocOverclockingVoltageVisible;
-  UINT8 EcoModeVisible;
-  UINT8 EcoModeShortListVisible;
-  UINT8 EcoModeFullListVisible;
-
-  // Graphics overclock, SoC voltage, ECO mode and its capability word, LN2 mode.
-  UINT32 GfxOverclockingFreq;
-  UINT32 GfxOverclockingVoltage;
-  UINT32 SocOverclockingVoltage;
-  UINT8 EcoMode;
-  UINT32 EcoModeCapability;
-  UINT8 Reserved344[2];
-  UINT8 LN2ModeCtrlVisible;
-  UINT8 LN2ModeCtrl;
-
-  // Number of meaningful leading bytes.
-  UINT32 RecordSize;
-
-  // VDDG for the I/O die, gaming mode, NUMA nodes per socket, topology counts.
-  UINT32 VddgIodVoltage;
-  UINT8 VddgIodVisible;
-  UINT8 GameModeCtrlVisible;
-  UINT8 GameModeCtrl;
-  UINT8 GameModeCtrlSnapshot;
-  UINT8 NpsCtrl;
-  UINT8 NpsCtrlVisible;
-  UINT8 CoresPerComplex;
-  UINT8 ComplexesPerCcd;
-  UINT8 CcdCount;
-  UINT8 GlidemarkVisible;
-  UINT8 AllCoreGlidemarkSignVisible;
-  UINT8 PerCoreGlidemarkSignVisible;
-
-  // Glidemark: mode, all-core sign and magnitude, per-core signs and magnitudes.
-  UINT8 GlidemarkMode;
-  UINT8 AllCoreGlidemarkSign;
-  UINT16 AllCoreGlidemarkMagnitude;
-  UINT8 PerCoreGlidemarkSign[64];
-  UINT16 PerCoreGlidemarkMagnitude[64];
-
-  // DRAM latency enhance and the Glidemark row count.
-  UINT8 DramLatencyEnhance;
-  UINT8 DramLatencyEnhanceSnapshot;
-  UINT8 DramLatencyEnhanceVisible;
-  UINT8 GlidemarkCoreCount;
+#define SETUP_SCALAR(Type, Name, Kind, ...) Type Name;
+#define SETUP_ARRAY(Type, Name, Count, Kind, ...) Type Name[Count];
+#define SETUP_USED_SIZE(Size)
+#include "settings/SetupFieldList.inc"
+#undef SETUP_USED_SIZE
+#undef SETUP_ARRAY
+#undef SETUP_SCALAR
 
   // Reserved tail, stored with the record but never given meaning.
   UINT8 ReservedTail[TailSize];
@@ -303,9 +48,22 @@ struct KRX_SETUP_LAYOUT {
 // before the tail raises it, and the start migrates every stored record that is shorter.
 inline constexpr UINT32 KRX_SETUP_USED_SIZE = offsetof(KRX_SETUP_LAYOUT<1>, ReservedTail);
 
+// The list's used size, written by hand beside its fields, is the one the layout measures.
+#define SETUP_SCALAR(...)
+#define SETUP_ARRAY(...)
+#define SETUP_USED_SIZE(Size) static_assert(KRX_SETUP_USED_SIZE == (Size));
+#include "settings/SetupFieldList.inc"
+#undef SETUP_USED_SIZE
+#undef SETUP_ARRAY
+#undef SETUP_SCALAR
+
 using KRX_SETUP_DATA = KRX_SETUP_LAYOUT<KRX_SETUP_DATA_SIZE - KRX_SETUP_USED_SIZE>;
 
 static_assert(sizeof(KRX_SETUP_DATA) == KRX_SETUP_DATA_SIZE);
+
+// The offsets at which stored records hold their fields. A field appended at the end of the list
+// needs no check of its own: the checks of the fields before it fix where it starts, the used size
+// where it ends, and fields are only ever appended, so nothing moves it later.
 static_assert(offsetof(KRX_SETUP_DATA, Reserved0) == 0);
 static_assert(offsetof(KRX_SETUP_DATA, ProcessorClass) == 32);
 static_assert(offsetof(KRX_SETUP_DATA, Reserved36) == 36);
@@ -546,5 +304,3 @@ static_assert(offsetof(KRX_SETUP_DATA, DramLatencyEnhance) == 564);
 static_assert(offsetof(KRX_SETUP_DATA, DramLatencyEnhanceSnapshot) == 565);
 static_assert(offsetof(KRX_SETUP_DATA, DramLatencyEnhanceVisible) == 566);
 static_assert(offsetof(KRX_SETUP_DATA, GlidemarkCoreCount) == 567);
-// The used size is what every stored record is migrated to; a change of it is deliberate.
-static_assert(KRX_SETUP_USED_SIZE == 568);
