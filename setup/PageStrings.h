@@ -250,6 +250,14 @@ inline constexpr EFI_STRING_ID STR_VTT_ADJUST_VALUE = 582;
 inline constexpr EFI_STRING_ID STR_VTT_CURRENT_VALUE = 583;
 inline constexpr EFI_STRING_ID STR_VTT_CURRENT_VALUE_HELP = 584;
 
+// The ids above are the published ones and keep their values. A string added to the page is
+// named here, after the last one: it takes the id after the name above it, and its row goes at
+// the end of PAGE_STRINGS, in the same order.
+enum ADDED_STRING_ID : EFI_STRING_ID {
+  STR_PUBLISHED_LAST = STR_VTT_CURRENT_VALUE_HELP,
+  STR_ADDED_END  // one past the last string
+};
+
 inline constexpr KRX_STRING PAGE_STRINGS[] = {
     {KRX_STRING_LANGUAGE_NAME, u"English"},
     {STR_FORM_MAIN, u"Tavik Overclocking"},
@@ -927,15 +935,20 @@ inline constexpr KRX_STRING PAGE_STRINGS[] = {
 inline constexpr EFI_STRING_ID KRX_STRING_COUNT =
     static_cast<EFI_STRING_ID>(sizeof(PAGE_STRINGS) / sizeof(PAGE_STRINGS[0]));
 
-constexpr bool StringIdsAreSequential() {
+// The id that the first row out of its place should hold, 0 when each row holds the id after the
+// row above it: two rows with one id, or a row out of its place, do not build, and the failure
+// names the id. The count check after it holds a row for every named string.
+constexpr EFI_STRING_ID FirstStringOutOfPlace() {
   for (EFI_STRING_ID I = 0; I < KRX_STRING_COUNT; I++) {
     if (PAGE_STRINGS[I].Id != I + 1 || PAGE_STRINGS[I].Text == nullptr) {
-      return false;
+      return static_cast<EFI_STRING_ID>(I + 1);
     }
   }
-  return true;
+  return 0;
 }
-static_assert(StringIdsAreSequential());
+static_assert(FirstStringOutOfPlace() == 0, "the row of PAGE_STRINGS at this id is out of place");
+static_assert(KRX_STRING_COUNT + 1 == STR_ADDED_END,
+              "the added strings' names and the last rows of PAGE_STRINGS differ");
 
 // The text of string Id, or nullptr for an id outside 1..KRX_STRING_COUNT.
 constexpr const CHAR16 *PageString(EFI_STRING_ID Id) {
