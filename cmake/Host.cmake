@@ -86,6 +86,7 @@ target_compile_definitions(krx_tests PRIVATE
 add_dependencies(krx_tests krx)
 include(GoogleTest)
 gtest_discover_tests(krx_tests DISCOVERY_TIMEOUT 60)
-# The emulator notes' list of runnable boards follows the board files.
-add_test(NAME EmulatorNotes.ListTheRunnableBoards
-  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/check-emulator-notes.py $<TARGET_FILE:krx>)
+# The list of boards the emulator can run (run-page.sh --list-boards), from the driver's classifier.
+add_test(NAME RunPage.ListsTheRunnableBoards
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/e2e/boards.py $<TARGET_FILE:krx>)
+set_tests_properties(RunPage.ListsTheRunnableBoards PROPERTIES PASS_REGULAR_EXPRESSION "^[a-z0-9]+\n")

@@ -100,3 +100,11 @@ def cpu_option(name):
         raise BoardError(refusal)
     return (f"qemu64,family={processor['family']},model={processor['model']},"
             f"stepping={processor['stepping']}")
+
+
+if __name__ == "__main__":
+    # scripts/run-page.sh --list-boards; ctest names the krx it built.
+    import sys
+    if len(sys.argv) > 1:
+        hostsim.use_tool(sys.argv[1])
+    print("\n".join(runnable_builtin_names()))

@@ -17,6 +17,7 @@ import contextlib
 import os
 import select
 import shutil
+import subprocess
 import sys
 import termios
 import time
@@ -91,6 +92,9 @@ def parse_arguments():
                              "the keys enrolled and Secure Boot enforced")
     parser.add_argument("--time-limit", type=int, default=3600,
                         help="seconds after which the machine is ended (default %(default)s)")
+    parser.add_argument("--list-boards", action="store_true",
+                        help="print the built-in boards whose processor QEMU can present, one "
+                             "a line, and end")
     return runs.board_from_caller(parser.parse_args())
 
 
@@ -140,6 +144,8 @@ def relay_keys(machine, terminal):
 
 
 def run_page(arguments):
+    if arguments.list_boards:
+        return subprocess.call([sys.executable, boards.__file__])
     # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
     # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
     mode = "frontpage" if arguments.front_page else "sendform"

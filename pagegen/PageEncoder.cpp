@@ -183,21 +183,19 @@ VOID AddGrayedQuestion(IFR_BUILDER &Builder, const KRX_QUESTION &Question) {
   }
 }
 
-// Questions First..Last, each in its own suppress scope (if it has a condition), or, when
-// Shared, all under the first one's condition, which every one of them must carry.
+// The rows First..Last of the catalogue (QuestionRun), each in its own suppress scope (if it
+// has a condition), or, when Shared, all under the first one's condition, which every one of
+// them must carry.
 VOID AddQuestions(IFR_BUILDER &Builder, EFI_QUESTION_ID First, EFI_QUESTION_ID Last, bool Shared) {
-  KRX_QUESTION Leader{};
-  if (!FindQuestion(First, &Leader)) {
+  const KRX_QUESTION_RUN Run = QuestionRun(First, Last);
+  if (Run.Count == 0) {
     Builder.Fail();
     return;
   }
+  const KRX_QUESTION &Leader = Run.Rows[0];
   bool SharedOpen = Shared && OpenCondition(Builder, SCOPE_KIND::Suppress, Leader.Shown);
-  for (UINT32 Id = First; Id <= Last; Id++) {
-    KRX_QUESTION Question{};
-    if (!FindQuestion(static_cast<EFI_QUESTION_ID>(Id), &Question)) {
-      Builder.Fail();
-      return;
-    }
+  for (UINTN I = 0; I < Run.Count; I++) {
+    const KRX_QUESTION &Question = Run.Rows[I];
     if (Shared) {
       if (!ConditionsEqual(Question.Shown, Leader.Shown)) {
         Builder.Fail();

@@ -35,6 +35,45 @@ constexpr bool FindQuestion(EFI_QUESTION_ID Id, KRX_QUESTION *Found) {
   return false;
 }
 
+// The questions a form item's range First..Last places: the rows of the catalogue from
+// First's row through Last's, in the order the table writes them, so a question written
+// between two rows of a range stands on that form. Count is 0 when First and Last are not
+// rows of one table in that order.
+struct KRX_QUESTION_RUN {
+  const KRX_QUESTION *Rows;
+  UINTN Count;
+};
+
+template <UINTN N>
+constexpr KRX_QUESTION_RUN RunInTable(const KRX_QUESTION (&Table)[N], EFI_QUESTION_ID First,
+                                      EFI_QUESTION_ID Last) {
+  for (UINTN Start = 0; Start < N; Start++) {
+    if (Table[Start].Id != First) {
+      continue;
+    }
+    for (UINTN End = Start; End < N; End++) {
+      if (Table[End].Id == Last) {
+        return {&Table[Start], End - Start + 1};
+      }
+    }
+  }
+  return {nullptr, 0};
+}
+
+constexpr KRX_QUESTION_RUN QuestionRun(EFI_QUESTION_ID First, EFI_QUESTION_ID Last) {
+  const KRX_QUESTION_RUN Processor = RunInTable(PROCESSOR_QUESTIONS, First, Last);
+  return Processor.Count != 0 ? Processor : RunInTable(MEMORY_QUESTIONS, First, Last);
+}
+
+constexpr bool RunHolds(KRX_QUESTION_RUN Run, EFI_QUESTION_ID Id) {
+  for (UINTN I = 0; I < Run.Count; I++) {
+    if (Run.Rows[I].Id == Id) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Every question stores into one element of a field of the field table, and that field has
 // a default: the question's default comes from there.
 constexpr bool QuestionFieldHasDefault(const KRX_QUESTION &Question) {
@@ -182,7 +221,7 @@ constexpr UINTN PlacementsOf(EFI_QUESTION_ID Id) {
       const KRX_FORM_ITEM &Item = Form.Items[I];
       const bool Range =
           Item.Kind == KRX_ITEM_KIND::Questions || Item.Kind == KRX_ITEM_KIND::SharedScope;
-      if ((Range && Id >= Item.A && Id <= Item.B) ||
+      if ((Range && RunHolds(QuestionRun(Item.A, Item.B), Id)) ||
           (Item.Kind == KRX_ITEM_KIND::Link && Id == Item.A)) {
         Count++;
       }
@@ -217,7 +256,8 @@ template <EFI_QUESTION_ID Id>
 constexpr bool QuestionIsOnOneForm() {
   static_assert(Id == 0,
                 "question Id (see the instantiation) stands on no form or on more than one: "
-                "place it once among the items of its form in setup/PageForms.h");
+                "write its row between two rows of its form's range, or place it once among "
+                "the items of its form in setup/PageForms.h");
   return true;
 }
 static_assert(QuestionIsOnOneForm<FirstQuestionNotOnOneForm()>());

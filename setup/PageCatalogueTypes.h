@@ -251,8 +251,8 @@ struct KRX_HIDDEN_QUESTION {
 // ---- Forms ----
 
 enum class KRX_ITEM_KIND : UINT8 {
-  Questions,        // questions A..B, each in its own condition scope
-  SharedScope,      // questions A..B under the one condition they share
+  Questions,        // catalogue rows A through B, each in its own condition scope
+  SharedScope,      // catalogue rows A through B under the one condition they share
   Link,             // page link A
   Label,            // label number A
   Text,             // text with prompt A, help B and second text C

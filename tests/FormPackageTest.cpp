@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -358,8 +359,9 @@ std::vector<std::string> CatalogueContent(const KRX_FORM &Form) {
     switch (Item.Kind) {
       case KRX_ITEM_KIND::Questions:
       case KRX_ITEM_KIND::SharedScope:
-        for (UINT32 Id = Item.A; Id <= Item.B; Id++) {
-          Content.push_back("q" + std::to_string(Id));
+        for (const KRX_QUESTION_RUN Run = QuestionRun(Item.A, Item.B);
+             const KRX_QUESTION &Question : std::span(Run.Rows, Run.Count)) {
+          Content.push_back("q" + std::to_string(Question.Id));
         }
         break;
       case KRX_ITEM_KIND::Link:
