@@ -112,9 +112,9 @@ constexpr KRX_OPTION OptionAt(const KRX_OPTION_LIST &List, UINT32 Index) {
 // question takes the next id after the highest in use below 2001 (360 on), a new callback
 // question the next from 2005; its name stands with the others of its file. A visibility
 // byte without a fixed pair that a condition reads (KRX_VISIBLE) has the hidden question
-// KRX_DERIVED_HIDDEN_QUESTION_BASE (4096) plus the byte's offset in the record, with no
-// edit. String ids are the PAGE_STRINGS rows in order (PageStrings.h): a new string is the
-// next id.
+// KRX_DERIVED_HIDDEN_QUESTION_BASE plus the byte's offset in the record, with no edit.
+// String ids are the PAGE_STRINGS rows in order (PageStrings.h): a new string is the next
+// id.
 
 // Every question id of the form set, in the order the tables give them: the two run-time
 // questions, the page links, the questions with storage, the per-core rows and the hidden
