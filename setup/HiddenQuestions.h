@@ -1,14 +1,17 @@
 // The hidden questions of form 38: one-byte numerics that expose bytes of KRX_SETUP_DATA
 // (the visibility bytes and GlidemarkCoreCount) to the page's conditions by question id.
-// The browser never shows them. The question id of a byte does not follow from its offset;
-// the pairs are fixed.
+// The browser never shows them. The fixed pairs below are the page's published ids, whose
+// question id does not follow from the byte; any other visibility byte a condition reads is
+// exposed by the id its offset gives (DerivedHiddenQuestionId). The full list, in package
+// order, is HIDDEN_QUESTIONS of setup/HiddenQuestionList.h.
 #pragma once
 
+#include "setup/FormSetIds.h"
 #include "setup/PageCatalogueTypes.h"
 
 namespace krxpage {
 
-inline constexpr KRX_HIDDEN_QUESTION HIDDEN_QUESTIONS[] = {
+inline constexpr KRX_HIDDEN_QUESTION FIXED_HIDDEN_QUESTIONS[] = {
     {250, KRX_OFFSET_OF(NpsCtrlVisible)},
     {251, KRX_OFFSET_OF(GameModeCtrlVisible)},
     {252, KRX_OFFSET_OF(VddgIodVisible)},
@@ -120,25 +123,67 @@ inline constexpr KRX_HIDDEN_QUESTION HIDDEN_QUESTIONS[] = {
     {358, KRX_OFFSET_OF(GfxOverclockingFormVisible)},
     {359, KRX_OFFSET_OF(CpuOverclockingFormVisible)},
 };
-static_assert(sizeof(HIDDEN_QUESTIONS) / sizeof(HIDDEN_QUESTIONS[0]) < 256);
-inline constexpr UINT8 KRX_HIDDEN_QUESTION_COUNT =
-    static_cast<UINT8>(sizeof(HIDDEN_QUESTIONS) / sizeof(HIDDEN_QUESTIONS[0]));
+inline constexpr UINTN KRX_FIXED_HIDDEN_QUESTION_COUNT =
+    sizeof(FIXED_HIDDEN_QUESTIONS) / sizeof(FIXED_HIDDEN_QUESTIONS[0]);
+
+// A visibility byte without a fixed pair is exposed by question
+// KRX_DERIVED_HIDDEN_QUESTION_BASE + its offset in the record. Offsets of the record never
+// move (a field is added before ReservedTail), so the id of a byte stays as bytes are added;
+// the range lies above every other kind of question id and within UINT16.
+inline constexpr EFI_QUESTION_ID KRX_DERIVED_HIDDEN_QUESTION_BASE = 4096;
+static_assert(KRX_DERIVED_HIDDEN_QUESTION_BASE > KRX_QUESTION_ID_CCD_CONTROL &&
+              KRX_DERIVED_HIDDEN_QUESTION_BASE > KRX_QUESTION_ID_CORE_CONTROL);
+static_assert(KRX_DERIVED_HIDDEN_QUESTION_BASE + KRX_SETUP_DATA_SIZE - 1 <= 0xFFFF);
+
+constexpr EFI_QUESTION_ID DerivedHiddenQuestionId(UINT16 VarOffset) {
+  return static_cast<EFI_QUESTION_ID>(KRX_DERIVED_HIDDEN_QUESTION_BASE + VarOffset);
+}
+
+constexpr bool IsDerivedHiddenQuestionId(EFI_QUESTION_ID Id) {
+  return Id >= KRX_DERIVED_HIDDEN_QUESTION_BASE &&
+         UINTN{Id} - KRX_DERIVED_HIDDEN_QUESTION_BASE < KRX_SETUP_DATA_SIZE;
+}
+
+// The record offset that derived hidden question Id exposes.
+constexpr UINT16 DerivedHiddenQuestionOffset(EFI_QUESTION_ID Id) {
+  return static_cast<UINT16>(Id - KRX_DERIVED_HIDDEN_QUESTION_BASE);
+}
+
+// The fixed pair of the record byte at VarOffset, or nullptr.
+constexpr const KRX_HIDDEN_QUESTION *FindFixedHiddenQuestion(UINT16 VarOffset) {
+  for (const KRX_HIDDEN_QUESTION &Hidden : FIXED_HIDDEN_QUESTIONS) {
+    if (Hidden.VarOffset == VarOffset) {
+      return &Hidden;
+    }
+  }
+  return nullptr;
+}
+
+// TRUE when the record byte at VarOffset is a visibility byte of the field table that no
+// fixed pair exposes: its hidden question is derived.
+constexpr bool HasDerivedHiddenQuestion(UINT16 VarOffset) {
+  const UINTN Index = SetupFieldIndexAt(MakeField(VarOffset, 1));
+  return Index < SETUP_FIELD_COUNT && SETUP_FIELD_TABLE[Index].Kind == SETUP_FIELD_VISIBILITY &&
+         FindFixedHiddenQuestion(VarOffset) == nullptr;
+}
 
 // Shape of every hidden question: one byte, unsigned decimal, 0..255, step 0, no default.
 inline constexpr UINT8 KRX_HIDDEN_QUESTION_FLAGS =
     EFI_IFR_NUMERIC_SIZE_1 | EFI_IFR_DISPLAY_UINT_DEC;
 inline constexpr UINT8 KRX_HIDDEN_QUESTION_MAXIMUM = 255;
 
-// Referenced only when a condition names a byte that no hidden question exposes; it has no
-// definition, so such a catalogue row fails to compile.
+// Referenced only when a condition names a byte that is neither in a fixed pair nor a
+// visibility byte; it has no definition, so such a catalogue row fails to compile.
 EFI_QUESTION_ID ByteHasNoHiddenQuestion(UINT16 VarOffset);
 
-// The hidden question that exposes the record byte at VarOffset.
+// The hidden question that exposes the record byte at VarOffset: its fixed pair, or the id
+// its offset gives.
 constexpr EFI_QUESTION_ID HiddenQuestionFor(UINT16 VarOffset) {
-  for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
-    if (Hidden.VarOffset == VarOffset) {
-      return Hidden.Id;
-    }
+  if (const KRX_HIDDEN_QUESTION *Fixed = FindFixedHiddenQuestion(VarOffset)) {
+    return Fixed->Id;
+  }
+  if (HasDerivedHiddenQuestion(VarOffset)) {
+    return DerivedHiddenQuestionId(VarOffset);
   }
   return ByteHasNoHiddenQuestion(VarOffset);
 }

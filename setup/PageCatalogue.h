@@ -2,7 +2,7 @@
 // Glidemark rows included), page links by id and the options of a one-of one by one.
 #pragma once
 
-#include "setup/HiddenQuestions.h"
+#include "setup/HiddenQuestionList.h"
 #include "setup/MemoryQuestions.h"
 #include "setup/PageForms.h"
 #include "setup/PageOptionLists.h"
@@ -146,11 +146,14 @@ constexpr KRX_OPTION OptionAt(const KRX_OPTION_LIST &List, UINT32 Index) {
 //
 // Question ids, one space for the whole form set: page links 1-15, 22, 25, 26, 28-31, 207 and
 // 234; questions with storage 16-34 and 163-249 (the callback questions 2001-2004);
-// per-core Glidemark rows 35-162; hidden questions 250-359; the run-time core-count
-// questions 3001 and 3002. A new question takes the next id after the highest in use below
-// 2001 (360 on), a new callback question the next from 2005; its name stands with the
-// others of its file. String ids are the PAGE_STRINGS rows in order (PageStrings.h): a new
-// string is the next id.
+// per-core Glidemark rows 35-162; the fixed hidden questions 250-359; the run-time
+// core-count questions 3001 and 3002; the derived hidden questions from 4096 on. A new
+// question takes the next id after the highest in use below 2001 (360 on), a new callback
+// question the next from 2005; its name stands with the others of its file. A visibility
+// byte without a fixed pair that a condition reads (KRX_VISIBLE) has the hidden question
+// KRX_DERIVED_HIDDEN_QUESTION_BASE plus the byte's offset in the record, with no edit.
+// String ids are the PAGE_STRINGS rows in order (PageStrings.h): a new string is the next
+// id.
 
 // Every question id of the form set, in the order the tables give them: the two run-time
 // questions, the page links, the questions with storage, the per-core rows and the hidden
@@ -212,6 +215,39 @@ constexpr bool QuestionIdIsUsedOnce() {
   return true;
 }
 static_assert(QuestionIdIsUsedOnce<FirstSharedQuestionId()>());
+
+// The first id in the derived range that Condition reads but that exposes no visibility
+// byte (a typed id, or one whose byte has a fixed pair), or 0.
+constexpr EFI_QUESTION_ID StrayDerivedId(const KRX_CONDITION &Condition) {
+  for (UINT8 I = 0; I < Condition.TermCount; I++) {
+    const EFI_QUESTION_ID Id = Condition.Terms[I].QuestionId;
+    if (IsDerivedHiddenQuestionId(Id) &&
+        !HasDerivedHiddenQuestion(DerivedHiddenQuestionOffset(Id))) {
+      return Id;
+    }
+  }
+  return 0;
+}
+
+constexpr EFI_QUESTION_ID FirstStrayDerivedId() {
+  EFI_QUESTION_ID Stray = 0;
+  VisitConditions([&Stray](const KRX_CONDITION &Condition) {
+    if (Stray == 0) {
+      Stray = StrayDerivedId(Condition);
+    }
+  });
+  return Stray;
+}
+
+template <EFI_QUESTION_ID Id>
+constexpr bool DerivedIdExposesAVisibilityByte() {
+  static_assert(Id == 0,
+                "a condition reads question Id (see the instantiation), which lies among the "
+                "derived hidden ids but exposes no visibility byte: name the byte with "
+                "KRX_VISIBLE(Name) instead of typing the id");
+  return true;
+}
+static_assert(DerivedIdExposesAVisibilityByte<FirstStrayDerivedId()>());
 
 // The number of form items that place question or link Id on a form.
 constexpr UINTN PlacementsOf(EFI_QUESTION_ID Id) {

@@ -888,26 +888,53 @@ const std::pair<EFI_QUESTION_ID, UINT16> HIDDEN_ROWS[] = {
     {354, 224}, {355, 346}, {356, 223}, {357, 222}, {358, 320}, {359, 221},
 };
 
-TEST(FormPackage, HiddenQuestionsExposeTheVisibilityBytesInsideOneDisableScope) {
+// The disable scope that holds the hidden questions: the last of the package.
+size_t HiddenQuestionScope() {
   size_t Disable = NO_PARENT;
   for (size_t I = 0; I < Ops().size(); I++) {
     if (Ops()[I].OpCode == EFI_IFR_DISABLE_IF_OP) {
       Disable = I;
     }
   }
+  return Disable;
+}
+
+// The hidden questions as the package carries them, in order: the children of their scope
+// after its TRUE.
+std::vector<size_t> PackageHiddenQuestions() {
+  std::vector<size_t> Children = ChildrenOf(HiddenQuestionScope());
+  return {Children.begin() + (Children.empty() ? 0 : 1), Children.end()};
+}
+
+// The question ids that some condition of the package reads.
+std::set<EFI_QUESTION_ID> QuestionIdsReadByConditions() {
+  std::set<EFI_QUESTION_ID> Read;
+  for (const OPCODE &Op : Ops()) {
+    if (Op.OpCode == EFI_IFR_EQ_ID_VAL_OP || Op.OpCode == EFI_IFR_QUESTION_REF1_OP) {
+      Read.insert(Op.U16(2));
+    }
+  }
+  return Read;
+}
+
+TEST(FormPackage, HiddenQuestionsExposeTheVisibilityBytesInsideOneDisableScope) {
+  size_t Disable = HiddenQuestionScope();
   ASSERT_NE(Disable, NO_PARENT);
   EXPECT_EQ(PlacementOf(Disable).Form, 38);
   ASSERT_EQ(Ops()[Disable + 1].OpCode, EFI_IFR_TRUE_OP);
   EXPECT_FALSE(Ops()[Disable + 1].Scope);
 
-  std::vector<size_t> Hidden = ChildrenOf(Disable);
-  ASSERT_EQ(Hidden.size(), 1 + std::size(HIDDEN_ROWS));  // TRUE, then the questions
-  for (size_t H = 0; H < std::size(HIDDEN_ROWS); H++) {
-    const OPCODE &Op = Ops()[Hidden[1 + H]];
-    SCOPED_TRACE("hidden question " + std::to_string(HIDDEN_ROWS[H].first));
+  // The fixed pairs first, then the derived ones (their own test below).
+  std::vector<size_t> Hidden = PackageHiddenQuestions();
+  ASSERT_GE(Hidden.size(), std::size(HIDDEN_ROWS));
+  for (size_t H = 0; H < Hidden.size(); H++) {
+    const OPCODE &Op = Ops()[Hidden[H]];
+    SCOPED_TRACE("hidden question " + std::to_string(QuestionIdOf(Op)));
     ASSERT_EQ(Op.OpCode, EFI_IFR_NUMERIC_OP);
-    EXPECT_EQ(QuestionIdOf(Op), HIDDEN_ROWS[H].first);
-    EXPECT_EQ(VarOffsetOf(Op), HIDDEN_ROWS[H].second);
+    if (H < std::size(HIDDEN_ROWS)) {
+      EXPECT_EQ(QuestionIdOf(Op), HIDDEN_ROWS[H].first);
+      EXPECT_EQ(VarOffsetOf(Op), HIDDEN_ROWS[H].second);
+    }
     EXPECT_EQ(PromptOf(Op), 0);
     EXPECT_EQ(HelpOf(Op), 0);
     EXPECT_EQ(VarStoreOf(Op), 0xF000);
@@ -918,9 +945,37 @@ TEST(FormPackage, HiddenQuestionsExposeTheVisibilityBytesInsideOneDisableScope) 
     EXPECT_EQ(Op.U8(15), 255);
     EXPECT_EQ(Op.U8(16), 0);
     EXPECT_TRUE(Op.Scope);
-    const OPCODE &Closing = Ops()[Hidden[1 + H] + 1];
+    const OPCODE &Closing = Ops()[Hidden[H] + 1];
     EXPECT_EQ(Closing.OpCode, EFI_IFR_END_OP);
-    EXPECT_EQ(Closing.Parent, Hidden[1 + H]);
+    EXPECT_EQ(Closing.Parent, Hidden[H]);
+  }
+}
+
+// Past the fixed pairs, a hidden question's id is KRX_DERIVED_HIDDEN_QUESTION_BASE plus the
+// offset of the byte it exposes; that byte is a visibility byte a condition reads, the
+// derived ones stand in record order, and no byte is exposed twice.
+TEST(FormPackage, DerivedHiddenQuestionsExposeTheByteTheirIdNames) {
+  const std::set<EFI_QUESTION_ID> Read = QuestionIdsReadByConditions();
+  std::set<UINT16> Exposed;
+  UINT16 Previous = 0;
+  const std::vector<size_t> Hidden = PackageHiddenQuestions();
+  for (size_t H = 0; H < Hidden.size(); H++) {
+    const OPCODE &Op = Ops()[Hidden[H]];
+    const EFI_QUESTION_ID Id = QuestionIdOf(Op);
+    const UINT16 Offset = VarOffsetOf(Op);
+    SCOPED_TRACE("hidden question " + std::to_string(Id) + " at offset " + std::to_string(Offset));
+    EXPECT_TRUE(Exposed.insert(Offset).second) << "a second hidden question for the byte";
+    if (H < std::size(HIDDEN_ROWS)) {
+      continue;
+    }
+    EXPECT_EQ(Id, KRX_DERIVED_HIDDEN_QUESTION_BASE + Offset);
+    const UINTN Field = SetupFieldIndexAt(MakeField(Offset, 1));
+    ASSERT_LT(Field, SETUP_FIELD_COUNT);
+    EXPECT_EQ(SETUP_FIELD_TABLE[Field].Kind, SETUP_FIELD_VISIBILITY)
+        << SETUP_FIELD_TABLE[Field].Name;
+    EXPECT_EQ(Read.count(Id), 1u) << "no condition reads it";
+    EXPECT_GT(Offset, Previous) << "out of record order";
+    Previous = Offset;
   }
 }
 
@@ -949,11 +1004,10 @@ const UNREAD_VISIBILITY_BYTE UNREAD_VISIBILITY_BYTES[] = {
 };
 
 TEST(FormPackage, EveryVisibilityByteHasAReaderOrAReason) {
-  std::set<EFI_QUESTION_ID> Tested;
-  for (const OPCODE &Op : Ops()) {
-    if (Op.OpCode == EFI_IFR_EQ_ID_VAL_OP || Op.OpCode == EFI_IFR_QUESTION_REF1_OP) {
-      Tested.insert(Op.U16(2));
-    }
+  const std::set<EFI_QUESTION_ID> Tested = QuestionIdsReadByConditions();
+  std::multimap<UINT16, EFI_QUESTION_ID> HiddenByOffset;
+  for (size_t Index : PackageHiddenQuestions()) {
+    HiddenByOffset.emplace(VarOffsetOf(Ops()[Index]), QuestionIdOf(Ops()[Index]));
   }
   std::set<std::string> Unread;
   for (const UNREAD_VISIBILITY_BYTE &Byte : UNREAD_VISIBILITY_BYTES) {
@@ -966,15 +1020,16 @@ TEST(FormPackage, EveryVisibilityByteHasAReaderOrAReason) {
     for (UINT16 Element = 0; Element < Field.Count; Element++) {
       UINT16 Offset = static_cast<UINT16>(Field.Element.Offset + Element * Field.Element.Width);
       bool Read = false;
-      for (const KRX_HIDDEN_QUESTION &Hidden : HIDDEN_QUESTIONS) {
-        Read = Read || (Hidden.VarOffset == Offset && Tested.count(Hidden.Id) != 0);
+      auto [First, Last] = HiddenByOffset.equal_range(Offset);
+      for (auto It = First; It != Last; ++It) {
+        Read = Read || Tested.count(It->second) != 0;
       }
       if (Unread.count(Field.Name) != 0) {
         EXPECT_FALSE(Read) << Field.Name << " is read by a condition: drop it from the unread list";
       } else {
         EXPECT_TRUE(Read) << Field.Name << " (offset " << Offset
-                          << "): no condition reads it; expose it through a hidden question "
-                             "that a condition tests, or give the reason in "
+                          << "): no condition reads it; read it with KRX_VISIBLE in the "
+                             "condition it governs, or give the reason in "
                              "UNREAD_VISIBILITY_BYTES";
       }
     }

@@ -14,7 +14,7 @@
 #include "pagereaders/ConditionEval.h"
 #include "pagereaders/PageView.h"
 #include "settings/SetupData.h"
-#include "setup/HiddenQuestions.h"
+#include "setup/HiddenQuestionList.h"
 #include "setup/Packages.h"
 #include "sim/Sim.h"
 

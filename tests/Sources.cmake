@@ -39,6 +39,7 @@ list(APPEND KRX_TEST_SOURCES
 # The carried form and string packages, and the build-time builders that write them.
 list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormPackageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HiddenQuestionListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageTextsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrBuilderTest.cpp

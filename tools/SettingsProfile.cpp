@@ -14,7 +14,7 @@
 #include "harness/RecordDiff.h"
 #include "settings/SetupData.h"
 #include "settings/SetupDefaults.h"
-#include "setup/HiddenQuestions.h"
+#include "setup/HiddenQuestionList.h"
 #include "sim/Text.h"
 #include "tools/SettingsPage.h"
 
