@@ -284,6 +284,55 @@ const std::vector<std::string> &ReadErrors() {
   return Read().Errors;
 }
 
+std::vector<const ROW *> TokenRows() {
+  std::vector<const ROW *> Entries;
+  for (const ROW &Row : Rows()) {
+    if (Row.Token) {
+      Entries.push_back(&Row);
+    }
+  }
+  return Entries;
+}
+
+std::optional<TOKEN_WRITE> RuleWrite(const ROW &Row, const UINT8 *Record) {
+  const TOKEN &Token = *Row.Token;
+  for (const CONDITION &Condition : Token.Conditions) {
+    if ((Get(Record, Condition.Offset, Condition.Width) == Condition.Value) != Condition.Equals) {
+      return std::nullopt;
+    }
+  }
+  const UINT32 Field = Get(Record, Row.Offset, Row.Width);
+  if (Token.Skip && Field == *Token.Skip) {
+    return std::nullopt;
+  }
+  UINT32 Value = Field;
+  if (Token.Value == TOKEN_VALUE::Constant) {
+    Value = Token.Constant;
+  } else if (Token.Value == TOKEN_VALUE::SocCode) {
+    // The 6.25 mV steps below 1550 mV; a voltage above has no code.
+    if (Field > 1550) {
+      return std::nullopt;
+    }
+    Value = ((1550 - Field) * 160 / 1000) & 0xFF;
+  }
+  // A value wider than the setter would arrive as another value: it is not written.
+  const UINT32 Limits[] = {1, 0xFF, 0xFFFF};  // by SETTER
+  if (Value > Limits[static_cast<size_t>(Token.Setter)]) {
+    return std::nullopt;
+  }
+  return TOKEN_WRITE{Token.Setter, Token.Id, Value};
+}
+
+std::vector<TOKEN_WRITE> RuleWrites(const UINT8 *Record) {
+  std::vector<TOKEN_WRITE> Writes;
+  for (const ROW *Row : TokenRows()) {
+    if (std::optional<TOKEN_WRITE> Write = RuleWrite(*Row, Record)) {
+      Writes.push_back(*Write);
+    }
+  }
+  return Writes;
+}
+
 void Put(UINT8 *Record, UINT16 Offset, UINT8 Width, UINT32 Value) {
   for (UINT8 I = 0; I < Width; I++) {
     Record[Offset + I] = static_cast<UINT8>(I < 4 ? Value >> (8 * I) : 0);

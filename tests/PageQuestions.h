@@ -67,6 +67,23 @@ std::string Where(const ROW &Row);
 const std::vector<ROW> &Rows();
 const std::vector<std::string> &ReadErrors();
 
+// The rows with a token, in file order: the order of the token pass.
+std::vector<const ROW *> TokenRows();
+
+// One write of the token pass as the file's rules give it.
+struct TOKEN_WRITE {
+  SETTER Setter;
+  UINT32 Token;
+  UINT32 Value;
+};
+
+// What the row's rule writes for the record image, if anything: its conditions hold, its
+// field does not hold the skip value, and the value fits the setter.
+std::optional<TOKEN_WRITE> RuleWrite(const ROW &Row, const UINT8 *Record);
+
+// The writes of a whole pass over the record image as the file's rules give them.
+std::vector<TOKEN_WRITE> RuleWrites(const UINT8 *Record);
+
 // The field's bytes written little-endian into a record image (Value cut to Width).
 void Put(UINT8 *Record, UINT16 Offset, UINT8 Width, UINT32 Value);
 UINT32 Get(const UINT8 *Record, UINT16 Offset, UINT8 Width);

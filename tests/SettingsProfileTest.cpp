@@ -122,14 +122,16 @@ TEST_F(SettingsProfileTest, ExportCarriesTheSourceAndTheChangedSettingsAndImport
   EXPECT_EQ(Out,
             "# krx settings profile, format 1\n"
             "# processor class: ProcClassF17M70\n"
-            "# record size: 568\n"
-            "# tool: krx " KRX_VERSION
-            "\n"
-            "Q165 \"Overclock\" = \"Enabled \"  # MemOverclockDdr4 1\n"
-            "Q168 \"Tcl\" = \"0Ah Clk\"  # MemTimingTclDdr4 10\n"
-            "Q173 \"Trc Ctrl\" = \"Manual\"  # MemTimingTrcCtrlDdr4 1\n"
-            "Q174 \"Trc\" = \"0x3C\"  # MemTimingTrcDdr4 60\n"
-            "Q224 \"LN2 Mode\" = \"Enabled \"  # LN2ModeCtrl 1\n");
+            "# record size: " +
+                std::to_string(KRX_SETUP_USED_SIZE) +
+                "\n"
+                "# tool: krx " KRX_VERSION
+                "\n"
+                "Q165 \"Overclock\" = \"Enabled \"  # MemOverclockDdr4 1\n"
+                "Q168 \"Tcl\" = \"0Ah Clk\"  # MemTimingTclDdr4 10\n"
+                "Q173 \"Trc Ctrl\" = \"Manual\"  # MemTimingTrcCtrlDdr4 1\n"
+                "Q174 \"Trc\" = \"0x3C\"  # MemTimingTrcDdr4 60\n"
+                "Q224 \"LN2 Mode\" = \"Enabled \"  # LN2ModeCtrl 1\n");
 
   for (const std::string File : {"p.json", "p.txt"}) {
     const std::string Target = Machine("f17m70", "target.json");

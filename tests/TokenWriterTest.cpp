@@ -65,61 +65,29 @@ KRX_SETUP_DATA DefaultRecord() {
 const WRITE SOC_FLAG_OFF = {BOOL, 0x8A109D3F, 0};
 
 constexpr KIND SETTER_KINDS[] = {BOOL, U8, U16};  // by pagequestions::SETTER
-constexpr UINT32 SETTER_LIMITS[] = {1, 0xFF, 0xFFFF};
 
 const UINT8 *Raw(const KRX_SETUP_DATA &Record) {
   return reinterpret_cast<const UINT8 *>(&Record);
 }
 
-// The rows of tests/data/PageQuestions.tsv that carry a token, in the order of the pass.
 std::vector<const pagequestions::ROW *> TokenEntries() {
-  std::vector<const pagequestions::ROW *> Entries;
-  for (const pagequestions::ROW &Row : pagequestions::Rows()) {
-    if (Row.Token) {
-      Entries.push_back(&Row);
-    }
-  }
-  return Entries;
+  return pagequestions::TokenRows();
 }
 
-// What the file's rules say one row writes for Record, if anything: the conditions hold, the
-// field does not hold the skip value, and the value fits the setter.
+WRITE AsWrite(const pagequestions::TOKEN_WRITE &W) {
+  return {SETTER_KINDS[static_cast<size_t>(W.Setter)], W.Token, W.Value};
+}
+
 std::optional<WRITE> FileWrite(const pagequestions::ROW &Row, const KRX_SETUP_DATA &Record) {
-  const pagequestions::TOKEN &Token = *Row.Token;
-  for (const pagequestions::CONDITION &Condition : Token.Conditions) {
-    if ((pagequestions::Get(Raw(Record), Condition.Offset, Condition.Width) == Condition.Value) !=
-        Condition.Equals) {
-      return std::nullopt;
-    }
-  }
-  const UINT32 Field = pagequestions::Get(Raw(Record), Row.Offset, Row.Width);
-  if (Token.Skip && Field == *Token.Skip) {
-    return std::nullopt;
-  }
-  UINT32 Value = Field;
-  if (Token.Value == pagequestions::TOKEN_VALUE::Constant) {
-    Value = Token.Constant;
-  } else if (Token.Value == pagequestions::TOKEN_VALUE::SocCode) {
-    // The 6.25 mV steps below 1550 mV; a voltage above has no code.
-    if (Field > 1550) {
-      return std::nullopt;
-    }
-    Value = ((1550 - Field) * 160 / 1000) & 0xFF;
-  }
-  const auto Setter = static_cast<size_t>(Token.Setter);
-  if (Value > SETTER_LIMITS[Setter]) {
-    return std::nullopt;
-  }
-  return WRITE{SETTER_KINDS[Setter], Token.Id, Value};
+  std::optional<pagequestions::TOKEN_WRITE> W = pagequestions::RuleWrite(Row, Raw(Record));
+  return W ? std::optional<WRITE>(AsWrite(*W)) : std::nullopt;
 }
 
 // The writes of a whole pass over Record as the file says.
 std::vector<WRITE> FileWrites(const KRX_SETUP_DATA &Record) {
   std::vector<WRITE> Writes;
-  for (const pagequestions::ROW *Row : TokenEntries()) {
-    if (std::optional<WRITE> Write = FileWrite(*Row, Record)) {
-      Writes.push_back(*Write);
-    }
+  for (const pagequestions::TOKEN_WRITE &W : pagequestions::RuleWrites(Raw(Record))) {
+    Writes.push_back(AsWrite(W));
   }
   return Writes;
 }
@@ -530,21 +498,17 @@ const RULE_CASE RULE_CASES[] = {
 
 class TokenRules : public TokenPass, public ::testing::WithParamInterface<RULE_CASE> {};
 
-// The tokens of the rows a change concerns: those whose field, or a field of whose
-// conditions, the change moved off its default.
-std::set<UINT32> ConcernedTokens(const KRX_SETUP_DATA &Record) {
+// The tokens a case concerns: those its writes name, and those of the rows whose own field
+// the change moved off its default.
+std::set<UINT32> ConcernedTokens(const KRX_SETUP_DATA &Record, const std::vector<WRITE> &Named) {
   const KRX_SETUP_DATA Defaults = DefaultRecord();
-  auto Moved = [&](UINT16 Offset, UINT8 Width) {
-    return pagequestions::Get(Raw(Record), Offset, Width) !=
-           pagequestions::Get(Raw(Defaults), Offset, Width);
-  };
   std::set<UINT32> Tokens;
+  for (const WRITE &W : Named) {
+    Tokens.insert(W.Token);
+  }
   for (const pagequestions::ROW *Row : TokenEntries()) {
-    bool Concerned = Moved(Row->Offset, Row->Width);
-    for (const pagequestions::CONDITION &Condition : Row->Token->Conditions) {
-      Concerned = Concerned || Moved(Condition.Offset, Condition.Width);
-    }
-    if (Concerned) {
+    if (pagequestions::Get(Raw(Record), Row->Offset, Row->Width) !=
+        pagequestions::Get(Raw(Defaults), Row->Offset, Row->Width)) {
       Tokens.insert(Row->Token->Id);
     }
   }
@@ -567,7 +531,7 @@ TEST_P(TokenRules, WritesExactly) {
   KRX_SETUP_DATA Record = DefaultRecord();
   GetParam().Change(Record);
   const std::vector<WRITE> Written = Apply(Record);
-  const std::set<UINT32> Tokens = ConcernedTokens(Record);
+  const std::set<UINT32> Tokens = ConcernedTokens(Record, GetParam().Expected);
   EXPECT_EQ(OfTokens(Written, Tokens), OfTokens(GetParam().Expected, Tokens));
   EXPECT_EQ(Written, FileWrites(Record));
 }
