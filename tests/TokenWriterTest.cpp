@@ -53,8 +53,7 @@ sim::BOARD TokenBoard(bool WithTokenServices) {
 }
 
 // The defaults on a zero-filled record: every memory and bus setting at Auto, every switch
-// off, all visibility bytes 0. Such a record sends exactly one token, the SoC/uncore
-// overclock flag as FALSE (its skip value is 0xFF, not 0).
+// off, all visibility bytes 0.
 KRX_SETUP_DATA DefaultRecord() {
   KRX_SETUP_DATA Record;
   std::memset(&Record, 0, sizeof(Record));
@@ -68,10 +67,6 @@ constexpr KIND SETTER_KINDS[] = {BOOL, U8, U16};  // by pagequestions::SETTER
 
 const UINT8 *Raw(const KRX_SETUP_DATA &Record) {
   return reinterpret_cast<const UINT8 *>(&Record);
-}
-
-std::vector<const pagequestions::ROW *> TokenEntries() {
-  return pagequestions::TokenRows();
 }
 
 WRITE AsWrite(const pagequestions::TOKEN_WRITE &W) {
@@ -167,7 +162,7 @@ void OpenRow(KRX_SETUP_DATA &Record, const pagequestions::ROW &Row, size_t Index
 // Each row of the file, opened alone on the defaults, is written as the file says, and not
 // written once its field holds its skip value: its token id, setter and the field it reads.
 TEST_F(TokenPass, EachRowWritesAsTheFileSays) {
-  const std::vector<const pagequestions::ROW *> Entries = TokenEntries();
+  const std::vector<const pagequestions::ROW *> Entries = pagequestions::TokenRows();
   ASSERT_FALSE(Entries.empty());
   for (size_t I = 0; I < Entries.size(); I++) {
     const pagequestions::ROW &Row = *Entries[I];
@@ -192,7 +187,7 @@ TEST_F(TokenPass, EachRowWritesAsTheFileSays) {
 // leaves its value in the store.
 TEST_F(TokenPass, EveryRowInOrder) {
   KRX_SETUP_DATA Record = DefaultRecord();
-  const std::vector<const pagequestions::ROW *> Entries = TokenEntries();
+  const std::vector<const pagequestions::ROW *> Entries = pagequestions::TokenRows();
   for (size_t I = 0; I < Entries.size(); I++) {
     OpenRow(Record, *Entries[I], I);
   }
@@ -218,7 +213,7 @@ std::string FieldName(KRX_FIELD Field) {
 // order, with the same field, token id, setter and skip value; a row without its line in the
 // file, or a line without its row, is named.
 TEST(TokenRows, AreTheFileTokensInOrder) {
-  const std::vector<const pagequestions::ROW *> Entries = TokenEntries();
+  const std::vector<const pagequestions::ROW *> Entries = pagequestions::TokenRows();
   auto Matches = [](const TOKEN_ROW &Code, const pagequestions::ROW &Row) {
     return Code.Field.Offset == Row.Offset && Code.TokenId == Row.Token->Id;
   };
@@ -506,7 +501,7 @@ std::set<UINT32> ConcernedTokens(const KRX_SETUP_DATA &Record, const std::vector
   for (const WRITE &W : Named) {
     Tokens.insert(W.Token);
   }
-  for (const pagequestions::ROW *Row : TokenEntries()) {
+  for (const pagequestions::ROW *Row : pagequestions::TokenRows()) {
     if (pagequestions::Get(Raw(Record), Row->Offset, Row->Width) !=
         pagequestions::Get(Raw(Defaults), Row->Offset, Row->Width)) {
       Tokens.insert(Row->Token->Id);
