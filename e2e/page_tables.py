@@ -106,14 +106,45 @@ ECO_MODE_SETTINGS = {
 TOKEN_ROWS = tuple((row["field"], row["setter"], int(row["token"], 16))
                    for row in ROWS if row["token"] != "-")
 TOKEN_STORE = 2
+SETTER_LIMITS = {"bool": 1, "u8": 0xFF, "u16": 0xFFFF}
+
+
+def _rule_write(row, settings):
+    """What the row's rule writes for `settings` ({field: value}), or None when it writes
+    nothing or depends on a field `settings` does not hold (a visibility byte)."""
+    field = settings.get(row["field"])
+    value = field
+    for term in row["rule"].split() if row["rule"] != "-" else ():
+        key, _, argument = term.partition(":")
+        if key == "if":
+            name, differs, operand = re.fullmatch(r"(\w+)(!?)=(\w+)", argument).groups()
+            if name not in settings or (settings[name] == int(operand, 0)) == bool(differs):
+                return None
+        elif key == "skip" and field == int(argument, 0):
+            return None
+        elif key == "value":
+            # The SoC voltage code: the 6.25 mV steps below 1550 mV.
+            value = int(argument, 0) if argument != "soc" else (
+                (1550 - field) * 160 // 1000 if field is not None and field <= 1550 else None)
+    if value is None or value > SETTER_LIMITS[row["setter"]]:
+        return None
+    return value
 
 
 def token_pass(written):
     """The calls of one pass that writes the fields of `written` ({field: value}), in the
-    form reports.token_passes gives them."""
+    form reports.token_passes gives them; the rows `written` does not name write what their
+    rules give for the defaults with `written` applied (a row that needs a visibility byte
+    writes only when named)."""
     unknown = set(written) - {name for name, _, _ in TOKEN_ROWS}
     if unknown:
         raise KeyError(f"no token row for {sorted(unknown)}")
-    writes = [(setter, TOKEN_STORE, token, written[name])
-              for name, setter, token in TOKEN_ROWS if name in written]
+    settings = {**DEFAULTS, **written}
+    writes = []
+    for row in ROWS:
+        if row["token"] == "-":
+            continue
+        value = written[row["field"]] if row["field"] in written else _rule_write(row, settings)
+        if value is not None:
+            writes.append((row["setter"], TOKEN_STORE, int(row["token"], 16), value))
     return [("begin",), ("select", TOKEN_STORE), *writes, ("commit",), ("end",)]
