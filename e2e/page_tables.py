@@ -1,58 +1,57 @@
 """What the page is built to do, written down by hand from its own tables: the defaults of the
-record's settings, the options of the questions the scenarios edit, what choosing an ECO mode
-writes, and the token each applied field writes. The emulator tests hold the firmware to
+record's settings and the token each applied field writes (both read from the question file
+the unit tests read, tests/data/PageQuestions.tsv), the options of the questions the
+scenarios edit and what choosing an ECO mode writes. The emulator tests hold the firmware to
 these as well as to the host simulator: the simulator runs the same driver, so a fault of the
 driver shows in both and a comparison of the two cannot see it. Fields are named as in the
 record; where a field lies comes from `krx record decode`, never from here."""
+import os
+import re
 
 RECORD_SIZE = 1020
 SETUP_ATTRIBUTES = 7
 
-# The record's settings as the defaults routine leaves them (the availability pass leaves
-# them so on a fresh start). Derived values, visibility bytes and reserved bytes are not
-# settings and are left out.
-DEFAULTS = {
-    **dict.fromkeys((
-        "CpuPst0Freq", "CpuPst0Vid", "CpuCcdCtrl", "CpuCoreCtrl",
-        "MemTimingTrcCtrlDdr4", "MemTimingTfawCtrlDdr4", "MemTimingTwrCtrlDdr4",
-        "MemTimingTrcpageCtrlDdr4", "MemTimingTrcpageDdr4", "MemTimingTrdrdScLCtrlDdr4",
-        "MemTimingTwrwrScLCtrlDdr4", "MemTimingTrfcCtrlDdr4", "MemTimingTrfc2CtrlDdr4",
-        "MemTimingTrfc4CtrlDdr4", "MemAddrCmdSetupDdr4", "MemCsOdtSetupDdr4", "MemCkeSetupDdr4",
-        "GnbFclkOcFlag", "NbioSocketPPTLimit", "NbioTDCVDDLimit",
-        "NbioTDCSOCLimit", "NbioEDCVDDLimit", "NbioEDCSOCLimit", "FMaxFreq", "GfxFMaxFreq",
-        "NbiocHTC", "NbiocHTCCtl", "CpuBoostClock", "GpuBoostClock", "VddpVoltageCtl",
-        "VddgVoltageCtl", "VddioVoltageCtl", "VddioAdjustValue", "VppVoltageCtl",
-        "VppAdjustValue", "VttVoltageCtl", "VttAdjustValue", "GfxOverclockingFreq",
-        "GfxOverclockingVoltage", "SocOverclockingVoltage", "EcoMode", "GameModeCtrl",
-        "GlidemarkMode", "AllCoreGlidemarkSign", "AllCoreGlidemarkMagnitude",
-        "DramLatencyEnhance"), 0),
-    # Auto of the memory one-ofs and the fabric clock.
-    **dict.fromkeys((
-        "MemOverclockDdr4", "MemSpeedDdr4", "MemTimingTclDdr4", "MemTimingTrcdrdDdr4",
-        "MemTimingTrcdwrDdr4", "MemTimingTrpDdr4", "MemTimingTrasDdr4", "MemTimingTrrdSDdr4",
-        "MemTimingTrrdLDdr4", "MemTimingTwtrSDdr4", "MemTimingTwtrLDdr4",
-        "MemCtrllerProcOdtDdr4", "MemTimingTcwlDdr4", "MemTimingTrtpDdr4", "MemTimingTckeDdr4",
-        "MemTimingTrdrdScDdr4", "MemTimingTrdrdSdDdr4", "MemTimingTrdrdDdDdr4",
-        "MemTimingTwrwrScDdr4", "MemTimingTwrwrSdDdr4", "MemTimingTwrwrDdDdr4",
-        "MemTimingTrdwrDdr4", "MemTimingTwrrdDdr4", "MemCtrller2TModeDdr4",
-        "MemGearDownModeDdr4", "MemCtrllerPwrDnEnDdr4", "MemCadBusTimingCtlDdr4",
-        "MemCadBusDrvStrenCtlDdr4", "MemCadBusClkDrvStrenDdr4", "MemCadBusAddrCmdDrvStrenDdr4",
-        "MemCadBusCsOdtDrvStrenDdr4", "MemCadBusCkeDrvStrenDdr4", "MemDataBusConfigCtlDdr4",
-        "MemCtrllerRttNomDdr4", "MemCtrllerRttWrDdr4", "MemCtrllerRttParkDdr4",
-        "FclkFrequency", "FclkAuxOption"), 255),
-    # Auto of the Vantorr and LN2 modes.
-    **dict.fromkeys(("NbioVNTCtl", "NbioVNTAdvancedCtl", "NbioVNTScalarCtl", "LN2ModeCtrl"), 15),
-    **dict.fromkeys(("VddpVoltage", "VddgCcdVoltage", "VddgIodVoltage"), 700),
-    "CpuSmtCtrl": 1,
-    "MemTimingTrcDdr4": 57, "MemTimingTfawDdr4": 26, "MemTimingTwrDdr4": 18,
-    "MemTimingTrdrdScLDdr4": 3, "MemTimingTwrwrScLDdr4": 3,
-    "MemTimingTrfcDdr4": 312, "MemTimingTrfc2Ddr4": 192, "MemTimingTrfc4Ddr4": 132,
-    "NbioVNTScalar": 100,
-    "NpsCtrl": 7,
-    "DownCoreBitmap": [0] * 8,
-    "PerCoreGlidemarkSign": [0] * 64,
-    "PerCoreGlidemarkMagnitude": [0] * 64,
-}
+# The page's questions, links and settings as tests/data/PageQuestions.tsv states them, written
+# by hand from the page's tables; the unit tests read the same file.
+QUESTIONS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests",
+                              "data", "PageQuestions.tsv")
+COLUMNS = ("kind", "id", "field", "width", "opcode", "flags", "qflags", "default", "min", "max",
+           "step", "token", "setter", "rule", "prompt", "help")
+
+
+def _read_rows():
+    with open(QUESTIONS_FILE, encoding="utf-8") as rows:
+        lines = [line.rstrip("\n") for line in rows if line.strip() and not line.startswith("#")]
+    bad = [line for line in lines if len(line.split("\t")) != len(COLUMNS)]
+    if bad:
+        raise ValueError(f"{QUESTIONS_FILE}: not {len(COLUMNS)} columns: {bad[0]}")
+    return [dict(zip(COLUMNS, line.split("\t"))) for line in lines]
+
+
+ROWS = _read_rows()
+
+
+def _stored_default(text):
+    """ "V", or "V (stored S)" where the stored record's default differs from the page's."""
+    stored = re.search(r"\(stored (\S+)\)", text)
+    return int(stored.group(1) if stored else text, 0)
+
+
+def _settings_defaults():
+    """The stored default of every setting (question or setting row), an array as a list."""
+    defaults = {}
+    for row in ROWS:
+        if row["kind"] not in ("question", "setting") or row["default"] == "-":
+            continue
+        name, index = re.fullmatch(r"(\w+)(?:\[(\d+)\])?", row["field"]).groups()
+        if index is None:
+            defaults[name] = _stored_default(row["default"])
+        else:
+            elements = defaults.setdefault(name, [])
+            elements.extend([None] * (int(index) + 1 - len(elements)))
+            elements[int(index)] = _stored_default(row["default"])
+    return defaults
+
 
 # Values the availability pass derives that the defaults routine clears all the same, of
 # those a question holds (only they reach the browser's answer). F9 runs the routine
@@ -60,6 +59,12 @@ DEFAULTS = {
 # both settings are on: a save after F9 stores them cleared, the next start derives them
 # again.
 CLEARED_BY_DEFAULTS = ("VddioCurrentValue", "VttCurrentValue", "GlidemarkCoreCount")
+
+# The record's settings as the defaults routine leaves them (the availability pass leaves
+# them so on a fresh start). Derived values, visibility bytes and reserved bytes are not
+# settings and are left out, the readouts of derived values among them.
+DEFAULTS = {name: value for name, value in _settings_defaults().items()
+            if name not in CLEARED_BY_DEFAULTS}
 
 def clock_count_text(value):
     """A memory timing option's text: "8 Clk" below 10, "0Ah Clk" from 10 on."""
@@ -96,43 +101,50 @@ ECO_MODE_SETTINGS = {
         "NbioTDCVDDLimit": 60, "NbioEDCVDDLimit": 90},
 }
 
-# The token rows the scenarios reach, in the order of a pass: field, setter, token id. A
-# pass writes a row only when its rule holds; the scenarios say which rows that is.
-TOKEN_ROWS = (
-    ("MemOverclockDdr4", "u8", 0x593292BE),
-    ("DramLatencyEnhance", "bool", 0x1D0A5E46),
-    ("MemTimingTclDdr4", "u8", 0xB2D12C4E),
-    ("MemTimingTrcCtrlDdr4", "u8", 0xBBC7849A),
-    ("MemTimingTrcDdr4", "u8", 0x5B082A2B),
-    ("MemTimingTrcpageCtrlDdr4", "u8", 0x2BC2CA69),
-    ("MemTimingTrcpageDdr4", "u16", 0x1A82F1F6),
-    ("MemTimingTrfcCtrlDdr4", "u8", 0x86ED48B5),
-    ("MemTimingTrfcDdr4", "u16", 0x49714C55),
-    ("MemTimingTcwlDdr4", "u8", 0xBDBA463D),
-    ("MemCtrllerProcOdtDdr4", "u8", 0xE74CFD9B),
-    ("MemCtrller2TModeDdr4", "u8", 0x0677966C),
-    ("MemCadBusTimingCtlDdr4", "u8", 0x264B7625),
-    ("MemAddrCmdSetupDdr4", "u8", 0x1E974F51),
-    ("MemCsOdtSetupDdr4", "u8", 0x3B1B99E9),
-    ("MemCkeSetupDdr4", "u8", 0x37D13B99),
-    ("MemDataBusConfigCtlDdr4", "u8", 0x9CC11046),
-    ("MemCtrllerRttNomDdr4", "u8", 0xBFFF404B),
-    ("MemCtrllerRttWrDdr4", "u8", 0xA80353D7),
-    ("MemCtrllerRttParkDdr4", "u8", 0x58BF5D3E),
-    ("GnbFclkOcFlag", "bool", 0x8A109D3F),
-    ("VddpVoltage", "u16", 0xAB4BABF4),
-    ("LN2ModeCtrl", "bool", 0x359597F5),
-    ("NpsCtrl", "u8", 0x2CF3DAC9),
-)
+# The token rows in the order of a pass: field, setter, token id. A pass writes a row only
+# when its rule holds; the scenarios say which rows that is.
+TOKEN_ROWS = tuple((row["field"], row["setter"], int(row["token"], 16))
+                   for row in ROWS if row["token"] != "-")
 TOKEN_STORE = 2
+SETTER_LIMITS = {"bool": 1, "u8": 0xFF, "u16": 0xFFFF}
+
+
+def _rule_write(row, settings):
+    """What the row's rule writes for `settings` ({field: value}), or None when it writes
+    nothing or depends on a field `settings` does not hold (a visibility byte)."""
+    field = settings.get(row["field"])
+    value = field
+    for term in row["rule"].split() if row["rule"] != "-" else ():
+        key, _, argument = term.partition(":")
+        if key == "if":
+            name, differs, operand = re.fullmatch(r"(\w+)(!?)=(\w+)", argument).groups()
+            if name not in settings or (settings[name] == int(operand, 0)) == bool(differs):
+                return None
+        elif key == "skip" and field == int(argument, 0):
+            return None
+        elif key == "value":
+            # The SoC voltage code: the 6.25 mV steps below 1550 mV.
+            value = int(argument, 0) if argument != "soc" else (
+                (1550 - field) * 160 // 1000 if field is not None and field <= 1550 else None)
+    if value is None or value > SETTER_LIMITS[row["setter"]]:
+        return None
+    return value
 
 
 def token_pass(written):
     """The calls of one pass that writes the fields of `written` ({field: value}), in the
-    form reports.token_passes gives them."""
+    form reports.token_passes gives them; the rows `written` does not name write what their
+    rules give for the defaults with `written` applied (a row that needs a visibility byte
+    writes only when named)."""
     unknown = set(written) - {name for name, _, _ in TOKEN_ROWS}
     if unknown:
         raise KeyError(f"no token row for {sorted(unknown)}")
-    writes = [(setter, TOKEN_STORE, token, written[name])
-              for name, setter, token in TOKEN_ROWS if name in written]
+    settings = {**DEFAULTS, **written}
+    writes = []
+    for row in ROWS:
+        if row["token"] == "-":
+            continue
+        value = written[row["field"]] if row["field"] in written else _rule_write(row, settings)
+        if value is not None:
+            writes.append((row["setter"], TOKEN_STORE, int(row["token"], 16), value))
     return [("begin",), ("select", TOKEN_STORE), *writes, ("commit",), ("end",)]

@@ -13,6 +13,7 @@
 
 #include "settings/SetupFields.h"
 #include "setup/PageCatalogue.h"
+#include "tests/PageQuestions.h"
 #include "tests/SetupPackageReader.h"
 
 namespace {
@@ -199,24 +200,21 @@ PLACEMENT PlacementOf(size_t Index) {
 
 // ---- Totals ----
 
-// The one place that holds the package's length and opcode counts: any change of the
-// catalogue moves them, and the other tests read them from the package.
-TEST(FormPackage, HasTheAgreedLengthAndOpcodeCounts) {
+// Facts of the page that no question changes: its forms and its gray-out conditions (the
+// VDDIO and VTT readouts, the SoC voltage and the NUMA nodes).
+constexpr size_t FORM_COUNT = 25;
+constexpr size_t GRAY_OUT_COUNT = 4;
+
+// The package's length is what its opcodes add up to, and the prefix carries it.
+TEST(FormPackage, LengthIsWhatItsOpcodesAddUpTo) {
   ASSERT_TRUE(Package().Ok);
   EXPECT_EQ(Package().PackageType, EFI_HII_PACKAGE_FORMS);
-  EXPECT_EQ(Package().PackageLength, 19091u);
-  EXPECT_EQ(Package().Prefix, 19095u);
-  EXPECT_EQ(Ops().size(), 3208u);
-
-  std::map<UINT8, size_t> Count;
+  size_t Walked = sizeof(EFI_HII_PACKAGE_HEADER);
   for (const OPCODE &Op : Ops()) {
-    Count[Op.OpCode]++;
+    Walked += Op.Length;
   }
-  EXPECT_EQ(Count[EFI_IFR_SUPPRESS_IF_OP], 180u);
-  EXPECT_EQ(Count[EFI_IFR_GRAY_OUT_IF_OP], 4u);
-  EXPECT_EQ(Count[EFI_IFR_DISABLE_IF_OP], 1u);
-  EXPECT_EQ(Count[EFI_IFR_FORM_OP], 25u);
-  EXPECT_EQ(Count[EFI_IFR_FORM_SET_OP], 1u);
+  EXPECT_EQ(Package().PackageLength, Walked);
+  EXPECT_EQ(Package().Prefix, Package().PackageLength + KRX_PACKAGE_PREFIX_SIZE);
 }
 
 TEST(FormPackage, EndsWithTheDisableScopeFormAndFormSetClosing) {
@@ -444,143 +442,13 @@ TEST(FormPackage, UsesEachCatalogueQuestionIdOnce) {
 
 // ---- Questions ----
 
-// The questions of the page as their tables give them (the per-core rows apart): id,
-// prompt, help, the field (its offset comes from the record), width, opcode, one-of/numeric flags,
-// question flags, default, and for numerics minimum, maximum and step.
-struct QUESTION_ROW {
-  EFI_QUESTION_ID Id;
-  EFI_STRING_ID Prompt;
-  EFI_STRING_ID Help;
-  UINT16 Offset;
-  UINT8 Width;
-  UINT8 OpCode;
-  UINT8 Flags;
-  UINT8 QuestionFlags;
-  UINT32 Default;
-  UINT32 Minimum;
-  UINT32 Maximum;
-  UINT32 Step;
-};
-
-#define OFFSET(Field) static_cast<UINT16>(offsetof(KRX_SETUP_DATA, Field))
-// clang-format off
-const QUESTION_ROW QUESTION_ROWS[] = {
-    {16, 578, 579, OFFSET(VddioCurrentValue), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x00, 0, 0, 2000, 0},
-    {2001, 573, 576, OFFSET(VddioVoltageCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x14, 0, 0, 0, 0},
-    {2002, 577, 576, OFFSET(VddioAdjustValue), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x14, 0, 0, 127, 0},
-    {17, 583, 584, OFFSET(VttCurrentValue), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x00, 0, 0, 2000, 0},
-    {18, 580, 581, OFFSET(VttVoltageCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x14, 0, 0, 0, 0},
-    {19, 582, 581, OFFSET(VttAdjustValue), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 128, 1, 255, 0},
-    {20, 17, 18, OFFSET(CpuPst0Freq), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {21, 19, 20, OFFSET(CpuPst0Vid), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 1550, 0},
-    {23, 49, 50, OFFSET(GfxOverclockingFreq), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {24, 51, 52, OFFSET(GfxOverclockingVoltage), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 1550, 0},
-    {27, 43, 44, OFFSET(CpuSmtCtrl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 1, 0, 0, 0},
-    {32, 371, 372, OFFSET(GlidemarkMode), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {33, 375, 376, OFFSET(AllCoreGlidemarkSign), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {34, 377, 378, OFFSET(AllCoreGlidemarkMagnitude), 2, EFI_IFR_NUMERIC_OP, 0x11, 0x10, 0, 0, 30, 1},
-    {225, 352, 353, OFFSET(NbioVNTCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 15, 0, 0, 0},
-    {226, 354, 355, OFFSET(NbioVNTAdvancedCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 15, 0, 0, 0},
-    {227, 356, 357, OFFSET(NbioSocketPPTLimit), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {228, 358, 359, OFFSET(NbioTDCVDDLimit), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {229, 360, 361, OFFSET(NbioEDCVDDLimit), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {230, 362, 363, OFFSET(NbioTDCSOCLimit), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {231, 364, 365, OFFSET(NbioEDCSOCLimit), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 4294967295, 0},
-    {232, 366, 367, OFFSET(NbioVNTScalarCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 15, 0, 0, 0},
-    {233, 368, 369, OFFSET(NbioVNTScalar), 4, EFI_IFR_ONE_OF_OP, 0x12, 0x10, 100, 0, 0, 0},
-    {235, 401, 402, OFFSET(FMaxFreq), 4, EFI_IFR_ONE_OF_OP, 0x12, 0x10, 0, 0, 0, 0},
-    {236, 403, 404, OFFSET(GfxFMaxFreq), 4, EFI_IFR_ONE_OF_OP, 0x12, 0x10, 0, 0, 0, 0},
-    {237, 414, 415, OFFSET(NbiocHTCCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {238, 416, 417, OFFSET(NbiocHTC), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 255, 0},
-    {239, 418, 419, OFFSET(CpuBoostClock), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {240, 420, 421, OFFSET(GpuBoostClock), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {2003, 387, 388, OFFSET(EcoMode), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x14, 0, 0, 0, 0},
-    {2004, 387, 388, OFFSET(EcoMode), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x14, 0, 0, 0, 0},
-    {224, 422, 423, OFFSET(LN2ModeCtrl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 15, 0, 0, 0},
-    {241, 424, 425, OFFSET(SocOverclockingVoltage), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 0, 0, 1550, 0},
-    {242, 426, 427, OFFSET(GnbFclkOcFlag), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {243, 428, 429, OFFSET(VddpVoltageCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {244, 428, 429, OFFSET(VddpVoltage), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 700, 700, 65535, 0},
-    {245, 430, 431, OFFSET(VddgVoltageCtl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {246, 432, 431, OFFSET(VddgCcdVoltage), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 700, 700, 65535, 0},
-    {247, 433, 434, OFFSET(VddgIodVoltage), 4, EFI_IFR_NUMERIC_OP, 0x12, 0x10, 700, 700, 65535, 0},
-    {248, 437, 438, OFFSET(GameModeCtrl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {249, 439, 440, OFFSET(NpsCtrl), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 7, 0, 0, 0},
-    {163, 347, 348, OFFSET(FclkFrequency), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {164, 347, 349, OFFSET(FclkFrequency), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {165, 61, 62, OFFSET(MemOverclockDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {166, 445, 446, OFFSET(DramLatencyEnhance), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {167, 63, 64, OFFSET(MemSpeedDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {168, 136, 137, OFFSET(MemTimingTclDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {169, 194, 195, OFFSET(MemTimingTrcdrdDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {170, 196, 197, OFFSET(MemTimingTrcdwrDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {171, 198, 199, OFFSET(MemTimingTrpDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {172, 200, 201, OFFSET(MemTimingTrasDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {173, 202, 203, OFFSET(MemTimingTrcCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {174, 204, 205, OFFSET(MemTimingTrcDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 57, 29, 135, 0},
-    {175, 206, 207, OFFSET(MemTimingTrrdSDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {176, 212, 213, OFFSET(MemTimingTrrdLDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {177, 214, 215, OFFSET(MemTimingTfawCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {178, 216, 217, OFFSET(MemTimingTfawDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 26, 6, 54, 0},
-    {179, 218, 219, OFFSET(MemTimingTwtrSDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {180, 222, 223, OFFSET(MemTimingTwtrLDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {181, 224, 225, OFFSET(MemTimingTwrCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {182, 226, 227, OFFSET(MemTimingTwrDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 18, 10, 81, 0},
-    {183, 228, 229, OFFSET(MemTimingTrcpageCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {184, 230, 231, OFFSET(MemTimingTrcpageDdr4), 2, EFI_IFR_NUMERIC_OP, 0x21, 0x10, 0, 0, 1023, 0},
-    {185, 232, 233, OFFSET(MemTimingTrdrdScLCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {186, 234, 235, OFFSET(MemTimingTrdrdScLDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 3, 1, 15, 0},
-    {187, 236, 237, OFFSET(MemTimingTwrwrScLCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {188, 238, 239, OFFSET(MemTimingTwrwrScLDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 3, 1, 63, 0},
-    {189, 240, 241, OFFSET(MemTimingTrfcCtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {190, 242, 243, OFFSET(MemTimingTrfcDdr4), 2, EFI_IFR_NUMERIC_OP, 0x21, 0x10, 312, 60, 990, 0},
-    {191, 244, 245, OFFSET(MemTimingTrfc2CtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {192, 246, 247, OFFSET(MemTimingTrfc2Ddr4), 2, EFI_IFR_NUMERIC_OP, 0x21, 0x10, 192, 60, 990, 0},
-    {193, 248, 249, OFFSET(MemTimingTrfc4CtrlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0},
-    {194, 250, 251, OFFSET(MemTimingTrfc4Ddr4), 2, EFI_IFR_NUMERIC_OP, 0x21, 0x10, 132, 60, 990, 0},
-    {195, 252, 253, OFFSET(MemTimingTcwlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {196, 254, 255, OFFSET(MemTimingTrtpDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {197, 256, 257, OFFSET(MemTimingTckeDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {198, 259, 260, OFFSET(MemTimingTrdwrDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {199, 261, 262, OFFSET(MemTimingTwrrdDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {200, 263, 264, OFFSET(MemTimingTwrwrScDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {201, 265, 266, OFFSET(MemTimingTwrwrSdDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {202, 267, 268, OFFSET(MemTimingTwrwrDdDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {203, 269, 270, OFFSET(MemTimingTrdrdScDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {204, 271, 272, OFFSET(MemTimingTrdrdSdDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {205, 273, 274, OFFSET(MemTimingTrdrdDdDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {206, 275, 276, OFFSET(MemCtrllerProcOdtDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {208, 296, 297, OFFSET(MemCtrller2TModeDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {209, 300, 301, OFFSET(MemGearDownModeDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {210, 302, 303, OFFSET(MemCtrllerPwrDnEnDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {211, 304, 305, OFFSET(MemCadBusTimingCtlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {212, 306, 307, OFFSET(MemAddrCmdSetupDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 0, 0, 63, 0},
-    {213, 308, 309, OFFSET(MemCsOdtSetupDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 0, 0, 63, 0},
-    {214, 310, 311, OFFSET(MemCkeSetupDdr4), 1, EFI_IFR_NUMERIC_OP, 0x20, 0x10, 0, 0, 63, 0},
-    {215, 312, 313, OFFSET(MemCadBusDrvStrenCtlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {216, 314, 315, OFFSET(MemCadBusClkDrvStrenDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {217, 322, 323, OFFSET(MemCadBusAddrCmdDrvStrenDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {218, 324, 325, OFFSET(MemCadBusCsOdtDrvStrenDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {219, 326, 327, OFFSET(MemCadBusCkeDrvStrenDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {220, 328, 329, OFFSET(MemDataBusConfigCtlDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {221, 330, 331, OFFSET(MemCtrllerRttNomDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {222, 340, 341, OFFSET(MemCtrllerRttWrDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-    {223, 344, 345, OFFSET(MemCtrllerRttParkDdr4), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 255, 0, 0, 0},
-};
-// clang-format on
-#undef OFFSET
-
-// The per-core rows follow a rule: core k's sign at 372 + k, its magnitude at 436 + 2k.
-std::vector<QUESTION_ROW> AllQuestionRows() {
-  std::vector<QUESTION_ROW> Rows(std::begin(QUESTION_ROWS), std::end(QUESTION_ROWS));
-  for (UINT16 K = 0; K < 64; K++) {
-    Rows.push_back({static_cast<EFI_QUESTION_ID>(35 + 2 * K),
-                    static_cast<EFI_STRING_ID>(K == 0 ? 381 : 445 + 2 * K), 382,
-                    static_cast<UINT16>(372 + K), 1, EFI_IFR_ONE_OF_OP, 0x10, 0x10, 0, 0, 0, 0});
-    Rows.push_back({static_cast<EFI_QUESTION_ID>(36 + 2 * K),
-                    static_cast<EFI_STRING_ID>(K == 0 ? 383 : 446 + 2 * K), 384,
-                    static_cast<UINT16>(436 + 2 * K), 2, EFI_IFR_NUMERIC_OP, 0x11, 0x10, 0, 0, 30,
-                    1});
+// The questions of the page as tests/data/PageQuestions.tsv gives them (its question rows).
+std::vector<const pagequestions::ROW *> QuestionRows() {
+  std::vector<const pagequestions::ROW *> Rows;
+  for (const pagequestions::ROW &Row : pagequestions::Rows()) {
+    if (Row.Kind == pagequestions::KIND::Question) {
+      Rows.push_back(&Row);
+    }
   }
   return Rows;
 }
@@ -590,37 +458,36 @@ UINT8 ValueTypeOfWidth(UINT8 Width) {
                     : (Width == 2 ? EFI_IFR_TYPE_NUM_SIZE_16 : EFI_IFR_TYPE_NUM_SIZE_32);
 }
 
-// Each question of the catalogue needs its row above: a question without one would pass
-// unverified.
+// Each question of the catalogue needs its row in the file, and each question row its
+// question: a question without one would pass unverified.
 TEST(FormPackage, EveryCatalogueQuestionHasItsQuestionRow) {
-  std::map<EFI_QUESTION_ID, int> Rows;
-  for (const QUESTION_ROW &Row : AllQuestionRows()) {
-    Rows[Row.Id]++;
+  std::map<EFI_QUESTION_ID, const pagequestions::ROW *> Rows;
+  for (const pagequestions::ROW *Row : QuestionRows()) {
+    Rows[Row->Id] = Row;
   }
-  std::map<EFI_QUESTION_ID, int> Questions;
   for (const auto &[Id, Count] : CatalogueQuestionIds()) {
     KRX_QUESTION Question{};
-    if (FindQuestion(Id, &Question)) {
-      Questions[Id] = 1;
-      EXPECT_EQ(Rows.count(Id), 1u) << "question " << Id << " has no row in QUESTION_ROWS";
+    if (FindQuestion(Id, &Question) && Rows.erase(Id) == 0) {
+      ADD_FAILURE() << "question " << Id << " has no question row in " << pagequestions::FILE_NAME;
     }
   }
-  EXPECT_EQ(Rows, Questions);
+  for (const auto &[Id, Row] : Rows) {
+    ADD_FAILURE() << pagequestions::Where(*Row) << ": question " << Id
+                  << " is no question of the catalogue";
+  }
 }
 
 TEST(FormPackage, QuestionsCarryTheirFieldFlagsBoundsAndDefault) {
-  std::vector<QUESTION_ROW> Rows = AllQuestionRows();
-  for (const QUESTION_ROW &Row : Rows) {
-    SCOPED_TRACE("question " + std::to_string(Row.Id));
+  for (const pagequestions::ROW *Entry : QuestionRows()) {
+    const pagequestions::ROW &Row = *Entry;
+    SCOPED_TRACE("question " + std::to_string(Row.Id) + ", " + pagequestions::Where(Row));
     size_t Index = FindQuestionOpcode(Row.Id);
     ASSERT_NE(Index, NO_PARENT);
     const OPCODE &Op = Ops()[Index];
     EXPECT_EQ(Op.OpCode, Row.OpCode);
     EXPECT_TRUE(Op.Scope);
-    EXPECT_EQ(PromptOf(Op), Row.Prompt);
-    EXPECT_EQ(HelpOf(Op), Row.Help);
     EXPECT_EQ(VarStoreOf(Op), 0xF000);
-    EXPECT_EQ(VarOffsetOf(Op), Row.Offset);
+    EXPECT_EQ(VarOffsetOf(Op), Row.Offset) << Row.Field;
     EXPECT_EQ(QuestionFlagsOf(Op), Row.QuestionFlags);
     EXPECT_EQ(Op.U8(13), Row.Flags);
     EXPECT_EQ(Op.Length, 14 + 3 * Row.Width);
@@ -637,7 +504,7 @@ TEST(FormPackage, QuestionsCarryTheirFieldFlagsBoundsAndDefault) {
       EXPECT_EQ(Default.Length, 5 + Row.Width);
       EXPECT_EQ(Default.U16(2), EFI_HII_DEFAULT_CLASS_STANDARD);
       EXPECT_EQ(Default.U8(4), Type);
-      EXPECT_EQ(Default.Value(5, Row.Width), Row.Default);
+      EXPECT_EQ(Default.Value(5, Row.Width), *Row.Default);
       continue;
     }
     // One-of: bounds from the options, step 0, exactly the default option marked.
@@ -649,7 +516,7 @@ TEST(FormPackage, QuestionsCarryTheirFieldFlagsBoundsAndDefault) {
       ASSERT_EQ(Option.OpCode, EFI_IFR_ONE_OF_OPTION_OP);
       ASSERT_EQ(Option.Length, 6 + Row.Width);
       UINT64 Value = Option.Value(6, Row.Width);
-      bool IsDefault = Value == Row.Default;
+      bool IsDefault = Value == *Row.Default;
       Defaults += IsDefault ? 1 : 0;
       EXPECT_EQ(Option.U8(5), Type);
       EXPECT_EQ(Option.U8(4), Type | (IsDefault ? EFI_IFR_OPTION_DEFAULT : 0));
@@ -680,19 +547,19 @@ std::vector<std::pair<UINT64, EFI_STRING_ID>> EncodedOptions(EFI_QUESTION_ID Id)
 }
 
 TEST(FormPackage, OneOfOptionsAreTheCatalogueOptionsInDisplayOrder) {
-  for (const QUESTION_ROW &Row : AllQuestionRows()) {
+  for (const pagequestions::ROW *Row : QuestionRows()) {
     KRX_QUESTION Question{};
-    ASSERT_TRUE(FindQuestion(Row.Id, &Question));
+    ASSERT_TRUE(FindQuestion(Row->Id, &Question)) << pagequestions::Where(*Row);
     if (Question.Kind != KRX_QUESTION_KIND::OneOf) {
       continue;
     }
-    SCOPED_TRACE("question " + std::to_string(Row.Id));
+    SCOPED_TRACE("question " + std::to_string(Row->Id));
     std::vector<std::pair<UINT64, EFI_STRING_ID>> Expected;
     for (UINT32 I = 0; I < OptionCount(Question.Options); I++) {
       KRX_OPTION Option = OptionAt(Question.Options, I);
       Expected.emplace_back(Option.Value, Option.Text);
     }
-    EXPECT_EQ(EncodedOptions(Row.Id), Expected);
+    EXPECT_EQ(EncodedOptions(Row->Id), Expected);
   }
 }
 
@@ -1156,6 +1023,91 @@ TEST(FormPackage, ReferencesEveryStringButTheRunTimeOnesEnglishAndTheBitmapName)
     }
   }
   EXPECT_EQ(Used, Expected);
+}
+
+// ---- Opcode counts ----
+
+// The opcodes that stand for a statement (not a condition, its expression or an END).
+bool IsStatement(const OPCODE &Op) {
+  return !IsConditionOpcode(Op.OpCode) && !IsExpressionOpcode(Op.OpCode) &&
+         Op.OpCode != EFI_IFR_END_OP;
+}
+
+// Every opcode of the package is accounted for by what puts it there: the question rows of
+// the oracle file and the catalogue's options of each one-of, the page links, the hidden
+// questions of the disable scope, the forms with their subtitles, texts and labels, one
+// expression per condition and one END per scope. A question emitted twice or left out, a
+// lost form, a condition that governs nothing or a scope left open changes a count.
+TEST(FormPackage, EveryOpcodeIsAccountedFor) {
+  ASSERT_TRUE(Package().Ok);
+  std::map<UINT8, size_t> Count;
+  for (const OPCODE &Op : Ops()) {
+    Count[Op.OpCode]++;
+  }
+
+  std::map<UINT8, size_t> Expected = {
+      {EFI_IFR_FORM_SET_OP, 1},
+      {EFI_IFR_VARSTORE_OP, 1},
+      {EFI_IFR_DEFAULTSTORE_OP, 2},
+      {EFI_IFR_GUID_OP, 2},  // the class and subclass
+      {EFI_IFR_FORM_OP, FORM_COUNT},
+      {EFI_IFR_DISABLE_IF_OP, 1},
+      {EFI_IFR_GRAY_OUT_IF_OP, GRAY_OUT_COUNT},
+  };
+  for (const pagequestions::ROW *Row : QuestionRows()) {
+    Expected[Row->OpCode]++;
+    KRX_QUESTION Question{};
+    if (Row->OpCode == EFI_IFR_NUMERIC_OP) {
+      Expected[EFI_IFR_DEFAULT_OP]++;
+    } else if (FindQuestion(Row->Id, &Question)) {
+      Expected[EFI_IFR_ONE_OF_OPTION_OP] += OptionCount(Question.Options);
+    }
+  }
+  for (const pagequestions::ROW &Row : pagequestions::Rows()) {
+    Expected[EFI_IFR_REF_OP] += Row.Kind == pagequestions::KIND::Link ? 1 : 0;
+  }
+  for (size_t I = 0; I < Ops().size(); I++) {
+    if (Ops()[I].OpCode == EFI_IFR_DISABLE_IF_OP) {
+      for (size_t Child : ChildrenOf(I)) {
+        Expected[EFI_IFR_NUMERIC_OP] += Ops()[Child].OpCode == EFI_IFR_NUMERIC_OP ? 1 : 0;
+      }
+    }
+  }
+  for (const FORM_ROW &Form : FORM_ROWS) {
+    Expected[EFI_IFR_SUBTITLE_OP] += Form.Subtitles.size();
+  }
+  for (const KRX_FORM &Form : PAGE_FORMS) {
+    for (UINT8 I = 0; I < Form.ItemCount; I++) {
+      const KRX_ITEM_KIND Kind = Form.Items[I].Kind;
+      Expected[EFI_IFR_TEXT_OP] += Kind == KRX_ITEM_KIND::Text ? 1 : 0;
+      Expected[EFI_IFR_GUID_OP] += Kind == KRX_ITEM_KIND::Label ? 1 : 0;
+      Expected[EFI_IFR_GUID_OP] += Kind == KRX_ITEM_KIND::PerCoreRows ? 2 : 0;
+    }
+  }
+  // A suppress-if counts where it governs a statement; each condition brings its expression.
+  std::set<size_t> Governing;
+  for (size_t I = 0; I < Ops().size(); I++) {
+    for (size_t P = Ops()[I].Parent; IsStatement(Ops()[I]) && P != NO_PARENT; P = Ops()[P].Parent) {
+      if (Ops()[P].OpCode == EFI_IFR_SUPPRESS_IF_OP) {
+        Governing.insert(P);
+      }
+    }
+    if (IsConditionOpcode(Ops()[I].OpCode)) {
+      for (size_t E : ExpressionOf(I)) {
+        Expected[Ops()[E].OpCode]++;
+      }
+    }
+    Expected[EFI_IFR_END_OP] += Ops()[I].Scope ? 1 : 0;
+  }
+  Expected[EFI_IFR_SUPPRESS_IF_OP] = Governing.size();
+
+  for (const auto &[OpCode, Number] : Expected) {
+    EXPECT_EQ(Count[OpCode], Number) << "opcode 0x" << std::hex << static_cast<int>(OpCode);
+  }
+  for (const auto &[OpCode, Number] : Count) {
+    EXPECT_EQ(Expected.count(OpCode), 1u)
+        << Number << " opcodes 0x" << std::hex << static_cast<int>(OpCode) << " of no kind";
+  }
 }
 
 }  // namespace

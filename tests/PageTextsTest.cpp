@@ -1,87 +1,34 @@
 // The prompt and help the browser shows for each question and page link, read from the carried
-// form and string packages and held against tests/data/PageTexts.tsv. That file is written
+// form and string packages and held against tests/data/PageQuestions.tsv. That file is written
 // from the page's tables by hand, not from the catalogue the packages are encoded from, so a
 // changed letter in a prompt or a help text, or a question pointing at the wrong string,
 // shows here.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "pagereaders/IfrDecode.h"
 #include "pagereaders/StringDecode.h"
 #include "setup/Packages.h"
+#include "tests/PageQuestions.h"
 
 namespace {
 
-// One line of the expectation file.
-struct PAGE_TEXT {
-  int Line = 0;
-  EFI_QUESTION_ID Question = 0;
-  EFI_STRING_ID PromptId = 0;
-  std::string Prompt;
-  EFI_STRING_ID HelpId = 0;
-  std::string Help;
-};
+using pagequestions::KIND;
+using pagequestions::ROW;
 
 std::span<const UINT8> Carried(const UINT8 *Package) {
   return {Package + KRX_PACKAGE_PREFIX_SIZE,
           PackageLengthPrefix(Package) - KRX_PACKAGE_PREFIX_SIZE};
 }
 
-// A text field is written in double quotes, so that leading and trailing blanks show.
-bool Unquote(const std::string &Field, std::string &Text) {
-  if (Field.size() < 2 || Field.front() != '"' || Field.back() != '"') {
-    return false;
+TEST(PageQuestions, EveryLineIsARow) {
+  for (const std::string &Error : pagequestions::ReadErrors()) {
+    ADD_FAILURE() << Error;
   }
-  Text = Field.substr(1, Field.size() - 2);
-  return true;
-}
-
-bool ParseNumber(const std::string &Field, UINT16 &Value) {
-  if (Field.empty() || Field.find_first_not_of("0123456789") != std::string::npos ||
-      Field.size() > 5 || std::stoul(Field) > 0xFFFF) {
-    return false;
-  }
-  Value = static_cast<UINT16>(std::stoul(Field));
-  return true;
-}
-
-// The rows of the file by question id; a malformed or repeated line fails the test.
-std::map<EFI_QUESTION_ID, PAGE_TEXT> ReadPageTexts() {
-  std::map<EFI_QUESTION_ID, PAGE_TEXT> Rows;
-  const std::string Path = std::string(KRX_SOURCE_DIR) + "/tests/data/PageTexts.tsv";
-  std::ifstream File(Path);
-  EXPECT_TRUE(File.good()) << Path;
-  std::string Text;
-  for (int Line = 1; std::getline(File, Text); Line++) {
-    if (Text.empty() || Text[0] == '#') {
-      continue;
-    }
-    std::vector<std::string> Fields;
-    std::stringstream Split(Text);
-    for (std::string Field; std::getline(Split, Field, '\t');) {
-      Fields.push_back(Field);
-    }
-    PAGE_TEXT Row;
-    Row.Line = Line;
-    const bool Ok = Fields.size() == 5 && ParseNumber(Fields[0], Row.Question) &&
-                    ParseNumber(Fields[1], Row.PromptId) && Unquote(Fields[2], Row.Prompt) &&
-                    ParseNumber(Fields[3], Row.HelpId) && Unquote(Fields[4], Row.Help);
-    if (!Ok) {
-      ADD_FAILURE() << Path << ":" << Line << ": not question, prompt id, \"prompt\", help id, "
-                    << "\"help\"";
-      continue;
-    }
-    if (!Rows.emplace(Row.Question, Row).second) {
-      ADD_FAILURE() << Path << ":" << Line << ": question " << Row.Question << " again";
-    }
-  }
-  return Rows;
+  EXPECT_FALSE(pagequestions::Rows().empty());
 }
 
 TEST(PageTexts, EveryQuestionShowsTheExpectedPromptAndHelp) {
@@ -89,7 +36,12 @@ TEST(PageTexts, EveryQuestionShowsTheExpectedPromptAndHelp) {
   const hostifr::STRING_DECODE Strings = hostifr::DecodeStringPackage(Carried(KRX_STRING_PACKAGE));
   ASSERT_TRUE(Forms.Errors.empty());
   ASSERT_TRUE(Strings.Ok());
-  const std::map<EFI_QUESTION_ID, PAGE_TEXT> Expected = ReadPageTexts();
+  std::map<EFI_QUESTION_ID, const ROW *> Expected;
+  for (const ROW &Row : pagequestions::Rows()) {
+    if (Row.Kind == KIND::Question || Row.Kind == KIND::Link) {
+      Expected[Row.Id] = &Row;
+    }
+  }
   ASSERT_FALSE(Expected.empty());
 
   std::set<EFI_QUESTION_ID> Seen;
@@ -101,20 +53,19 @@ TEST(PageTexts, EveryQuestionShowsTheExpectedPromptAndHelp) {
     SCOPED_TRACE("question " + std::to_string(Op.QuestionId));
     auto Row = Expected.find(Op.QuestionId);
     if (Row == Expected.end()) {
-      ADD_FAILURE() << "not in PageTexts.tsv";
+      ADD_FAILURE() << "not in " << pagequestions::FILE_NAME;
       continue;
     }
     Seen.insert(Op.QuestionId);
-    const PAGE_TEXT &E = Row->second;
-    EXPECT_EQ(Op.Prompt, E.PromptId) << "prompt id, PageTexts.tsv:" << E.Line;
-    EXPECT_EQ(Op.Help, E.HelpId) << "help id, PageTexts.tsv:" << E.Line;
+    const ROW &E = *Row->second;
     EXPECT_TRUE(Strings.Has(Op.Prompt) && Strings.Has(Op.Help)) << "a string is missing";
-    EXPECT_EQ(Strings.Text(Op.Prompt), E.Prompt) << "prompt, PageTexts.tsv:" << E.Line;
-    EXPECT_EQ(Strings.Text(Op.Help), E.Help) << "help, PageTexts.tsv:" << E.Line;
+    EXPECT_EQ(Strings.Text(Op.Prompt), E.Prompt) << "prompt, " << pagequestions::Where(E);
+    EXPECT_EQ(Strings.Text(Op.Help), E.Help) << "help, " << pagequestions::Where(E);
   }
   for (const auto &[Question, Row] : Expected) {
-    EXPECT_TRUE(Seen.count(Question)) << "question " << Question << " of PageTexts.tsv:" << Row.Line
-                                      << " is not in the form package";
+    EXPECT_TRUE(Seen.count(Question))
+        << "question " << Question << " of " << pagequestions::Where(*Row)
+        << " is not in the form package";
   }
 }
 

@@ -25,6 +25,7 @@
 #include "sim/HostFile.h"
 #include "sim/Text.h"
 #include "tests/KrxToolFixture.h"
+#include "tests/PageQuestions.h"
 #include "tools/OvmfVarStore.h"
 #include "tools/SettingsStore.h"
 
@@ -183,6 +184,44 @@ class SettingsToolTest : public krxtool::KrxToolTest {
   std::vector<uint8_t> Started;
 };
 
+// The settings whose tokens a start passes differently after the change than before, as
+// the question file's token rules give them (the last write of a token counts), titled as
+// the tool titles a setting: "\"Prompt\" (Field)".
+std::string PassedDifferently(const std::vector<uint8_t> &Before,
+                              const std::vector<uint8_t> &After) {
+  auto LastWrites = [](const std::vector<uint8_t> &Record) {
+    std::map<UINT32, UINT32> Last;
+    for (const pagequestions::TOKEN_WRITE &W : pagequestions::RuleWrites(Record.data())) {
+      Last[W.Token] = W.Value;
+    }
+    return Last;
+  };
+  const std::map<UINT32, UINT32> Old = LastWrites(Before);
+  const std::map<UINT32, UINT32> New = LastWrites(After);
+  std::vector<std::string> Fields;
+  for (const pagequestions::ROW *Row : pagequestions::TokenRows()) {
+    const std::string Field = Row->Field.substr(0, Row->Field.find('['));
+    const UINT32 Token = Row->Token->Id;
+    if ((Old.count(Token) != New.count(Token) ||
+         (Old.count(Token) && Old.at(Token) != New.at(Token))) &&
+        std::find(Fields.begin(), Fields.end(), Field) == Fields.end()) {
+      Fields.push_back(Field);
+    }
+  }
+  std::string Titles;
+  for (const std::string &Field : Fields) {
+    std::string Prompt;
+    for (const pagequestions::ROW &Row : pagequestions::Rows()) {
+      if (Prompt.empty() && Row.Kind == pagequestions::KIND::Question && Row.Field == Field) {
+        Prompt = Row.Prompt;
+      }
+    }
+    Titles += (Titles.empty() ? "" : ", ") +
+              (Prompt.empty() ? Field : "\"" + Prompt + "\" (" + Field + ")");
+  }
+  return Titles;
+}
+
 class SettingsOnEachStore : public SettingsToolTest, public ::testing::WithParamInterface<STORE> {};
 
 TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
@@ -212,9 +251,15 @@ TEST_P(SettingsOnEachStore, SetChangesTheRecordAndGetListAndDiffReadIt) {
   ASSERT_EQ(Krx("settings set " + Store + " overclock=enabled 'Tcl=0x0A'"), 0) << Err;
   EXPECT_EQ(ChangeLines(Out),
             "\"Overclock\" (MemOverclockDdr4): 255 -> 1\n\"Tcl\" (MemTimingTclDdr4): 255 -> 10\n");
+  std::vector<uint8_t> Changed = Started;
+  Changed[OVERCLOCK_OFFSET] = 1;
+  Changed[TCL_OFFSET] = 10;
+  const std::string Passed = PassedDifferently(Started, Changed);
+  EXPECT_EQ(Passed.find("\"Overclock\" (MemOverclockDdr4), "), 0u) << Passed;
+  EXPECT_NE(Passed.find("\"Tcl\" (MemTimingTclDdr4)"), std::string::npos) << Passed;
   EXPECT_NE(Out.find("; the page shows it now, and it takes effect after the next start, which "
-                     "passes to the platform: \"Overclock\" (MemOverclockDdr4), \"Tcl\" "
-                     "(MemTimingTclDdr4)\n"),
+                     "passes to the platform: " +
+                     Passed + "\n"),
             std::string::npos)
       << Out;
 

@@ -12,6 +12,7 @@
 #include "settings/RecordField.h"
 #include "settings/SetupDefaults.h"
 #include "settings/SetupFields.h"
+#include "tests/PageQuestions.h"
 #include "tests/RecordFieldName.h"
 
 namespace {
@@ -23,83 +24,50 @@ IMAGE Bytes(const KRX_SETUP_DATA &Record) {
   return IMAGE(Raw, Raw + sizeof(Record));
 }
 
-std::vector<UINT8> LittleEndian32(UINT32 Value) {
-  return {static_cast<UINT8>(Value), static_cast<UINT8>(Value >> 8),
-          static_cast<UINT8>(Value >> 16), static_cast<UINT8>(Value >> 24)};
-}
-
-struct BYTE_RUN {
-  size_t First;
-  std::vector<UINT8> Values;  // one value repeats over Count bytes when Count > 0
-  size_t Count = 0;
+// The default record as tests/data/PageQuestions.tsv states it: every question, setting and
+// derived field there at its stored default, RecordSize at the used size; every other byte
+// is one the defaults routine never writes (reserved ranges, the processor class, visibility
+// bytes, the ECO capability word, the topology counts and the tail).
+struct DEFAULT_IMAGE {
+  IMAGE Bytes = IMAGE(KRX_SETUP_DATA_SIZE, 0);
+  std::set<size_t> WithoutDefault;
 };
 
-// The default record, byte by byte, written out independently of the defaults table; every
-// byte not listed is 0.
-IMAGE ExpectedDefaultImage() {
-  const std::vector<UINT8> UsedSize = LittleEndian32(KRX_SETUP_USED_SIZE);
-  const std::vector<BYTE_RUN> Runs = {
-      {48, {1}},
-      {72, {255}, 7},                   // overclock switch, clock, Tcl..Tras
-      {80, {57}},                       // Trc
-      {81, {255}, 2},                   // TrrdS, TrrdL
-      {84, {26}},                       // Tfaw
-      {85, {255}, 2},                   // TwtrS, TwtrL
-      {88, {18}},                       // Twr
-      {93, {3}},                        // TrdrdScL
-      {95, {3}},                        // TwrwrScL
-      {97, {0x38, 0x01}},               // Trfc 312
-      {100, {0xC0, 0x00}},              // Trfc2 192
-      {103, {0x84, 0x00}},              // Trfc4 132
-      {106, {255}, 14},                 // ProcODT .. Gear Down Mode
-      {121, {255}, 2},                  // Power Down Enable, CAD bus timing Ctl
-      {126, {255}, 10},                 // drive strengths, data bus, Rtt*, fabric clock
-      {137, {255}},                     // FclkAuxOption
-      {142, {15}, 2},                   // Vantorr mode and limits
-      {164, {15}},                      // scalar Ctl
-      {165, {0x64, 0x00, 0x00, 0x00}},  // scalar 100
-      {185, {0xBC, 0x02, 0x00, 0x00}},  // VDDP 700
-      {190, {0xBC, 0x02, 0x00, 0x00}},  // VDDG CCD 700
-      {347, {15}},                      // LN2 mode
-      {348, UsedSize},                  // RecordSize
-      {352, {0xBC, 0x02, 0x00, 0x00}},  // VDDG IOD 700
-      {360, {7}},                       // NUMA nodes per socket
+DEFAULT_IMAGE ExpectedDefaultImage() {
+  DEFAULT_IMAGE Image;
+  std::vector<std::string> Writer(KRX_SETUP_DATA_SIZE);
+  auto Write = [&](UINT16 Offset, UINT8 Width, UINT32 Value, const std::string &Who) {
+    std::vector<UINT8> Bytes(Width);
+    pagequestions::Put(Bytes.data(), 0, Width, Value);
+    for (UINT8 I = 0; I < Width; I++) {
+      const std::string &Earlier = Writer[Offset + I];
+      EXPECT_TRUE(Earlier.empty() || Image.Bytes[Offset + I] == Bytes[I])
+          << Who << " and " << Earlier << " give " << recordtest::RecordFieldAt(Offset + I)
+          << " two defaults";
+      Image.Bytes[Offset + I] = Bytes[I];
+      Writer[Offset + I] = Who;
+    }
   };
-  IMAGE Expected(KRX_SETUP_DATA_SIZE, 0);
-  for (const BYTE_RUN &Run : Runs) {
-    if (Run.Count > 0) {
-      std::fill_n(Expected.begin() + static_cast<long>(Run.First), Run.Count, Run.Values[0]);
-    } else {
-      std::copy(Run.Values.begin(), Run.Values.end(),
-                Expected.begin() + static_cast<long>(Run.First));
+  for (const pagequestions::ROW &Row : pagequestions::Rows()) {
+    if (Row.StoredDefault) {
+      Write(Row.Offset, Row.Width, *Row.StoredDefault, pagequestions::Where(Row));
     }
   }
-  return Expected;
-}
-
-// Bytes the defaults routine never writes: reserved ranges, the processor class, visibility
-// bytes, the ECO capability word, the topology counts, the latency snapshot and the tail.
-std::set<size_t> BytesWithoutDefault() {
-  constexpr size_t Tail = KRX_SETUP_USED_SIZE;
-  constexpr size_t Last = KRX_SETUP_DATA_SIZE - 1;
-  const std::vector<std::pair<size_t, size_t>> Ranges = {
-      {0, 37},    {49, 50},   {67, 71},   {105, 105}, {120, 120}, {139, 141},
-      {221, 326}, {340, 346}, {356, 357}, {361, 367}, {565, 566}, {Tail, Last},
-  };
-  std::set<size_t> Result;
-  for (auto [First, Last] : Ranges) {
-    for (size_t Offset = First; Offset <= Last; Offset++) {
-      Result.insert(Offset);
+  Write(offsetof(KRX_SETUP_DATA, RecordSize), sizeof(KRX_SETUP_DATA::RecordSize),
+        KRX_SETUP_USED_SIZE, "RecordSize");
+  for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
+    if (Writer[Offset].empty()) {
+      Image.WithoutDefault.insert(Offset);
     }
   }
-  return Result;
+  return Image;
 }
 
 TEST(SetupDefaults, ZeroFilledRecordBecomesTheDefaultImage) {
   KRX_SETUP_DATA Record{};
   EXPECT_EQ(LoadSetupDefaults(&Record), EFI_SUCCESS);
   IMAGE Actual = Bytes(Record);
-  IMAGE Expected = ExpectedDefaultImage();
+  IMAGE Expected = ExpectedDefaultImage().Bytes;
   for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
     EXPECT_EQ(Actual[Offset], Expected[Offset]) << recordtest::RecordFieldAt(Offset);
   }
@@ -110,10 +78,9 @@ TEST(SetupDefaults, StoredImageKeepsEveryByteWithoutDefault) {
   std::memset(&Record, 0xA5, sizeof(Record));
   LoadSetupDefaults(&Record);
   IMAGE Actual = Bytes(Record);
-  IMAGE Defaults = ExpectedDefaultImage();
-  std::set<size_t> Kept = BytesWithoutDefault();
+  const DEFAULT_IMAGE Defaults = ExpectedDefaultImage();
   for (size_t Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
-    UINT8 Expected = Kept.count(Offset) ? 0xA5 : Defaults[Offset];
+    UINT8 Expected = Defaults.WithoutDefault.count(Offset) ? 0xA5 : Defaults.Bytes[Offset];
     EXPECT_EQ(Actual[Offset], Expected) << recordtest::RecordFieldAt(Offset);
   }
   // Among the reset fields: those whose default is 0 although the page shows another value.

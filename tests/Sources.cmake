@@ -41,6 +41,7 @@ list(APPEND KRX_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormPackageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HiddenQuestionListTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringPackageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageQuestions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PageTextsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IfrBuilderTest.cpp
 )

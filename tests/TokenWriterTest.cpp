@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "settings/SetupFields.h"
 #include "sim/Sim.h"
 #include "sim/TokenStore.h"
+#include "tests/PageQuestions.h"
 #include "tests/RecordFieldName.h"
 
 namespace {
@@ -51,8 +53,7 @@ sim::BOARD TokenBoard(bool WithTokenServices) {
 }
 
 // The defaults on a zero-filled record: every memory and bus setting at Auto, every switch
-// off, all visibility bytes 0. Such a record sends exactly one token, the SoC/uncore
-// overclock flag as FALSE (its skip value is 0xFF, not 0).
+// off, all visibility bytes 0.
 KRX_SETUP_DATA DefaultRecord() {
   KRX_SETUP_DATA Record;
   std::memset(&Record, 0, sizeof(Record));
@@ -61,6 +62,30 @@ KRX_SETUP_DATA DefaultRecord() {
 }
 
 const WRITE SOC_FLAG_OFF = {BOOL, 0x8A109D3F, 0};
+
+constexpr KIND SETTER_KINDS[] = {BOOL, U8, U16};  // by pagequestions::SETTER
+
+const UINT8 *Raw(const KRX_SETUP_DATA &Record) {
+  return reinterpret_cast<const UINT8 *>(&Record);
+}
+
+WRITE AsWrite(const pagequestions::TOKEN_WRITE &W) {
+  return {SETTER_KINDS[static_cast<size_t>(W.Setter)], W.Token, W.Value};
+}
+
+std::optional<WRITE> FileWrite(const pagequestions::ROW &Row, const KRX_SETUP_DATA &Record) {
+  std::optional<pagequestions::TOKEN_WRITE> W = pagequestions::RuleWrite(Row, Raw(Record));
+  return W ? std::optional<WRITE>(AsWrite(*W)) : std::nullopt;
+}
+
+// The writes of a whole pass over Record as the file says.
+std::vector<WRITE> FileWrites(const KRX_SETUP_DATA &Record) {
+  std::vector<WRITE> Writes;
+  for (const pagequestions::TOKEN_WRITE &W : pagequestions::RuleWrites(Raw(Record))) {
+    Writes.push_back(AsWrite(W));
+  }
+  return Writes;
+}
 
 class TokenPass : public ::testing::Test {
  protected:
@@ -89,215 +114,165 @@ class TokenPass : public ::testing::Test {
   sim::TOKEN_STORE *Store = nullptr;
 };
 
-TEST_F(TokenPass, DefaultsSendOnlyTheSocFlagInsideOnePass) {
+// The defaults send what the file's rules say (among them the SoC/uncore overclock flag as
+// FALSE: its skip value is 0xFF, not 0), all inside one pass.
+TEST_F(TokenPass, DefaultsSendWhatTheFileSaysInsideOnePass) {
   ASSERT_TRUE(Store->Installed());
   KRX_SETUP_DATA Record = DefaultRecord();
-  EXPECT_EQ(Apply(Record), std::vector<WRITE>{SOC_FLAG_OFF});
+  const std::vector<WRITE> Expected = FileWrites(Record);
+  EXPECT_EQ(Apply(Record), Expected);
+  EXPECT_NE(std::find(Expected.begin(), Expected.end(), SOC_FLAG_OFF), Expected.end());
 
   std::vector<KIND> Kinds;
   for (const auto &E : Store->Events()) {
     Kinds.push_back(E.Kind);
   }
-  EXPECT_EQ(Kinds,
-            (std::vector<KIND>{KIND::Begin, KIND::SelectStore, BOOL, KIND::Commit, KIND::End}));
+  std::vector<KIND> ExpectedKinds = {KIND::Begin, KIND::SelectStore};
+  for (const WRITE &W : Expected) {
+    ExpectedKinds.push_back(W.Setter);
+  }
+  ExpectedKinds.insert(ExpectedKinds.end(), {KIND::Commit, KIND::End});
+  EXPECT_EQ(Kinds, ExpectedKinds);
   EXPECT_EQ(Store->Events()[1].Store, 2u);
   ASSERT_NE(Store->Committed(2, 0x8A109D3F), nullptr);
 }
 
-// Every row's rule holds: the whole order of both groups, with setters and values. Each field
-// holds a value of its own so that a row reading the wrong field shows.
+// A value of the row's own for its field: not its skip value, within its setter, and apart
+// from the other rows' values, so that a row reading the wrong field shows.
+UINT32 OwnValue(const pagequestions::ROW &Row, size_t Index) {
+  if (Row.Token->Setter == pagequestions::SETTER::Bool) {
+    return Row.Token->Skip == 1u ? 0 : 1;
+  }
+  const UINT32 Value = (Row.Token->Setter == pagequestions::SETTER::Uint16 ? 0x0300 : 0x20) +
+                       static_cast<UINT32>(Index);
+  return Row.Token->Skip == Value ? Value + 1 : Value;
+}
+
+// Makes the row's conditions hold and gives its field its own value (or the value its own
+// condition asks for).
+void OpenRow(KRX_SETUP_DATA &Record, const pagequestions::ROW &Row, size_t Index) {
+  auto *Bytes = reinterpret_cast<UINT8 *>(&Record);
+  pagequestions::Put(Bytes, Row.Offset, Row.Width, OwnValue(Row, Index));
+  for (const pagequestions::CONDITION &Condition : Row.Token->Conditions) {
+    pagequestions::Put(Bytes, Condition.Offset, Condition.Width,
+                       Condition.Equals ? Condition.Value : Condition.Value + 1);
+  }
+}
+
+// Each row of the file, opened alone on the defaults, is written as the file says, and not
+// written once its field holds its skip value: its token id, setter and the field it reads.
+TEST_F(TokenPass, EachRowWritesAsTheFileSays) {
+  const std::vector<const pagequestions::ROW *> Entries = pagequestions::TokenRows();
+  ASSERT_FALSE(Entries.empty());
+  for (size_t I = 0; I < Entries.size(); I++) {
+    const pagequestions::ROW &Row = *Entries[I];
+    SCOPED_TRACE(Row.Field + ", " + pagequestions::Where(Row));
+    KRX_SETUP_DATA Record = DefaultRecord();
+    OpenRow(Record, Row, I);
+    const std::optional<WRITE> Own = FileWrite(Row, Record);
+    ASSERT_TRUE(Own.has_value()) << "the row's own value does not open it";
+    const std::vector<WRITE> Written = Apply(Record);
+    EXPECT_NE(std::find(Written.begin(), Written.end(), *Own), Written.end());
+    EXPECT_EQ(Written, FileWrites(Record));
+    if (Row.Token->Skip) {
+      pagequestions::Put(reinterpret_cast<UINT8 *>(&Record), Row.Offset, Row.Width,
+                         *Row.Token->Skip);
+      EXPECT_EQ(Apply(Record), FileWrites(Record)) << "at the skip value";
+    }
+  }
+}
+
+// One pass over a record that opens every row in turn (a later row's conditions winning
+// where two disagree) writes in the file's order; the row that comes last on a shared token
+// leaves its value in the store.
 TEST_F(TokenPass, EveryRowInOrder) {
-  KRX_SETUP_DATA R = DefaultRecord();
-  R.MemOverclockDdr4 = 1;
-  R.DramLatencyEnhance = 1;
-  R.MemSpeedDdr4 = 40;
-  R.MemTimingTclDdr4 = 16;
-  R.MemTimingTrcdrdDdr4 = 17;
-  R.MemTimingTrcdwrDdr4 = 18;
-  R.MemTimingTrpDdr4 = 19;
-  R.MemTimingTrasDdr4 = 36;
-  R.MemTimingTrcCtrlDdr4 = 1;
-  R.MemTimingTrcDdr4 = 57;
-  R.MemTimingTrrdSDdr4 = 4;
-  R.MemTimingTrrdLDdr4 = 6;
-  R.MemTimingTfawCtrlDdr4 = 1;
-  R.MemTimingTfawDdr4 = 26;
-  R.MemTimingTwtrSDdr4 = 3;
-  R.MemTimingTwtrLDdr4 = 9;
-  R.MemTimingTwrCtrlDdr4 = 1;
-  R.MemTimingTwrDdr4 = 20;
-  R.MemTimingTrcpageCtrlDdr4 = 1;
-  R.MemTimingTrcpageDdr4 = 1000;
-  R.MemTimingTrdrdScLCtrlDdr4 = 1;
-  R.MemTimingTrdrdScLDdr4 = 5;
-  R.MemTimingTwrwrScLCtrlDdr4 = 1;
-  R.MemTimingTwrwrScLDdr4 = 7;
-  R.MemTimingTrfcCtrlDdr4 = 1;
-  R.MemTimingTrfcDdr4 = 312;
-  R.MemTimingTrfc2CtrlDdr4 = 1;
-  R.MemTimingTrfc2Ddr4 = 192;
-  R.MemTimingTrfc4CtrlDdr4 = 1;
-  R.MemTimingTrfc4Ddr4 = 132;
-  R.MemTimingTcwlDdr4 = 14;
-  R.MemTimingTrtpDdr4 = 8;
-  R.MemTimingTckeDdr4 = 2;
-  R.MemTimingTrdwrDdr4 = 11;
-  R.MemTimingTwrrdDdr4 = 10;
-  R.MemTimingTwrwrScDdr4 = 12;
-  R.MemTimingTwrwrSdDdr4 = 13;
-  R.MemTimingTwrwrDdDdr4 = 15;
-  R.MemTimingTrdrdScDdr4 = 21;
-  R.MemTimingTrdrdSdDdr4 = 22;
-  R.MemTimingTrdrdDdDdr4 = 23;
-  R.MemCtrllerProcOdtDdr4 = 56;
-  R.MemCtrller2TModeDdr4 = 1;
-  R.MemGearDownModeDdr4 = 0;
-  R.MemCtrllerPwrDnEnDdr4 = 1;
-  R.MemCadBusTimingCtlDdr4 = 1;
-  R.MemAddrCmdSetupDdr4 = 33;
-  R.MemCsOdtSetupDdr4 = 34;
-  R.MemCkeSetupDdr4 = 35;
-  R.MemCadBusDrvStrenCtlDdr4 = 1;
-  R.MemCadBusClkDrvStrenDdr4 = 31;
-  R.MemCadBusAddrCmdDrvStrenDdr4 = 15;
-  R.MemCadBusCsOdtDrvStrenDdr4 = 7;
-  R.MemCadBusCkeDrvStrenDdr4 = 3;
-  R.MemDataBusConfigCtlDdr4 = 1;
-  R.MemCtrllerRttNomDdr4 = 6;
-  R.MemCtrllerRttWrDdr4 = 4;
-  R.MemCtrllerRttParkDdr4 = 5;
-  R.FclkFrequency = 42;
-  R.SocOverclockingVoltage = 1100;
-  R.GnbFclkOcFlag = 1;
-  R.FclkAuxOption = 9;
-  R.VddpVoltageCtl = 1;
-  R.VddpVoltage = 0x0384;
-  R.VddgVoltageCtl = 1;
-  R.VddgCcdVoltage = 950;
-  R.VddgIodVoltage = 1050;
-  R.VddgIodVisible = 1;
-  R.LN2ModeCtrl = 1;
-  R.NpsCtrlVisible = 1;
-  R.NpsCtrl = 3;
-  R.GameModeCtrl = 1;
+  KRX_SETUP_DATA Record = DefaultRecord();
+  const std::vector<const pagequestions::ROW *> Entries = pagequestions::TokenRows();
+  for (size_t I = 0; I < Entries.size(); I++) {
+    OpenRow(Record, *Entries[I], I);
+  }
+  const std::vector<WRITE> Expected = FileWrites(Record);
+  EXPECT_GT(Expected.size(), Entries.size() / 2) << "the record opens too few rows to show order";
+  EXPECT_EQ(Apply(Record), Expected);
+  for (const WRITE &W : Expected) {
+    const WRITE *Last = nullptr;
+    for (const WRITE &Later : Expected) {
+      Last = Later.Token == W.Token ? &Later : Last;
+    }
+    ASSERT_NE(Store->Committed(2, W.Token), nullptr);
+    EXPECT_EQ(Store->Committed(2, W.Token)->Value, Last->Value) << W.Token;
+  }
+}
 
-  const std::vector<WRITE> Expected = {
-      {U8, 0x593292BE, 1},    {BOOL, 0x1D0A5E46, 1},   {U8, 0xE0604CE9, 40},
-      {U8, 0xB2D12C4E, 16},   {U8, 0xB22E12F7, 17},    {U8, 0xB3840F07, 18},
-      {U8, 0xA2D655C8, 19},   {U8, 0x03E98A84, 36},    {U8, 0xBBC7849A, 1},
-      {U8, 0x5B082A2B, 57},   {U8, 0x50B2D463, 4},     {U8, 0xFC23535E, 6},
-      {U8, 0xB36B7473, 1},    {U8, 0xDE1D6178, 26},    {U8, 0xEB6A9FE9, 3},
-      {U8, 0x5782D479, 9},    {U8, 0x5C26F15B, 1},     {U8, 0x4FC9F17E, 20},
-      {U8, 0x2BC2CA69, 1},    {U16, 0x1A82F1F6, 1000}, {U8, 0xC71A49AA, 1},
-      {U8, 0x6A594A63, 5},    {U8, 0x91371469, 1},     {U8, 0xA148AB5F, 7},
-      {U8, 0x86ED48B5, 1},    {U16, 0x49714C55, 312},  {U8, 0x6D8E4884, 1},
-      {U16, 0xEF6CF7B3, 192}, {U8, 0xFBB240FD, 1},     {U16, 0x4A05C5E2, 132},
-      {U8, 0xBDBA463D, 14},   {U8, 0x88B9F33B, 8},     {U8, 0x5EF92FB0, 2},
-      {U8, 0x7636900E, 11},   {U8, 0x8FD5A3D2, 10},    {U8, 0x4DE9DD1F, 12},
-      {U8, 0xA95E4B3B, 13},   {U8, 0x9E720EC8, 15},    {U8, 0x2E199CAA, 21},
-      {U8, 0x6AD7647F, 22},   {U8, 0xA1E46AFC, 23},    {U8, 0xE74CFD9B, 56},
-      {U8, 0x0677966C, 1},    {U8, 0x68444D72, 0},     {U8, 0x2D3BB9D8, 1},
-      {U8, 0x264B7625, 1},    {U8, 0x1E974F51, 33},    {U8, 0x3B1B99E9, 34},
-      {U8, 0x37D13B99, 35},   {U8, 0xDB047BEB, 1},     {U8, 0xD8ADC426, 31},
-      {U8, 0xF91E8072, 15},   {U8, 0x7BBE9AF1, 7},     {U8, 0x1014364F, 3},
-      {U8, 0x9CC11046, 1},    {U8, 0xBFFF404B, 6},     {U8, 0xA80353D7, 4},
-      {U8, 0x58BF5D3E, 5},    {U8, 0xF1823F38, 42},    {U8, 0x4CAD640C, 72},
-      {BOOL, 0x8A109D3F, 1},  {U8, 0xF0947E37, 9},     {U16, 0xAB4BABF4, 0x0384},
-      {U16, 0xC286E57A, 950}, {U16, 0x93CA7EA3, 1050}, {BOOL, 0x359597F5, 1},
-      {U8, 0x2CF3DAC9, 3},    {U8, 0x2CF3DAC9, 2},
+// The name of the field a token row of the code reads.
+std::string FieldName(KRX_FIELD Field) {
+  return recordtest::RecordFieldAt(Field.Offset);
+}
+
+// The rows of apply/TokenRows.cpp are the file's token rows, one for one and in the same
+// order, with the same field, token id, setter and skip value; a row without its line in the
+// file, or a line without its row, is named.
+TEST(TokenRows, AreTheFileTokensInOrder) {
+  const std::vector<const pagequestions::ROW *> Entries = pagequestions::TokenRows();
+  auto Matches = [](const TOKEN_ROW &Code, const pagequestions::ROW &Row) {
+    return Code.Field.Offset == Row.Offset && Code.TokenId == Row.Token->Id;
   };
-  EXPECT_EQ(Apply(R), Expected);
-  // Every row of the table that this record's other fields allow is among the writes: a row
-  // added without its write here fails. (The VDDG row for a processor without its own IOD
-  // voltage is ruled out by VddgIodVisible; VddgWithIodHidden covers it.)
-  for (UINTN I = 0; I < TOKEN_ROW_COUNT; I++) {
-    const TOKEN_ROW &Row = TOKEN_ROWS[I];
-    const UINT32 Other = ReadRecordField(&R, Row.When);
-    if ((Row.WhenTest == TOKEN_TEST_EQUALS && Other != Row.WhenOperand) ||
-        (Row.WhenTest == TOKEN_TEST_DIFFERS && Other == Row.WhenOperand)) {
-      continue;
-    }
-    EXPECT_TRUE(std::any_of(Expected.begin(), Expected.end(),
-                            [&](const WRITE &W) { return W.Token == Row.TokenId; }))
-        << "the token row of " << recordtest::RecordFieldAt(Row.Field.Offset) << " (row " << I
-        << ") has no write here: give the field a value that the row "
-        << "writes and add the write in its place";
-  }
-  // The gaming-mode row comes last, so the store keeps its value over the NUMA row's.
-  ASSERT_NE(Store->Committed(2, 0x2CF3DAC9), nullptr);
-  EXPECT_EQ(Store->Committed(2, 0x2CF3DAC9)->Value, 2u);
-}
-
-// The settings that reach no token: they take effect only through whatever reads the stored
-// variable. Every other setting of the field table must have a token row, so that a new
-// setting is either written by the token pass or named here.
-constexpr const char *SETTINGS_WITHOUT_TOKEN[] = {
-    "CpuPst0Freq",
-    "CpuPst0Vid",
-    "CpuCcdCtrl",
-    "CpuCoreCtrl",
-    "CpuSmtCtrl",
-    "DownCoreBitmap",
-    "NbioVNTCtl",
-    "NbioVNTAdvancedCtl",
-    "NbioSocketPPTLimit",
-    "NbioTDCVDDLimit",
-    "NbioTDCSOCLimit",
-    "NbioEDCVDDLimit",
-    "NbioEDCSOCLimit",
-    "NbioVNTScalarCtl",
-    "NbioVNTScalar",
-    "FMaxFreq",
-    "GfxFMaxFreq",
-    "NbiocHTC",
-    "NbiocHTCCtl",
-    "CpuBoostClock",
-    "GpuBoostClock",
-    "VddpVoltageCtl",
-    "VddgVoltageCtl",
-    "VddioVoltageCtl",
-    "VddioAdjustValue",
-    "VppVoltageCtl",
-    "VppAdjustValue",
-    "VttVoltageCtl",
-    "VttAdjustValue",
-    "GfxOverclockingFreq",
-    "GfxOverclockingVoltage",
-    "EcoMode",
-    "GlidemarkMode",
-    "AllCoreGlidemarkSign",
-    "AllCoreGlidemarkMagnitude",
-    "PerCoreGlidemarkSign",
-    "PerCoreGlidemarkMagnitude",
-};
-
-bool HasTokenRow(const SETUP_FIELD &Field) {
-  UINTN End = Field.Element.Offset + static_cast<UINTN>(Field.Element.Width) * Field.Count;
+  std::vector<bool> Paired(Entries.size());
+  bool AllPaired = Entries.size() == TOKEN_ROW_COUNT;
   for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
-    KRX_FIELD Row = TOKEN_ROWS[R].Field;
-    if (Row.Offset >= Field.Element.Offset && Row.Offset < End) {
-      return true;
+    bool Found = false;
+    for (size_t E = 0; E < Entries.size() && !Found; E++) {
+      if (!Paired[E] && Matches(TOKEN_ROWS[R], *Entries[E])) {
+        Paired[E] = Found = true;
+      }
+    }
+    if (!Found) {
+      AllPaired = false;
+      ADD_FAILURE() << "row " << R << " of apply/TokenRows.cpp (" << FieldName(TOKEN_ROWS[R].Field)
+                    << ", token 0x" << std::hex << TOKEN_ROWS[R].TokenId
+                    << ") has no token line in " << pagequestions::FILE_NAME;
     }
   }
-  return false;
+  for (size_t E = 0; E < Entries.size(); E++) {
+    if (!Paired[E]) {
+      ADD_FAILURE() << pagequestions::Where(*Entries[E]) << ": the token 0x" << std::hex
+                    << Entries[E]->Token->Id << " of " << Entries[E]->Field
+                    << " has no row in apply/TokenRows.cpp";
+    }
+  }
+  if (!AllPaired) {
+    return;
+  }
+  const TOKEN_SETTER Setters[] = {TOKEN_SETTER_BOOL, TOKEN_SETTER_UINT8, TOKEN_SETTER_UINT16};
+  for (UINTN R = 0; R < TOKEN_ROW_COUNT; R++) {
+    const TOKEN_ROW &Code = TOKEN_ROWS[R];
+    const pagequestions::ROW &Row = *Entries[R];
+    SCOPED_TRACE("row " + std::to_string(R) + " of apply/TokenRows.cpp, " +
+                 pagequestions::Where(Row));
+    ASSERT_TRUE(Matches(Code, Row))
+        << "the pass writes " << FieldName(Code.Field) << " here, the file " << Row.Field;
+    EXPECT_EQ(Code.Setter, Setters[static_cast<size_t>(Row.Token->Setter)]);
+    const std::optional<UINT32> Skip =
+        Code.OwnTest == TOKEN_TEST_DIFFERS ? std::optional<UINT32>(Code.OwnOperand) : std::nullopt;
+    EXPECT_EQ(Skip, Row.Token->Skip) << "skip value";
+  }
 }
 
-TEST(TokenRows, EverySettingHasATokenRowOrIsNamedAsWithout) {
-  std::set<std::string> Without(std::begin(SETTINGS_WITHOUT_TOKEN),
-                                std::end(SETTINGS_WITHOUT_TOKEN));
+// Every setting of the field table has its line in the file (a question's or a setting's),
+// so that a new setting states there whether it reaches a token.
+TEST(TokenRows, EverySettingHasItsLineInTheFile) {
   for (const SETUP_FIELD &Field : SETUP_FIELD_TABLE) {
     if (Field.Kind != SETUP_FIELD_SETTING) {
       continue;
     }
-    if (Without.erase(Field.Name) != 0) {
-      EXPECT_FALSE(HasTokenRow(Field)) << Field.Name << " has a token row: drop it from the list";
-    } else {
-      EXPECT_TRUE(HasTokenRow(Field))
-          << Field.Name
-          << ": no token row in apply/TokenRows.cpp and not in SETTINGS_WITHOUT_TOKEN";
+    const UINTN End = Field.Element.Offset + static_cast<UINTN>(Field.Element.Width) * Field.Count;
+    bool Listed = false;
+    for (const pagequestions::ROW &Row : pagequestions::Rows()) {
+      Listed = Listed || (Row.Kind != pagequestions::KIND::Link &&
+                          Row.Offset >= Field.Element.Offset && Row.Offset < End);
     }
+    EXPECT_TRUE(Listed) << Field.Name << ": no line in " << pagequestions::FILE_NAME;
   }
-  EXPECT_TRUE(Without.empty()) << "not settings of the field table: " << *Without.begin();
 }
 
 struct RULE_CASE {
@@ -518,10 +493,42 @@ const RULE_CASE RULE_CASES[] = {
 
 class TokenRules : public TokenPass, public ::testing::WithParamInterface<RULE_CASE> {};
 
+// The tokens a case concerns: those its writes name, and those of the rows whose own field
+// the change moved off its default.
+std::set<UINT32> ConcernedTokens(const KRX_SETUP_DATA &Record, const std::vector<WRITE> &Named) {
+  const KRX_SETUP_DATA Defaults = DefaultRecord();
+  std::set<UINT32> Tokens;
+  for (const WRITE &W : Named) {
+    Tokens.insert(W.Token);
+  }
+  for (const pagequestions::ROW *Row : pagequestions::TokenRows()) {
+    if (pagequestions::Get(Raw(Record), Row->Offset, Row->Width) !=
+        pagequestions::Get(Raw(Defaults), Row->Offset, Row->Width)) {
+      Tokens.insert(Row->Token->Id);
+    }
+  }
+  return Tokens;
+}
+
+std::vector<WRITE> OfTokens(const std::vector<WRITE> &Writes, const std::set<UINT32> &Tokens) {
+  std::vector<WRITE> Kept;
+  for (const WRITE &W : Writes) {
+    if (Tokens.count(W.Token) != 0) {
+      Kept.push_back(W);
+    }
+  }
+  return Kept;
+}
+
+// Each case's writes, as written out here, for the rows it concerns; the whole pass as the
+// file's rules say, so that a row the case does not touch does not need its write here.
 TEST_P(TokenRules, WritesExactly) {
   KRX_SETUP_DATA Record = DefaultRecord();
   GetParam().Change(Record);
-  EXPECT_EQ(Apply(Record), GetParam().Expected);
+  const std::vector<WRITE> Written = Apply(Record);
+  const std::set<UINT32> Tokens = ConcernedTokens(Record, GetParam().Expected);
+  EXPECT_EQ(OfTokens(Written, Tokens), OfTokens(GetParam().Expected, Tokens));
+  EXPECT_EQ(Written, FileWrites(Record));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TokenRules, ::testing::ValuesIn(RULE_CASES),
@@ -544,7 +551,7 @@ TEST_F(TokenPass, FailingBeginStopsThePassBeforeAnyWrite) {
 
   // The store recovers and the next pass runs in full.
   Store->SetBeginStatus(EFI_SUCCESS);
-  EXPECT_EQ(Apply(Record), (std::vector<WRITE>{{U8, 0x593292BE, 1}, SOC_FLAG_OFF}));
+  EXPECT_EQ(Apply(Record), FileWrites(Record));
 }
 
 TEST_F(TokenPass, FailingWritesDoNotStopThePass) {
@@ -553,8 +560,7 @@ TEST_F(TokenPass, FailingWritesDoNotStopThePass) {
   KRX_SETUP_DATA Record = DefaultRecord();
   Record.MemOverclockDdr4 = 1;
   Record.LN2ModeCtrl = 0;
-  EXPECT_EQ(Apply(Record),
-            (std::vector<WRITE>{{U8, 0x593292BE, 1}, SOC_FLAG_OFF, {BOOL, 0x359597F5, 0}}));
+  EXPECT_EQ(Apply(Record), FileWrites(Record));
   EXPECT_EQ(Store->Events().back().Kind, KIND::End);
 }
 
