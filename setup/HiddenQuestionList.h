@@ -53,17 +53,16 @@ constexpr KRX_DERIVED_READS MarkCatalogueReads() {
 }
 inline constexpr KRX_DERIVED_READS CATALOGUE_DERIVED_READS = MarkCatalogueReads();
 
-// Writes the derived hidden questions of Reads in record order to Rows (when not nullptr):
-// one per read visibility byte that no fixed pair exposes. Returns their number.
-constexpr UINTN ListDerivedHiddenQuestions(const KRX_DERIVED_READS &Reads,
-                                           KRX_HIDDEN_QUESTION *Rows) {
+// Calls Emit with each derived hidden question of Reads in record order: one per read
+// visibility byte that no fixed pair exposes. Returns their number. (A visitor rather than an
+// optional output pointer: the sanitizer builds do not fold a pointer's test in a constant.)
+template <typename EMIT>
+constexpr UINTN VisitDerivedHiddenQuestions(const KRX_DERIVED_READS &Reads, EMIT &&Emit) {
   UINTN Count = 0;
   for (UINTN Offset = 0; Offset < KRX_SETUP_DATA_SIZE; Offset++) {
     const UINT16 VarOffset = static_cast<UINT16>(Offset);
     if (Reads.Read[Offset] && HasDerivedHiddenQuestion(VarOffset)) {
-      if (Rows != nullptr) {
-        Rows[Count] = {DerivedHiddenQuestionId(VarOffset), VarOffset};
-      }
+      Emit(KRX_HIDDEN_QUESTION{DerivedHiddenQuestionId(VarOffset), VarOffset});
       Count++;
     }
   }
@@ -71,7 +70,8 @@ constexpr UINTN ListDerivedHiddenQuestions(const KRX_DERIVED_READS &Reads,
 }
 
 inline constexpr UINTN KRX_HIDDEN_QUESTION_COUNT =
-    KRX_FIXED_HIDDEN_QUESTION_COUNT + ListDerivedHiddenQuestions(CATALOGUE_DERIVED_READS, nullptr);
+    KRX_FIXED_HIDDEN_QUESTION_COUNT +
+    VisitDerivedHiddenQuestions(CATALOGUE_DERIVED_READS, [](const KRX_HIDDEN_QUESTION &) {});
 
 struct KRX_HIDDEN_QUESTION_LIST {
   KRX_HIDDEN_QUESTION Rows[KRX_HIDDEN_QUESTION_COUNT];
@@ -83,7 +83,9 @@ constexpr KRX_HIDDEN_QUESTION_LIST ListHiddenQuestions() {
   for (const KRX_HIDDEN_QUESTION &Fixed : FIXED_HIDDEN_QUESTIONS) {
     List.Rows[Count++] = Fixed;
   }
-  ListDerivedHiddenQuestions(CATALOGUE_DERIVED_READS, List.Rows + Count);
+  VisitDerivedHiddenQuestions(
+      CATALOGUE_DERIVED_READS,
+      [&List, &Count](const KRX_HIDDEN_QUESTION &Row) { List.Rows[Count++] = Row; });
   return List;
 }
 inline constexpr KRX_HIDDEN_QUESTION_LIST HIDDEN_QUESTION_LIST = ListHiddenQuestions();

@@ -149,14 +149,15 @@ constexpr UINT16 DerivedHiddenQuestionOffset(EFI_QUESTION_ID Id) {
   return static_cast<UINT16>(Id - KRX_DERIVED_HIDDEN_QUESTION_BASE);
 }
 
-// The fixed pair of the record byte at VarOffset, or nullptr.
-constexpr const KRX_HIDDEN_QUESTION *FindFixedHiddenQuestion(UINT16 VarOffset) {
+// The id of the fixed pair of the record byte at VarOffset, or 0 (no question has id 0). An
+// id rather than a pointer: the sanitizer builds do not fold a pointer's test in a constant.
+constexpr EFI_QUESTION_ID FixedHiddenQuestionFor(UINT16 VarOffset) {
   for (const KRX_HIDDEN_QUESTION &Hidden : FIXED_HIDDEN_QUESTIONS) {
     if (Hidden.VarOffset == VarOffset) {
-      return &Hidden;
+      return Hidden.Id;
     }
   }
-  return nullptr;
+  return 0;
 }
 
 // TRUE when the record byte at VarOffset is a visibility byte of the field table that no
@@ -164,7 +165,7 @@ constexpr const KRX_HIDDEN_QUESTION *FindFixedHiddenQuestion(UINT16 VarOffset) {
 constexpr bool HasDerivedHiddenQuestion(UINT16 VarOffset) {
   const UINTN Index = SetupFieldIndexAt(MakeField(VarOffset, 1));
   return Index < SETUP_FIELD_COUNT && SETUP_FIELD_TABLE[Index].Kind == SETUP_FIELD_VISIBILITY &&
-         FindFixedHiddenQuestion(VarOffset) == nullptr;
+         FixedHiddenQuestionFor(VarOffset) == 0;
 }
 
 // Shape of every hidden question: one byte, unsigned decimal, 0..255, step 0, no default.
@@ -179,8 +180,8 @@ EFI_QUESTION_ID ByteHasNoHiddenQuestion(UINT16 VarOffset);
 // The hidden question that exposes the record byte at VarOffset: its fixed pair, or the id
 // its offset gives.
 constexpr EFI_QUESTION_ID HiddenQuestionFor(UINT16 VarOffset) {
-  if (const KRX_HIDDEN_QUESTION *Fixed = FindFixedHiddenQuestion(VarOffset)) {
-    return Fixed->Id;
+  if (const EFI_QUESTION_ID Fixed = FixedHiddenQuestionFor(VarOffset); Fixed != 0) {
+    return Fixed;
   }
   if (HasDerivedHiddenQuestion(VarOffset)) {
     return DerivedHiddenQuestionId(VarOffset);

@@ -17,8 +17,10 @@ std::vector<KRX_HIDDEN_QUESTION> DerivedFor(std::initializer_list<KRX_CONDITION>
   for (const KRX_CONDITION &Condition : Conditions) {
     MarkDerivedReads(Reads, Condition);
   }
-  std::vector<KRX_HIDDEN_QUESTION> Rows(ListDerivedHiddenQuestions(Reads, nullptr));
-  EXPECT_EQ(ListDerivedHiddenQuestions(Reads, Rows.data()), Rows.size());
+  std::vector<KRX_HIDDEN_QUESTION> Rows;
+  const UINTN Count = VisitDerivedHiddenQuestions(
+      Reads, [&Rows](const KRX_HIDDEN_QUESTION &Row) { Rows.push_back(Row); });
+  EXPECT_EQ(Count, Rows.size());
   return Rows;
 }
 
