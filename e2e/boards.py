@@ -5,6 +5,7 @@ import difflib
 import json
 import os
 import subprocess
+import sys
 
 import hostsim
 from images import REPO
@@ -103,8 +104,7 @@ def cpu_option(name):
 
 
 if __name__ == "__main__":
-    # scripts/run-page.sh --list-boards; ctest names the krx it built.
-    import sys
+    # The list run-page.sh --list-boards prints; ctest names the krx it built.
     if len(sys.argv) > 1:
         hostsim.use_tool(sys.argv[1])
     print("\n".join(runnable_builtin_names()))

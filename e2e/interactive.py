@@ -17,7 +17,6 @@ import contextlib
 import os
 import select
 import shutil
-import subprocess
 import sys
 import termios
 import time
@@ -145,7 +144,8 @@ def relay_keys(machine, terminal):
 
 def run_page(arguments):
     if arguments.list_boards:
-        return subprocess.call([sys.executable, boards.__file__])
+        print("\n".join(boards.runnable_builtin_names()))
+        return 0
     # Each mode keeps its own store: the front page leaves Driver#### and DriverOrder behind,
     # which the plain mode's own start of the driver would meet as EFI_ALREADY_STARTED.
     mode = "frontpage" if arguments.front_page else "sendform"
